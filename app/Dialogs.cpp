@@ -1,0 +1,57 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace lantrevo {
+
+namespace {
+const QString kCaption = QStringLiteral("Lantrevo");
+}
+
+std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString& directory,
+                                                 const QString& lastFile) {
+    QFileDialog dialog(parent, QStringLiteral("Archivo XML"), directory, QStringLiteral("*.xml"));
+    dialog.setObjectName(QStringLiteral("OpenDialogXML"));
+    // An open dialog that also accepts a name that does not exist: the run
+    // itself reports a missing file.
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (!lastFile.isEmpty()) {
+        const QFileInfo last(lastFile);
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
+
+void WidgetDialogs::message(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+void WidgetDialogs::error(QWidget* parent, const QString& text) {
+    // Also on stderr: a host-started tool is often watched by nobody, and the
+    // host's log is all that is left of the error.
+    std::fprintf(stderr, "lantrevo: %s\n", text.toLocal8Bit().constData());
+    QMessageBox box(QMessageBox::Critical, kCaption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+}  // namespace lantrevo

@@ -1,0 +1,348 @@
+#include "MainForm.h"
+
+#include "DriveMapping.h"
+#include "ExchangeTables.h"
+#include "ExportRun.h"
+#include "GradientPanel.h"
+#include "HandleArgument.h"
+#include "HostWindow.h"
+#include "ImportRun.h"
+#include "StatusFile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
+#include <exception>
+
+namespace lantrevo {
+
+namespace {
+
+// The window's fonts are those of a Windows desktop. Where they are missing,
+// take fonts of the same metrics so that the texts fit their fixed boxes.
+void substituteWindowsFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    (void)done;
+}
+
+// Font sizes in pixels, as the layout is in pixels too: 8 and 12 points at
+// 96 dots per inch.
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont captionFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+GradientPanel* makePanel(QWidget* parent, const char* name, const QRect& geometry, QRgb start,
+                         QRgb middle, QRgb end) {
+    auto* panel = new GradientPanel(QColor(start), QColor(middle), QColor(end), parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(captionFont());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                        QStyle::StandardPixmap glyph) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    if (glyph != QStyle::SP_CustomBase) button->setIcon(parent->style()->standardIcon(glyph));
+    return button;
+}
+
+// Only the ASCII capitals change, as the host's verbs are plain ASCII.
+QByteArray asciiLower(QByteArray text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+constexpr int kHostWatchMs = 500;
+
+}  // namespace
+
+QString withFullStop(const QString& text) {
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) return text + QLatin1Char('.');
+    return text;
+}
+
+TMForm::TMForm(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
+               Dialogs* dialogs, QWidget* parent)
+    : QWidget(parent),
+      arguments_(arguments),
+      statusFile_(statusFile),
+      helpFile_(helpFile),
+      dialogs_(dialogs ? dialogs : &widgetDialogs_) {
+    substituteWindowsFonts();
+    setObjectName(QStringLiteral("MForm"));
+    buildWidgets();
+    FormCreate();
+}
+
+TMForm::~TMForm() {
+    if (host_) {
+        // The host's QWindow would take our native window down with it, so
+        // ours goes first; deleting the host's QWindow leaves its X window be.
+        destroy();
+        delete host_;
+    }
+}
+
+void TMForm::buildWidgets() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Exportar e importar datos entre Merivane y SAGA"));
+    setFixedSize(632, 266);
+    setFont(windowFont());
+    // The background is the button face; the background role stays Window so
+    // that the labels keep drawing in the window-text colour.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    Draw3D2 = makePanel(this, "Draw3D2", QRect(0, -1, 315, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
+    Draw3D3 = makePanel(this, "Draw3D3", QRect(316, 0, 317, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
+    Draw3D1 = makePanel(this, "Draw3D1", QRect(0, 168, 633, 97), 0xC2CDFE, 0xCFF2FE, 0xCCD8E6);
+
+    Label3 = makeCaption(Draw3D2, "Label3", QStringLiteral("Transformar datos desde SAGA hacia Merivane "),
+                         QRect(24, 24, 265, 57));
+    BExportar = makeButton(Draw3D2, "BExportar", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
+                           QStyle::SP_DialogOkButton);
+    BExportar->setDefault(true);
+
+    Label4 = makeCaption(Draw3D3, "Label4", QStringLiteral("Transformar datos desde Merivane hacia SAGA"),
+                         QRect(8, 24, 305, 57));
+    BImportar = makeButton(Draw3D3, "BImportar", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
+                           QStyle::SP_DialogOkButton);
+
+    Label1 = new QLabel(QStringLiteral("Lantrevo para TZ5 V-1.4"), Draw3D1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont versionFont = windowFont();
+    versionFont.setBold(true);
+    Label1->setFont(versionFont);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF0000));
+    Label1->setPalette(red);
+    Label1->move(8, 72);
+    Label1->adjustSize();
+
+    BClose = makeButton(Draw3D1, "BClose", QStringLiteral("&Salir"), QRect(256, 32, 89, 25),
+                        QStyle::SP_DialogCloseButton);
+    Button1 = makeButton(Draw3D1, "Button1", QStringLiteral("F1 AYUDA"), QRect(265, 67, 75, 18),
+                         QStyle::SP_CustomBase);
+
+    // Creation order is the tab order: BExportar, BImportar, BClose, Button1.
+    BExportar->setFocus();
+
+    connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
+    connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, &TMForm::openHelp);
+
+    hostWatch_.setInterval(kHostWatchMs);
+    connect(&hostWatch_, &QTimer::timeout, this, &TMForm::watchHost);
+}
+
+void TMForm::FormCreate() {
+    session_.TransformStatus = 0;
+    if (arguments_.size() != 2) return;
+
+    const QString& argument = arguments_.at(1);
+    const std::optional<std::uint32_t> handle = parseHandleArgument(argument.toStdString());
+    if (!handle) {
+        showError(badHandleMessage(argument.toStdString()));
+        return;
+    }
+    const WindowPresence host = *handle == 0 ? WindowPresence::Unknown : hostWindowPresence(*handle);
+    if (host == WindowPresence::Absent) {
+        showError("La ventana '" + argument.toStdString() + "' no existe");
+        return;
+    }
+    if (host == WindowPresence::Unknown && *handle != 0) {
+        // The handle cannot be looked at here, let alone embedded in. The
+        // host still gets its verb run and its status file.
+        qWarning("lantrevo: this platform cannot embed in window %s; the window stays on its own",
+                 qPrintable(argument));
+    }
+    // Handle 0 names no window: no parent, but host-started in every other way.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (host == WindowPresence::Present) embedIn(*handle);
+    session_.LaunchArgCount = 2;
+}
+
+void TMForm::embedIn(std::uint32_t handle) {
+    host_ = QWindow::fromWinId(static_cast<WId>(handle));
+    if (!host_) return;
+    hostHandle_ = handle;
+    // The native window has to exist before it can be given a parent.
+    winId();
+    windowHandle()->setParent(host_);
+    hostWatch_.start();
+}
+
+// An embedded window that outlives its host would wait for nobody and never
+// report; when the host's window goes, the tool closes as if told to.
+void TMForm::watchHost() {
+    if (hostWindowPresence(hostHandle_) != WindowPresence::Absent) return;
+    hostWatch_.stop();
+    close();
+}
+
+void TMForm::FormShow() {
+    if (arguments_.size() != 2) return;
+    const QByteArray verb = asciiLower(arguments_.at(0).toUtf8());
+    if (verb == "importar") BImportarClick();
+    if (verb == "exportar") BExportarClick();
+}
+
+void TMForm::FormClose() {
+    if (session_.LaunchArgCount != 2 || statusReported_) return;
+    // Reported once: a status file that cannot be written must not keep the
+    // window, and with it the host, waiting.
+    statusReported_ = true;
+    try {
+        writeStatusFile(QFile::encodeName(statusFile_).toStdString(), session_.TransformStatus);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+void TMForm::Button1Click() { openHelp(); }
+
+void TMForm::BExportarClick() {
+    runGuarded([this] { runExport(session_, *this); });
+}
+
+void TMForm::BImportarClick() {
+    runGuarded([this] { runImport(session_, *this); });
+}
+
+void TMForm::runGuarded(const std::function<void()>& run) {
+    const int depth = busyDepth_;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        while (busyDepth_ > depth) setBusy(false);
+        showError(e.what());
+    }
+}
+
+void TMForm::openHelp() {
+    const QFileInfo help(helpFile_);
+    const std::optional<std::filesystem::path> found =
+        findIgnoringCase(QFile::encodeName(help.absolutePath()).toStdString(),
+                         QFile::encodeName(help.fileName()).toStdString());
+    if (!found) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(found->c_str())));
+}
+
+std::optional<std::string> TMForm::chooseXmlFile() {
+    const QString directory = QFile::decodeName(mapWindowsPath(kDialogInitialDir).c_str());
+    const std::optional<QString> chosen =
+        dialogs_->chooseFile(this, directory, QFile::decodeName(session_.XmlFileName.c_str()));
+    if (!chosen) return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
+}
+
+void TMForm::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
+
+void TMForm::showError(const std::string& text) {
+    dialogs_->error(this, withFullStop(QString::fromStdString(text)));
+}
+
+void TMForm::setBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busyDepth_;
+    } else if (busyDepth_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busyDepth_;
+    }
+}
+
+void TMForm::closeWindow() { close(); }
+
+void TMForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    centre();
+    // The verb runs once the window exists, from the event loop rather than
+    // from inside show(): a run may close the window again.
+    QMetaObject::invokeMethod(this, &TMForm::FormShow, Qt::QueuedConnection);
+}
+
+void TMForm::centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    int left = std::max(0, (area.width() - outer.width()) / 2);
+    int top = std::max(0, (area.height() - outer.height()) / 2);
+    // Within the host window the same numbers are taken in its client area.
+    if (!host_) {
+        left += area.left();
+        top += area.top();
+    }
+    move(left, top);
+}
+
+void TMForm::closeEvent(QCloseEvent* event) {
+    hostWatch_.stop();
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+void TMForm::keyPressEvent(QKeyEvent* event) {
+    // Enter clicks the focused button, or else the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        (button ? button : BExportar)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace lantrevo

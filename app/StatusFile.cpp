@@ -1,0 +1,258 @@
+#include "StatusFile.h"
+
+#include "Error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace lantrevo {
+
+namespace {
+
+struct Line {
+    std::size_t begin = 0;       // first byte
+    std::size_t contentEnd = 0;  // end of the text, before "\r\n" or "\n"
+    std::size_t end = 0;         // after the line end; contentEnd when there is none
+};
+
+std::vector<Line> splitLines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        Line line;
+        line.begin = pos;
+        const std::size_t newline = text.find('\n', pos);
+        if (newline == std::string_view::npos) {
+            line.contentEnd = line.end = text.size();
+        } else {
+            line.end = newline + 1;
+            line.contentEnd = (newline > pos && text[newline - 1] == '\r') ? newline - 1 : newline;
+        }
+        lines.push_back(line);
+        pos = line.end;
+    }
+    return lines;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The section name when the line is a section header: "[" first, and the
+// name up to the last "]".
+std::optional<std::string_view> sectionName(std::string_view content) {
+    content = trim(content);
+    if (content.empty() || content.front() != '[') return std::nullopt;
+    const std::size_t close = content.rfind(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(content.substr(1, close - 1));
+}
+
+std::string_view lineEndOf(std::string_view text) {
+    const std::size_t newline = text.find('\n');
+    if (newline != std::string_view::npos && !(newline > 0 && text[newline - 1] == '\r')) return "\n";
+    return "\r\n";
+}
+
+[[noreturn]] void failWriting(const std::filesystem::path& path) {
+    throw Error("Unable to write to " + path.string());
+}
+
+// A temporary file next to the target; removed again unless kept.
+class TempFile {
+public:
+    explicit TempFile(std::string pattern) : path_(std::move(pattern)) {
+        fd_ = ::mkstemp(path_.data());
+        created_ = fd_ >= 0;
+    }
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !kept_) ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool valid() const { return created_; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool kept_ = false;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string setIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    const std::string_view eol = lineEndOf(text);
+    const std::vector<Line> lines = splitLines(text);
+    // A byte-order mark in front of the first line is not part of its text.
+    const std::size_t bom = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    auto contentOf = [&](std::size_t i) {
+        const std::size_t begin = lines[i].begin + (i == 0 ? bom : 0);
+        return text.substr(begin, lines[i].contentEnd - std::min(begin, lines[i].contentEnd));
+    };
+
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        const auto name = sectionName(contentOf(i));
+        if (name && equalsIgnoringCase(*name, section)) break;
+        ++i;
+    }
+
+    std::string result;
+    if (i == lines.size()) {
+        result.assign(text);
+        const bool finalLineEnd = !text.empty() && text.back() == '\n';
+        if (!text.empty() && !finalLineEnd) result += eol;
+        result += '[';
+        result += section;
+        result += ']';
+        result += eol;
+        result += key;
+        result += '=';
+        result += value;
+        if (text.empty() || finalLineEnd) result += eol;
+        return result;
+    }
+
+    std::size_t lastNonBlank = i;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+        const std::string_view content = contentOf(j);
+        if (sectionName(content)) break;
+        if (!trim(content).empty()) lastNonBlank = j;
+        const std::size_t equals = content.find('=');
+        const std::string_view name = trim(content.substr(0, equals));
+        if (!equalsIgnoringCase(name, key)) continue;
+
+        // Keep the key as it is spelt, with the blanks around "=".
+        std::size_t valueBegin;
+        std::string insert;
+        if (equals == std::string_view::npos) {
+            // A key line without "=" is a key with an empty value.
+            valueBegin = static_cast<std::size_t>(name.data() - text.data()) + name.size();
+            insert = "=";
+        } else {
+            valueBegin = static_cast<std::size_t>(content.data() - text.data()) + equals + 1;
+            while (valueBegin < lines[j].contentEnd && isBlank(text[valueBegin])) ++valueBegin;
+        }
+        insert += value;
+        result.assign(text.substr(0, valueBegin));
+        result += insert;
+        result += text.substr(lines[j].contentEnd);
+        return result;
+    }
+
+    const Line& after = lines[lastNonBlank];
+    result.assign(text.substr(0, after.end));
+    if (after.end == after.contentEnd) {
+        // The section's last line ends the file without a line end.
+        result += eol;
+        result += key;
+        result += '=';
+        result += value;
+    } else {
+        result += key;
+        result += '=';
+        result += value;
+        result += eol;
+    }
+    result += text.substr(after.end);
+    return result;
+}
+
+void writeIniValue(const std::filesystem::path& path, std::string_view section,
+                   std::string_view key, std::string_view value) {
+    std::error_code ec;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        target = std::filesystem::weakly_canonical(path, ec);
+        if (ec) failWriting(path);
+    }
+
+    std::string old;
+    mode_t mode;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        // The system's writer refuses a read-only file; renaming over it
+        // would not.
+        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) failWriting(path);
+        std::ifstream in(target, std::ios::binary);
+        if (!in) failWriting(path);
+        old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) failWriting(path);
+        mode = info.st_mode & 07777;
+    } else {
+        if (errno != ENOENT) failWriting(path);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    const std::string updated = setIniValue(old, section, key, value);
+
+    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
+    TempFile temp((dir / ("." + target.filename().string() + ".XXXXXX")).string());
+    if (!temp.valid()) failWriting(path);
+    if (!writeAll(temp.fd(), updated) || ::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 ||
+        !temp.close())
+        failWriting(path);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) failWriting(path);
+    temp.keep();
+
+    // Make the rename itself durable.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+void writeStatusFile(const std::filesystem::path& path, std::int32_t status) {
+    writeIniValue(path, kStatusSection, kStatusKey, std::to_string(status));
+}
+
+}  // namespace lantrevo

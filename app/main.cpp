@@ -1,0 +1,23 @@
+// Start-up of the tool: the window, given the command line, the status file
+// and the help file next to the executable.
+#include "MainForm.h"
+#include "StatusFile.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Not the display name: Qt would append it to the window's caption.
+    QApplication::setApplicationName(QStringLiteral("Lantrevo"));
+
+    const QDir here(QCoreApplication::applicationDirPath());
+    lantrevo::TMForm form(QCoreApplication::arguments().mid(1),
+                          here.filePath(QString::fromLatin1(lantrevo::kStatusFileName.data(),
+                                                            lantrevo::kStatusFileName.size())),
+                          here.filePath(QStringLiteral("SAGA.chm")));
+    QObject::connect(&form, &lantrevo::TMForm::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    form.show();
+    return app.exec();
+}

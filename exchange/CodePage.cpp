@@ -1,0 +1,151 @@
+#include "CodePage.h"
+
+#include "Error.h"
+#include "Text.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace lantrevo {
+
+namespace {
+
+constexpr const char* kAnsiCodePage = "WINDOWS-1252";
+
+// One conversion descriptor per direction and thread: iconv_t carries state
+// and must not be shared between threads, and opening one costs far more
+// than converting a short value.
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from)
+        : cd_(iconv_open(to, from)), to_(to), from_(from) {}
+    ~IconvHandle() {
+        if (valid()) iconv_close(cd_);
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    // The descriptor with its shift state reset, ready for a new text.
+    iconv_t get() {
+        if (!valid())
+            throw Error(std::string("El sistema no puede convertir texto de ") + from_ + " a " + to_);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t cd_;
+    const char* to_;
+    const char* from_;
+};
+
+IconvHandle& toAnsiHandle() {
+    thread_local IconvHandle handle(kAnsiCodePage, "UTF-8");
+    return handle;
+}
+
+IconvHandle& fromAnsiHandle() {
+    thread_local IconvHandle handle("UTF-8", kAnsiCodePage);
+    return handle;
+}
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that
+// cannot start a sequence.
+std::size_t continuationCount(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
+}
+
+// The five C1 controls whose bytes Windows-1252 leaves undefined convert to
+// those bytes in both directions on Windows; glibc refuses them.
+bool isUndefinedInAnsi(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// Runs iconv over the whole input, calling onFailure(in, inLeft, out) at each
+// position it cannot convert; onFailure must consume at least one input byte.
+template <typename OnFailure>
+std::string convert(iconv_t cd, std::string_view input, std::size_t capacity, OnFailure onFailure) {
+    std::string output;
+    output.resize(capacity);
+    char* in = const_cast<char*>(input.data());  // iconv's signature lacks const
+    std::size_t inLeft = input.size();
+    std::size_t used = 0;
+    while (inLeft > 0) {
+        char* out = output.data() + used;
+        std::size_t outLeft = output.size() - used;
+        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        used = output.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            output.resize(output.size() * 2 + 8);
+        } else if (errno == EILSEQ || errno == EINVAL) {
+            output.resize(used);
+            onFailure(in, inLeft, output);
+            used = output.size();
+            output.resize(used + inLeft * 3 + 8);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            throw Error("Error al convertir texto al juego de caracteres " + std::string(kAnsiCodePage));
+        }
+    }
+    output.resize(used);
+    return output;
+}
+
+}  // namespace
+
+std::string toAnsi(std::string_view utf8) {
+    return convert(toAnsiHandle().get(), utf8, utf8.size(),
+                   [](char*& in, std::size_t& inLeft, std::string& out) {
+                       const auto lead = static_cast<unsigned char>(in[0]);
+                       if (lead == 0xC2 && inLeft >= 2 &&
+                           isUndefinedInAnsi(static_cast<unsigned char>(in[1]))) {
+                           out.push_back(in[1]);
+                           in += 2;
+                           inLeft -= 2;
+                           return;
+                       }
+                       // One "?" per character that cannot be converted or is
+                       // malformed; its bytes never reach the output.
+                       out.push_back('?');
+                       std::size_t skip = 1;
+                       const std::size_t expected = continuationCount(lead);
+                       while (skip <= expected && skip < inLeft &&
+                              isContinuation(static_cast<unsigned char>(in[skip])))
+                           ++skip;
+                       in += skip;
+                       inLeft -= skip;
+                   });
+}
+
+std::string fromAnsi(std::string_view ansi) {
+    return convert(fromAnsiHandle().get(), ansi, ansi.size() * 3,
+                   [](char*& in, std::size_t& inLeft, std::string& out) {
+                       // Only the undefined bytes fail; each becomes the code
+                       // point of its own value, two bytes in UTF-8.
+                       const auto byte = static_cast<unsigned char>(in[0]);
+                       if (byte < 0x80) {
+                           out.push_back(static_cast<char>(byte));
+                       } else {
+                           out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+                           out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+                       }
+                       ++in;
+                       --inLeft;
+                   });
+}
+
+std::string tableText(std::string_view utf8) {
+    return toAnsi(trimControl(utf8));
+}
+
+}  // namespace lantrevo

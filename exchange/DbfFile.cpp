@@ -1,0 +1,392 @@
+#include "DbfFile.h"
+
+#include "Error.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace {
+
+constexpr unsigned char kDescriptorEnd = 0x0D;
+constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kHeaderSize = 32;        // dBase III/IV and FoxPro
+constexpr std::size_t kDescriptorSize = 32;
+constexpr std::size_t kLevel7HeaderSize = 68;  // level 7 adds a driver name
+constexpr std::size_t kLevel7DescriptorSize = 48;
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+[[noreturn]] void invalid(const std::filesystem::path& source, const std::string& what) {
+    throw Error(quoted(source) + " no es una tabla dBase válida: " + what);
+}
+
+std::string systemMessage(int error, const std::filesystem::path& path) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "no queda espacio en el disco para escribir " + quoted(path);
+    case EFBIG:
+        return quoted(path) + " supera el tamaño máximo de archivo permitido";
+    default:
+        return "no se puede escribir " + quoted(path) + ": " + std::strerror(error);
+    }
+}
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint64_t le64(const unsigned char* p) { return le32(p) | std::uint64_t(le32(p + 4)) << 32; }
+std::uint32_t be32(const unsigned char* p) {
+    return std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
+           std::uint32_t(p[0]) << 24;
+}
+std::uint64_t be64(const unsigned char* p) { return std::uint64_t(be32(p)) << 32 | be32(p + 4); }
+
+void putLe16(std::string& s, std::size_t at, std::size_t v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char(v >> 8 & 0xFF);
+}
+void putLe32(std::string& s, std::size_t at, std::size_t v) {
+    putLe16(s, at, v & 0xFFFF);
+    putLe16(s, at + 2, v >> 16 & 0xFFFF);
+}
+
+// Which version bytes are tables this engine understands: dBase III, IV and
+// level 7 (the low three bits give the level), FoxBASE+/FoxPro variants.
+bool knownVersion(unsigned char v) {
+    switch (v) {
+    case 0x30: case 0x31: case 0x32: case 0xF5:
+        return true;
+    default:
+        return (v & 0x07) == 3 || (v & 0x07) == 4;
+    }
+}
+
+bool isFoxPro(unsigned char v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+FieldKind kindOf(char type, std::size_t length, unsigned char version, bool level7) {
+    switch (type) {
+    case 'N': case 'F': return FieldKind::Number;
+    case 'L': return FieldKind::Logical;
+    case 'D': return FieldKind::Date;
+    case 'I':
+        if (length != 4) break;
+        return level7 ? FieldKind::Int32Dbase7 : FieldKind::Int32LE;
+    case '+':
+        if (length == 4 && level7) return FieldKind::Int32Dbase7;
+        break;
+    case 'O':
+        if (length == 8 && level7) return FieldKind::DoubleDbase7;
+        break;
+    case 'B':  // a double only in FoxPro; dBase's B is a 10-byte memo pointer
+        if (length == 8 && isFoxPro(version)) return FieldKind::DoubleLE;
+        break;
+    case 'Y':
+        if (length == 8 && isFoxPro(version)) return FieldKind::CurrencyLE;
+        break;
+    default: break;
+    }
+    return FieldKind::Text;
+}
+
+std::string today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {char(local.tm_year & 0xFF), char(local.tm_mon + 1), char(local.tm_mday)};
+}
+
+// 0 when every byte was written, otherwise the errno of the failure.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return 0;
+}
+
+// Fills the temporary file and renames it over target; 0 or the errno of the
+// step that failed.
+int replaceWith(int out, const std::filesystem::path& temp, const std::filesystem::path& target,
+                std::string_view content, int lockOp) {
+    // Locked before the rename, so that nobody can take the new file in between.
+    if (::flock(out, lockOp | LOCK_NB) != 0) return errno;
+    if (int error = writeAll(out, content)) return error;
+    if (::fsync(out) != 0) return errno;
+    if (::rename(temp.c_str(), target.c_str()) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+UniqueFd openLocked(const std::filesystem::path& path, LockMode mode) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw Error("No se puede abrir " + quoted(path) + ": " + std::strerror(errno));
+    int op = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    while (::flock(fd.get(), op) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return {};
+        throw Error("No se puede bloquear " + quoted(path) + ": " + std::strerror(errno));
+    }
+    return fd;
+}
+
+DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
+    const std::size_t size = bytes.size();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (size < kHeaderSize)
+        invalid(source, "el archivo tiene " + std::to_string(size) +
+                            " bytes, menos que una cabecera");
+    const unsigned char version = b[0];
+    if (!knownVersion(version)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", version);
+        invalid(source, std::string("versión desconocida (primer byte ") + hex + ")");
+    }
+    const bool level7 = (version & 0x07) == 4;
+    const std::size_t fixedHeader = level7 ? kLevel7HeaderSize : kHeaderSize;
+    const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kDescriptorSize;
+    const std::size_t nameSize = level7 ? 32 : 11;
+
+    const std::size_t recordCount = le32(b + 4);
+    const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
+    const std::size_t recordLength = std::size_t(b[10]) | std::size_t(b[11]) << 8;
+    if (headerLength <= fixedHeader)
+        invalid(source, "la longitud de cabecera " + std::to_string(headerLength) +
+                            " es imposible");
+    if (headerLength > size)
+        invalid(source, "la cabecera dice medir " + std::to_string(headerLength) +
+                            " bytes y el archivo tiene " + std::to_string(size));
+
+    DbfFile file;
+    file.path_ = source;
+    std::size_t pos = fixedHeader;
+    std::size_t sum = 1;
+    while (pos < headerLength && b[pos] != kDescriptorEnd) {
+        if (pos + descriptorSize > headerLength)
+            invalid(source, "los descriptores de campo pasan del final de la cabecera (" +
+                                std::to_string(headerLength) + " bytes)");
+        const auto* d = b + pos;
+        DbfField f;
+        f.name.assign(reinterpret_cast<const char*>(d),
+                      std::find(d, d + nameSize, 0) - d);
+        f.type = char(d[nameSize]);
+        f.length = d[nameSize + 5];
+        f.decimals = d[nameSize + 6];
+        if (f.name.empty())
+            invalid(source, "el campo " + std::to_string(file.fields_.size() + 1) +
+                                " no tiene nombre");
+        if (f.length == 0) invalid(source, "el campo '" + f.name + "' tiene longitud 0");
+        f.offset = sum;
+        f.kind = kindOf(f.type, f.length, version, level7);
+        sum += f.length;
+        file.fields_.push_back(std::move(f));
+        pos += descriptorSize;
+    }
+    if (file.fields_.empty()) invalid(source, "la tabla no tiene campos");
+    if (sum != recordLength)
+        invalid(source, "la longitud de fila " + std::to_string(recordLength) +
+                            " no coincide con la de sus campos (" + std::to_string(sum) + ")");
+    // Compared by division so that no product can overflow.
+    if ((size - headerLength) / recordLength < recordCount)
+        invalid(source, "el archivo está truncado: la cabecera anuncia " +
+                            std::to_string(recordCount) + " filas y solo caben " +
+                            std::to_string((size - headerLength) / recordLength));
+
+    file.recordLength_ = recordLength;
+    file.recordCount_ = recordCount;
+    file.records_ = bytes.substr(headerLength, recordCount * recordLength);
+    bytes.resize(headerLength);
+    file.header_ = std::move(bytes);
+    return file;
+}
+
+DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode mode) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw Error("No se puede leer " + quoted(path) + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) invalid(path, "no es un archivo");
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Error("No se puede leer " + quoted(path) + ": " + std::strerror(errno));
+        if (n == 0) break;  // shrunk meanwhile; parse judges what is there
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    DbfFile file = parse(std::move(bytes), path);
+    file.fd_ = std::move(fd);
+    file.lockMode_ = mode;
+    return file;
+}
+
+DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::path& path) {
+    if (fields.empty()) throw Error("la tabla no tiene campos");
+    DbfFile file;
+    file.path_ = path;
+    std::size_t sum = 1;
+    for (DbfField& f : fields) {
+        if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos)
+            throw Error("el nombre de campo '" + f.name + "' no es válido");
+        for (char& c : f.name)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        std::size_t minLength = 1, maxLength = 0;
+        switch (f.type) {
+        case 'C': maxLength = 254; f.kind = FieldKind::Text; break;
+        case 'N': case 'F': maxLength = 20; f.kind = FieldKind::Number; break;
+        case 'L': minLength = maxLength = 1; f.kind = FieldKind::Logical; break;
+        case 'D': minLength = maxLength = 8; f.kind = FieldKind::Date; break;
+        default:
+            throw Error(std::string("el campo '") + f.name + "' es de un tipo no admitido (" +
+                        f.type + ")");
+        }
+        if (f.length < minLength || f.length > maxLength)
+            throw Error("el campo '" + f.name + "' tiene un tamaño no válido (" +
+                        std::to_string(f.length) + ")");
+        if (f.kind != FieldKind::Number) f.decimals = 0;
+        if (f.decimals < 0 || (f.decimals > 0 && std::size_t(f.decimals) + 2 > f.length))
+            throw Error("el campo '" + f.name + "' tiene decimales no válidos (" +
+                        std::to_string(f.decimals) + ")");
+        f.offset = sum;
+        sum += f.length;
+    }
+    const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
+    if (sum > 0xFFFF || headerLength > 0xFFFF)
+        throw Error("la tabla tiene demasiados campos o son demasiado largos");
+
+    // dBase III+: version 3, no production index, language driver 0x57 (ANSI).
+    std::string h(headerLength, '\0');
+    h[0] = 0x03;
+    putLe16(h, 8, headerLength);
+    putLe16(h, 10, sum);
+    h[29] = 0x57;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t at = kHeaderSize + i * kDescriptorSize;
+        h.replace(at, fields[i].name.size(), fields[i].name);
+        h[at + 11] = fields[i].type;
+        h[at + 16] = char(fields[i].length);
+        h[at + 17] = char(fields[i].decimals);
+    }
+    h[headerLength - 1] = char(kDescriptorEnd);
+
+    file.header_ = std::move(h);
+    file.fields_ = std::move(fields);
+    file.recordLength_ = sum;
+    return file;
+}
+
+bool DbfFile::isDeleted(std::size_t record) const {
+    return records_[record * recordLength_] == '*';
+}
+
+std::string_view DbfFile::value(std::size_t record, std::size_t field) const {
+    const DbfField& f = fields_.at(field);
+    return std::string_view(records_).substr(record * recordLength_ + f.offset, f.length);
+}
+
+void DbfFile::setValue(std::size_t record, std::size_t field, std::string_view bytes) {
+    const DbfField& f = fields_.at(field);
+    char* at = records_.data() + record * recordLength_ + f.offset;
+    const std::size_t n = std::min(bytes.size(), f.length);
+    std::copy_n(bytes.data(), n, at);
+    std::fill(at + n, at + f.length, ' ');
+}
+
+bool DbfFile::isBlank(std::size_t record, std::size_t field) const {
+    const std::string_view v = value(record, field);
+    return v.find_first_not_of(' ') == std::string_view::npos;
+}
+
+double DbfFile::binaryNumber(std::size_t record, std::size_t field) const {
+    const std::string_view v = value(record, field);
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    switch (fields_[field].kind) {
+    case FieldKind::Int32LE:
+        return std::int32_t(le32(p));
+    case FieldKind::DoubleLE:
+        return std::bit_cast<double>(le64(p));
+    case FieldKind::CurrencyLE:
+        return double(std::int64_t(le64(p))) / 10000.0;
+    case FieldKind::Int32Dbase7:
+        return std::int32_t(be32(p) ^ 0x80000000u);
+    case FieldKind::DoubleDbase7: {
+        std::uint64_t bits = be64(p);
+        bits = (bits & 0x8000000000000000u) ? bits ^ 0x8000000000000000u : ~bits;
+        return std::bit_cast<double>(bits);
+    }
+    default:
+        throw Error("el campo '" + fields_[field].name + "' no es un número binario");
+    }
+}
+
+std::size_t DbfFile::appendBlank() {
+    records_.append(recordLength_, ' ');
+    return recordCount_++;
+}
+
+void DbfFile::removeLastRecord() {
+    if (recordCount_ == 0) return;
+    --recordCount_;
+    records_.resize(recordCount_ * recordLength_);
+}
+
+std::string DbfFile::bytes() const {
+    std::string out = header_;
+    out.replace(1, 3, today());
+    putLe32(out, 4, recordCount_);
+    out += records_;
+    out += kEndOfFile;
+    return out;
+}
+
+void DbfFile::save() {
+    const std::string content = bytes();
+    const std::filesystem::path temp =
+        path_.parent_path() / ("." + path_.filename().string() + ".lantrevo-tmp");
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!out) throw Error(systemMessage(errno, path_));
+    // A rewritten table keeps the permissions it had.
+    struct stat st {};
+    if (fd_ && ::fstat(fd_.get(), &st) == 0) ::fchmod(out.get(), st.st_mode & 07777);
+    const int lockOp = lockMode_ == LockMode::Shared ? LOCK_SH : LOCK_EX;
+    if (int error = replaceWith(out.get(), temp, path_, content, lockOp)) {
+        ::unlink(temp.c_str());
+        throw Error(systemMessage(error, path_));
+    }
+    // The rename is in place; syncing the directory makes it durable, where the
+    // file system supports it.
+    UniqueFd dir(::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
+    fd_ = std::move(out);
+}
+
+}  // namespace lantrevo

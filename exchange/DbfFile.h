@@ -1,0 +1,117 @@
+// The dBase file engine under the table service: reads and validates a table
+// file whole, keeps its records in memory, builds new dBase III+ tables and
+// writes a table back atomically. Locks are advisory flock locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lantrevo {
+
+// Owns a POSIX file descriptor; closing it releases any flock taken on it.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+enum class LockMode { Shared, Exclusive };
+
+// Opens path for reading and takes its lock without waiting; the lock lasts as
+// long as the returned descriptor. The result is empty when another open of
+// the file holds a conflicting lock. Throws Error naming the file when it
+// cannot be opened.
+UniqueFd openLocked(const std::filesystem::path& path, LockMode mode);
+
+// How the bytes of a field are to be read.
+enum class FieldKind {
+    Text,      // C, and any type this engine does not decode (memo pointers...)
+    Number,    // N and F: a decimal number written as text
+    Logical,   // L
+    Date,      // D: YYYYMMDD as text
+    Int32LE,   // FoxPro I
+    DoubleLE,  // FoxPro B
+    CurrencyLE,  // FoxPro Y: 64-bit integer in ten-thousandths
+    Int32Dbase7,   // level-7 I and +: big-endian with the sign bit flipped
+    DoubleDbase7,  // level-7 O: big-endian, sign bit flipped when positive,
+                   // every bit inverted when negative (so bytes sort as numbers)
+};
+
+struct DbfField {
+    std::string name;
+    char type = 'C';
+    std::size_t length = 0;
+    int decimals = 0;
+    std::size_t offset = 0;  // within the record, whose byte 0 is the deletion flag
+    FieldKind kind = FieldKind::Text;
+};
+
+class DbfFile {
+public:
+    // Validates and takes a whole table file's bytes. Every length, count and
+    // offset of the header is checked against the bytes before use; an
+    // impossible or truncated table throws Error naming `source`.
+    static DbfFile parse(std::string bytes, const std::filesystem::path& source);
+    // Reads the whole file behind fd (usually from openLocked) and keeps fd,
+    // and with it the lock, until this object ends.
+    static DbfFile read(UniqueFd fd, const std::filesystem::path& path, LockMode mode);
+    // A new table without records in dBase III+ form, to be saved at path.
+    // Fields are C(1..254), N/F(1..20), L(1) or D(8); names are stored upper case.
+    static DbfFile create(std::vector<DbfField> fields, const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::vector<DbfField>& fields() const { return fields_; }
+    std::size_t recordCount() const { return recordCount_; }
+    bool isDeleted(std::size_t record) const;
+    // The field's bytes as stored.
+    std::string_view value(std::size_t record, std::size_t field) const;
+    // Stores bytes cut to the field's width and padded with blanks.
+    void setValue(std::size_t record, std::size_t field, std::string_view bytes);
+    // A field of all blanks holds no value, whatever its type.
+    bool isBlank(std::size_t record, std::size_t field) const;
+    // The number a binary field (Int32LE ... DoubleDbase7) holds.
+    double binaryNumber(std::size_t record, std::size_t field) const;
+
+    // Adds a record with every byte blank and returns its index.
+    std::size_t appendBlank();
+    void removeLastRecord();
+
+    // The file as it is to be written: header (with today's date and the
+    // record count), records and the end-of-file marker.
+    std::string bytes() const;
+    // Writes bytes() to a temporary file beside path(), flushes it to disk and
+    // renames it over path(). The new file is locked (the lock mode of read,
+    // exclusive for a created table) before the rename and stays locked while
+    // this object lives. On failure the temporary file is removed and Error
+    // names the file and the cause.
+    void save();
+
+private:
+    DbfFile() = default;
+
+    std::filesystem::path path_;
+    LockMode lockMode_ = LockMode::Exclusive;
+    UniqueFd fd_;
+    std::string header_;  // the whole header area, descriptors included
+    std::vector<DbfField> fields_;
+    std::size_t recordLength_ = 0;
+    std::size_t recordCount_ = 0;
+    std::string records_;
+};
+
+}  // namespace lantrevo

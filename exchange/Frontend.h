@@ -1,0 +1,42 @@
+// Everything a run needs from a person or the screen. The window implements
+// it with dialogs and the wait cursor, the command line with the terminal,
+// and the tests with answers given in advance. The conversions never show a
+// dialog or wait for a person themselves.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lantrevo {
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+
+    // The file dialog "Archivo XML": the chosen file, or nothing when the
+    // person cancels.
+    virtual std::optional<std::string> chooseXmlFile() = 0;
+    // A plain message ("Proceso finalizado", "No existe archivo"); returns
+    // once the person has dismissed it.
+    virtual void showMessage(const std::string& text) = 0;
+    // The error box.
+    virtual void showError(const std::string& text) = 0;
+    // The hourglass.
+    virtual void setBusy(bool busy) = 0;
+    // Closes the main window, which reports to the host when it started us.
+    virtual void closeWindow() = 0;
+};
+
+// Shows the hourglass for its lifetime, so no error path leaves it showing.
+class BusyCursor {
+public:
+    explicit BusyCursor(Frontend& frontend) : frontend_(frontend) { frontend_.setBusy(true); }
+    ~BusyCursor() { frontend_.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Frontend& frontend_;
+};
+
+}  // namespace lantrevo

@@ -1,0 +1,36 @@
+// The values that live for the whole process and that both runs share, and
+// where the exchange directory is.
+#pragma once
+
+#include "XmlDocument.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lantrevo {
+
+struct Session {
+    // Path of the SAGA document chosen last by either run; kept when the
+    // dialog is cancelled.
+    std::string XmlFileName;
+    // The document of the last run that found its file.
+    std::unique_ptr<XmlDocument> XmlDoc;
+    // 2 once the window is embedded under a valid host handle.
+    std::int32_t LaunchArgCount = 0;
+    // 1 after a completed run; -1 / 0 after a host-started export / import
+    // that found no file; unchanged by a run that fails.
+    std::int32_t TransformStatus = 0;
+
+    // When set, the exchange directory; otherwise "C:\MTEMP" through the
+    // drive mapping.
+    std::optional<std::filesystem::path> exchangeOverride;
+
+    // The exchange directory as it is on disk now. Throws, naming it, when it
+    // does not exist: the tool never creates it.
+    std::filesystem::path exchangeDirectory() const;
+};
+
+}  // namespace lantrevo

@@ -1,0 +1,487 @@
+#include "Table.h"
+
+#include "DbfFile.h"
+#include "DriveMapping.h"
+#include "Error.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+namespace lantrevo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+// A table name without extension means the ".DBF" file of that name.
+std::string withExtension(std::string_view name) {
+    std::string result(name);
+    if (result.find('.') == std::string::npos) result += ".DBF";
+    return result;
+}
+
+// Every entry of dir that is name in some letter case.
+std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (equalIgnoringCase(it->path().filename().string(), name)) found.push_back(it->path());
+    return found;
+}
+
+// Locks every path for exclusive use; nothing when one of them is in use.
+std::optional<std::vector<UniqueFd>> lockAll(const std::vector<fs::path>& paths) {
+    std::vector<UniqueFd> locks;
+    for (const fs::path& path : paths) {
+        locks.push_back(openLocked(path, LockMode::Exclusive));
+        if (!locks.back()) return std::nullopt;
+    }
+    return locks;
+}
+
+// Removes every spelling of name in dir that nobody holds locked; failures are
+// left unreported.
+void removeSpellings(const fs::path& dir, std::string_view name) {
+    for (const fs::path& path : spellings(dir, name)) {
+        UniqueFd lock;
+        try {
+            lock = openLocked(path, LockMode::Exclusive);
+            if (!lock) continue;  // in use: Windows would refuse to delete it
+        } catch (const Error&) {
+            // Not readable, so its lock cannot be tested; try deleting all the same.
+        }
+        ::unlink(path.c_str());
+    }
+}
+
+// Decimal text of a number: whole numbers without decimals, otherwise the
+// shortest text that reads back as the same double.
+std::string formatNumber(double value) {
+    if (value == 0) value = 0;  // no "-0"
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc{}) return {};
+    return std::string(buffer, end);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Leading blanks, an optional sign, digits with "." or "," as the decimal
+// separator and an optional exponent; nothing else. Never locale-dependent.
+std::optional<double> parseFloat(std::string_view text) {
+    text = trimBlanks(text);
+    std::string number;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        if (text[0] == '-') number = "-";
+        text.remove_prefix(1);
+    }
+    // from_chars would also take "inf" and "nan".
+    const bool startsNumber =
+        !text.empty() && (isDigit(text[0]) || ((text[0] == '.' || text[0] == ',') &&
+                                               text.size() > 1 && isDigit(text[1])));
+    if (!startsNumber) return std::nullopt;
+    for (char c : text) number += c == ',' ? '.' : c;
+    double value = 0;
+    const char* end = number.data() + number.size();
+    auto [stop, ec] = std::from_chars(number.data(), end, value, std::chars_format::general);
+    if (ec != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+enum class IntegerText { Ok, NotNumber, OutOfRange };
+
+IntegerText parseInteger(std::string_view text, std::int32_t& out) {
+    text = trimBlanks(text);
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    const std::size_t firstDigit = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() <= firstDigit || !isDigit(text[firstDigit])) return IntegerText::NotNumber;
+    std::int64_t value = 0;
+    auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (stop != text.data() + text.size()) return IntegerText::NotNumber;
+    if (ec == std::errc::result_out_of_range || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return IntegerText::OutOfRange;
+    if (ec != std::errc{}) return IntegerText::NotNumber;
+    out = std::int32_t(value);
+    return IntegerText::Ok;
+}
+
+// Nearest whole number, ties to even; nothing when it is out of int32 range.
+std::optional<std::int32_t> roundToInt32(double value) {
+    const double low = std::floor(value);
+    const double fraction = value - low;
+    double rounded = low;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(low, 2.0) != 0)) rounded = low + 1;
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
+    return std::int32_t(rounded);
+}
+
+bool isBinary(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Int32LE: case FieldKind::DoubleLE: case FieldKind::CurrencyLE:
+    case FieldKind::Int32Dbase7: case FieldKind::DoubleDbase7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// All blanks; in a number column also the asterisks with which some writers
+// mark a number that is missing or does not fit.
+bool noValue(const DbfFile& file, std::size_t row, std::size_t column) {
+    if (file.isBlank(row, column)) return true;
+    return file.fields()[column].kind == FieldKind::Number &&
+           file.value(row, column).find_first_not_of(" *") == std::string_view::npos;
+}
+
+}  // namespace
+
+Table::Table(fs::path directory, std::string tableName, Access access, std::string componentName)
+    : directory_(std::move(directory)),
+      fileName_(withExtension(tableName)),
+      displayName_(fileName_.substr(0, fileName_.rfind('.'))),
+      access_(access),
+      componentName_(std::move(componentName)) {}
+
+Table::~Table() {
+    try {
+        close();
+    } catch (const Error&) {
+        // A destructor cannot report; an explicit close() does.
+    }
+}
+
+void Table::defineColumns(std::vector<ColumnDef> columns) { definition_ = std::move(columns); }
+
+void Table::create() {
+    if (file_) throw Error("No se puede crear la tabla " + displayName_ + " mientras está abierta");
+    std::error_code ec;
+    if (!fs::is_directory(directory_, ec))
+        throw Error("No se puede crear la tabla " + displayName_ + ": no existe el directorio '" +
+                    directory_.string() + "'");
+
+    std::vector<DbfField> fields;
+    for (const ColumnDef& def : definition_) {
+        DbfField field;
+        field.name = std::string(def.name);
+        switch (def.type) {
+        case ColumnType::String:
+            field.type = 'C';
+            field.length = def.size < 0 ? 0 : std::size_t(def.size);
+            break;
+        case ColumnType::Integer:
+            field.type = 'N';
+            field.length = 11;
+            break;
+        case ColumnType::Float:
+            field.type = 'N';
+            field.length = 20;
+            field.decimals = 6;
+            break;
+        }
+        fields.push_back(std::move(field));
+    }
+
+    // Every spelling of the old table is held until the new one is in place,
+    // and none may be in use by someone else.
+    const std::vector<fs::path> old = spellings(directory_, fileName_);
+    std::optional<std::vector<UniqueFd>> held;
+    try {
+        held = lockAll(old);
+        if (held) DbfFile::create(std::move(fields), directory_ / fileName_).save();
+    } catch (const Error& e) {
+        throw Error("No se puede crear la tabla " + displayName_ + ": " + e.what());
+    }
+    if (!held) throw Error(inUse());
+    for (const fs::path& path : old)
+        if (path.filename() != fileName_) ::unlink(path.c_str());
+}
+
+void Table::open() {
+    if (file_) return;
+    const std::optional<fs::path> found = findIgnoringCase(directory_, fileName_);
+    if (!found)
+        throw Error("No se encuentra la tabla '" + displayName_ + "' en '" + directory_.string() + "'");
+    const LockMode mode = access_ == Access::Shared ? LockMode::Shared : LockMode::Exclusive;
+    UniqueFd fd = openLocked(*found, mode);
+    if (!fd) throw Error(inUse());
+    file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(fd), *found, mode));
+    appending_ = false;
+    posted_ = false;
+    first();
+}
+
+void Table::close() {
+    if (!file_) return;
+    // An append that was never posted is dropped, as the class library does.
+    if (appending_) file_->removeLastRecord();
+    appending_ = false;
+    // The table counts as closed whatever the save does; the lock goes with it.
+    const std::unique_ptr<DbfFile> file = std::move(file_);
+    if (std::exchange(posted_, false)) {
+        try {
+            file->save();
+        } catch (const Error& e) {
+            throw Error("No se puede guardar la tabla " + displayName_ + ": " + e.what());
+        }
+    }
+}
+
+bool Table::isOpen() const { return file_ != nullptr; }
+
+std::string Table::inUse() const {
+    return "La tabla " + displayName_ + " está en uso por otro programa";
+}
+
+const DbfFile& Table::openFile() const {
+    if (!file_) throw Error("La tabla " + displayName_ + " no está abierta");
+    return *file_;
+}
+
+// Moving the cursor keeps a row being appended, as the class library does.
+void Table::first() {
+    const DbfFile& file = openFile();
+    post();
+    cursor_ = kNoRow;
+    eof_ = true;
+    for (std::size_t i = 0; i < file.recordCount(); ++i)
+        if (!file.isDeleted(i)) {
+            cursor_ = i;
+            eof_ = false;
+            return;
+        }
+}
+
+void Table::next() {
+    const DbfFile& file = openFile();
+    post();
+    if (eof_) return;
+    // At the end the cursor stays on the last row and only the end flag changes.
+    for (std::size_t i = cursor_ + 1; i < file.recordCount(); ++i)
+        if (!file.isDeleted(i)) {
+            cursor_ = i;
+            return;
+        }
+    eof_ = true;
+}
+
+bool Table::eof() const {
+    openFile();
+    return !appending_ && eof_;
+}
+
+void Table::append() {
+    openFile();
+    post();
+    cursor_ = file_->appendBlank();
+    appending_ = true;
+}
+
+void Table::post() {
+    if (!appending_) return;
+    appending_ = false;
+    posted_ = true;
+    eof_ = false;
+}
+
+std::size_t Table::column(std::string_view name) const {
+    const std::vector<DbfField>& fields = openFile().fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (equalIgnoringCase(fields[i].name, name)) return i;
+    std::string message = "No se encuentra el campo '" + std::string(name) + "'";
+    if (!componentName_.empty()) message = componentName_ + ": " + message;
+    throw Error(message);
+}
+
+std::size_t Table::currentRow(std::size_t column) const {
+    const DbfFile& file = openFile();
+    if (column >= file.fields().size())
+        throw Error("La tabla " + displayName_ + " no tiene la columna número " +
+                    std::to_string(column + 1));
+    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
+    return cursor_;
+}
+
+std::string Table::valueError(std::size_t column, std::string_view text,
+                              std::string_view problem) const {
+    return "'" + std::string(text) + "' " + std::string(problem) + " en el campo '" +
+           file_->fields()[column].name + "' de la fila " + std::to_string(cursor_ + 1) +
+           " de " + displayName_;
+}
+
+std::string Table::asString(std::size_t column) const {
+    const std::size_t row = currentRow(column);
+    const DbfFile& file = *file_;
+    const DbfField& field = file.fields()[column];
+    std::string_view raw = file.value(row, column);
+    switch (field.kind) {
+    case FieldKind::Text: {
+        const std::size_t last = raw.find_last_not_of(std::string_view(" \0", 2));
+        return std::string(raw.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    }
+    case FieldKind::Date:
+        return std::string(trimBlanks(raw));
+    case FieldKind::Logical:
+        switch (raw[0]) {
+        case 'T': case 't': case 'Y': case 'y': return "T";
+        case 'F': case 'f': case 'N': case 'n': return "F";
+        default: return "";
+        }
+    case FieldKind::Number: {
+        if (noValue(file, row, column)) return "";
+        const std::optional<double> value = parseFloat(raw);
+        // Text that is no number is shown as it is.
+        return value ? formatNumber(*value) : std::string(trimBlanks(raw));
+    }
+    default:
+        return noValue(file, row, column) ? "" : formatNumber(file.binaryNumber(row, column));
+    }
+}
+
+double Table::asFloat(std::size_t column) const {
+    const std::size_t row = currentRow(column);
+    const DbfFile& file = *file_;
+    const FieldKind kind = file.fields()[column].kind;
+    if (kind == FieldKind::Number || isBinary(kind)) {
+        if (noValue(file, row, column)) return 0;
+        if (isBinary(kind)) return file.binaryNumber(row, column);
+    }
+    const std::string text = kind == FieldKind::Number
+                                 ? std::string(trimBlanks(file.value(row, column)))
+                                 : asString(column);
+    const std::optional<double> value = parseFloat(text);
+    if (!value) throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
+    return *value;
+}
+
+std::int32_t Table::asInteger(std::size_t column) const {
+    const std::size_t row = currentRow(column);
+    const DbfFile& file = *file_;
+    const FieldKind kind = file.fields()[column].kind;
+    if (kind == FieldKind::Number || isBinary(kind)) {
+        if (noValue(file, row, column)) return 0;
+        std::optional<double> value;
+        std::string text;
+        if (isBinary(kind)) {
+            value = file.binaryNumber(row, column);
+            text = formatNumber(*value);
+        } else {
+            text = trimBlanks(file.value(row, column));
+            value = parseFloat(text);
+        }
+        if (!value) throw Error(valueError(column, text, "no es un valor entero válido"));
+        const std::optional<std::int32_t> rounded = roundToInt32(*value);
+        if (!rounded) throw Error(valueError(column, text, "está fuera del rango de los enteros"));
+        return *rounded;
+    }
+    const std::string text = asString(column);
+    std::int32_t value = 0;
+    switch (parseInteger(text, value)) {
+    case IntegerText::Ok:
+        return value;
+    case IntegerText::OutOfRange:
+        throw Error(valueError(column, text, "está fuera del rango de los enteros"));
+    case IntegerText::NotNumber:
+        break;
+    }
+    throw Error(valueError(column, text, "no es un valor entero válido"));
+}
+
+void Table::setString(std::size_t column, std::string_view text) {
+    const std::size_t row = writableRow(column);
+    const DbfField& field = file_->fields()[column];
+    if (field.kind == FieldKind::Number) {
+        if (text.empty()) {
+            file_->setValue(row, column, {});
+            return;
+        }
+        const std::optional<double> value = parseFloat(text);
+        if (!value)
+            throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
+        setFloat(column, *value);
+        return;
+    }
+    if (isBinary(field.kind)) throw Error(unsupportedWrite(column));
+    file_->setValue(row, column, text);
+}
+
+void Table::setFloat(std::size_t column, double value) {
+    const std::size_t row = writableRow(column);
+    const DbfField& field = file_->fields()[column];
+    if (field.kind == FieldKind::Text) {
+        file_->setValue(row, column, formatNumber(value));
+        return;
+    }
+    if (field.kind != FieldKind::Number) throw Error(unsupportedWrite(column));
+    if (value == 0) value = 0;  // no "-0.000000"
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::fixed, field.decimals);
+    const std::size_t length = std::size_t(end - buffer);
+    if (ec != std::errc{} || !std::isfinite(value) || length > field.length)
+        throw Error("El valor " + formatNumber(value) + " no cabe en el campo '" + field.name +
+                    "' de " + displayName_);
+    std::string text(field.length - length, ' ');
+    text.append(buffer, length);
+    file_->setValue(row, column, text);
+}
+
+std::size_t Table::writableRow(std::size_t column) const {
+    const std::size_t row = currentRow(column);
+    if (!appending_)
+        throw Error("La tabla " + displayName_ + " solo admite valores en una fila nueva");
+    return row;
+}
+
+std::string Table::unsupportedWrite(std::size_t column) const {
+    const DbfField& field = file_->fields()[column];
+    return "No se puede escribir en el campo '" + field.name + "' de " + displayName_ +
+           ": tipo de campo '" + std::string(1, field.type) + "' no admitido";
+}
+
+std::size_t Table::rowCount() const {
+    const DbfFile& file = openFile();
+    std::size_t rows = 0;
+    const std::size_t stored = file.recordCount() - (appending_ ? 1 : 0);
+    for (std::size_t i = 0; i < stored; ++i)
+        if (!file.isDeleted(i)) ++rows;
+    return rows;
+}
+
+fs::path Table::filePath() const {
+    if (file_) return file_->path();
+    return findIgnoringCase(directory_, fileName_).value_or(directory_ / fileName_);
+}
+
+void removeTableFile(const fs::path& directory, std::string_view fileName) {
+    const std::string name = withExtension(fileName);
+    removeSpellings(directory, name);
+    // The dBase index of a table goes with it.
+    const std::size_t dot = name.rfind('.');
+    if (equalIgnoringCase(std::string_view(name).substr(dot), ".DBF"))
+        removeSpellings(directory, name.substr(0, dot) + ".MDX");
+}
+
+}  // namespace lantrevo

@@ -1,0 +1,120 @@
+// The table service: one dBase table reached by directory and name, with the
+// cursor, append and column operations the conversions rely on.
+//
+// Text is 8-bit (Windows-1252 bytes) in both directions; the service never
+// converts it. Numbers in the file always use "." whatever the locale.
+#pragma once
+
+#include "ColumnDef.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lantrevo {
+
+class DbfFile;
+
+class Table {
+public:
+    enum class Access { Shared, Exclusive };
+
+    // tableName may carry the ".DBF" extension or not; both reach the same
+    // file. The file is found in directory without regard to letter case.
+    // componentName, when given, is put with ": " in front of the "column not
+    // found" error, as the window's table components do.
+    Table(std::filesystem::path directory, std::string tableName, Access access,
+          std::string componentName = {});
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Clears the column list, then adds these columns in order.
+    void defineColumns(std::vector<ColumnDef> columns);
+    // Writes a new empty table with the defined columns, named exactly as
+    // given (upper-case ".DBF" added when missing). An existing table of that
+    // name, in any letter case, is replaced. Fails, naming the table, when
+    // another process holds it. The table stays closed.
+    void create();
+
+    // Reads the table and takes it for shared or exclusive use (an advisory
+    // lock held until close). Fails with a message that names the table when
+    // it is missing, locked by someone else, or not a valid dBase file.
+    void open();
+    // Writes the posted rows (atomically) when any were appended, then
+    // releases the lock. Closing a closed table does nothing.
+    void close();
+    bool isOpen() const;
+
+    // Cursor in stored order; rows marked deleted are skipped.
+    void first();
+    void next();
+    bool eof() const;
+
+    // Starts a new last row with every column blank; post() keeps it.
+    void append();
+    void post();
+
+    // Index of a column by name (letter case ignored). A missing name throws
+    // "No se encuentra el campo 'X'", with "<component>: " in front for a
+    // window component.
+    std::size_t column(std::string_view name) const;
+
+    // Reads of the current row (the row being appended, before post).
+    // Text: a character column without its right padding (leading blanks
+    // stay); a numeric column as decimal text ("" when blank).
+    std::string asString(std::size_t column) const;
+    // 0 when blank; a character text that is not a number is an error that
+    // names the table, the column and the row.
+    std::int32_t asInteger(std::size_t column) const;
+    double asFloat(std::size_t column) const;
+
+    // Writes to the row being appended. Text longer than a character column
+    // is cut to its width; empty text leaves the column blank.
+    void setString(std::size_t column, std::string_view text);
+    void setFloat(std::size_t column, double value);
+
+    // Convenience overloads by column name.
+    std::string asString(std::string_view name) const { return asString(column(name)); }
+    std::int32_t asInteger(std::string_view name) const { return asInteger(column(name)); }
+    double asFloat(std::string_view name) const { return asFloat(column(name)); }
+    void setString(std::string_view name, std::string_view text) { setString(column(name), text); }
+    void setFloat(std::string_view name, double value) { setFloat(column(name), value); }
+
+    // Rows that are not deleted (opens nothing; the table must be open).
+    std::size_t rowCount() const;
+    // The name used in messages: the table name without extension.
+    const std::string& displayName() const { return displayName_; }
+    std::filesystem::path filePath() const;
+
+private:
+    std::filesystem::path directory_;
+    std::string fileName_;     // as given, with ".DBF"
+    std::string displayName_;  // without extension
+    Access access_;
+    std::string componentName_;
+    std::vector<ColumnDef> definition_;
+    std::unique_ptr<DbfFile> file_;
+    std::size_t cursor_ = 0;  // physical record of the current row
+    bool eof_ = true;
+    bool appending_ = false;  // the last record is an append not yet posted
+    bool posted_ = false;     // rows were posted since open
+
+    const DbfFile& openFile() const;
+    std::size_t currentRow(std::size_t column) const;
+    std::size_t writableRow(std::size_t column) const;
+    std::string inUse() const;
+    std::string valueError(std::size_t column, std::string_view text,
+                           std::string_view problem) const;
+    std::string unsupportedWrite(std::size_t column) const;
+};
+
+// Deletes a table's file (and, separately, its ".MDX" index) when it exists
+// under any letter case. A failed deletion is silent, and a file that another
+// process holds locked is left alone, as Windows refuses to delete it.
+void removeTableFile(const std::filesystem::path& directory, std::string_view fileName);
+
+}  // namespace lantrevo

@@ -1,0 +1,558 @@
+#include "XmlDocument.h"
+
+#include "Error.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace lantrevo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const xmlChar* xml(const std::string& text) {
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+std::string fromXml(const xmlChar* text) {
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+struct XmlFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlString = std::unique_ptr<xmlChar, XmlFree>;
+
+std::string takeXml(xmlChar* text) {
+    XmlString owned(text);
+    return fromXml(owned.get());
+}
+
+// What libxml2 reported while this thread ran one of our calls.
+struct ErrorLog {
+    // The parser context of the document itself, when parsing.
+    const void* mainContext = nullptr;
+    bool any = false;
+    bool fromMain = false;
+    std::string message;
+    int line = 0;
+
+    void add(const xmlError* error) {
+        if (error == nullptr || error->level < XML_ERR_ERROR) return;
+        // Entities are parsed in contexts of their own, whose lines count
+        // from the entity's text, and encoding errors carry no line; the main
+        // context reports the same fault at its line in the file.
+        const bool main = mainContext != nullptr && error->ctxt == mainContext;
+        if (any && (fromMain || !main)) return;
+        any = true;
+        fromMain = main;
+        line = error->line;
+        message = error->message ? error->message : "error desconocido";
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                    message.back() == ' '))
+            message.pop_back();
+    }
+};
+
+thread_local bool refuseExternalEntities = false;
+xmlExternalEntityLoader previousEntityLoader = nullptr;
+
+// The documents come from outside: nothing they name outside themselves
+// (external DTDs, external entities) is ever read.
+xmlParserInputPtr entityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+    if (refuseExternalEntities || previousEntityLoader == nullptr) return nullptr;
+    return previousEntityLoader(url, id, ctxt);
+}
+
+void initialiseLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        previousEntityLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(entityLoader);
+    });
+}
+
+void collectError(void* log, xmlErrorPtr error) {
+    static_cast<ErrorLog*>(log)->add(error);
+}
+
+void discardMessage(void*, const char*, ...) {}
+
+// While alive, every report libxml2 makes on this thread goes to log instead
+// of stderr, and external entities are refused. Restores the previous
+// handlers on every path.
+class QuietLibxml {
+public:
+    explicit QuietLibxml(ErrorLog& log)
+        : oldStructured_(xmlStructuredError),
+          oldStructuredContext_(xmlStructuredErrorContext),
+          oldGeneric_(xmlGenericError),
+          oldGenericContext_(xmlGenericErrorContext),
+          oldRefuse_(refuseExternalEntities) {
+        initialiseLibxml();
+        xmlSetStructuredErrorFunc(&log, collectError);
+        xmlSetGenericErrorFunc(nullptr, discardMessage);
+        refuseExternalEntities = true;
+    }
+    ~QuietLibxml() {
+        refuseExternalEntities = oldRefuse_;
+        xmlSetGenericErrorFunc(oldGenericContext_, oldGeneric_);
+        xmlSetStructuredErrorFunc(oldStructuredContext_, oldStructured_);
+    }
+    QuietLibxml(const QuietLibxml&) = delete;
+    QuietLibxml& operator=(const QuietLibxml&) = delete;
+
+private:
+    xmlStructuredErrorFunc oldStructured_;
+    void* oldStructuredContext_;
+    xmlGenericErrorFunc oldGeneric_;
+    void* oldGenericContext_;
+    bool oldRefuse_;
+};
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+// XML white space only: such text between elements is layout, not content.
+bool isBlankText(const xmlNode* node) {
+    if (node->type != XML_TEXT_NODE) return false;
+    for (const xmlChar* c = node->content; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return false;
+    return true;
+}
+
+bool countsAsChild(const xmlNode* node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+        return true;
+    case XML_TEXT_NODE:
+        return !isBlankText(node);
+    default:
+        return false;
+    }
+}
+
+// Element and attribute names as written, prefix included.
+std::string qualifiedName(const xmlNode* node) {
+    std::string name = fromXml(node->name);
+    if (node->ns && node->ns->prefix) name = fromXml(node->ns->prefix) + ":" + name;
+    return name;
+}
+
+bool isElementNamed(const xmlNode* node, std::string_view name) {
+    if (node->type != XML_ELEMENT_NODE) return false;
+    if (node->ns && node->ns->prefix) return qualifiedName(node) == name;
+    return reinterpret_cast<const char*>(node->name) == name;
+}
+
+std::vector<std::string_view> splitSteps(std::string_view path) {
+    std::vector<std::string_view> steps;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = path.find('/', begin);
+        steps.push_back(path.substr(begin, end == std::string_view::npos ? std::string_view::npos
+                                                                          : end - begin));
+        if (end == std::string_view::npos) return steps;
+        begin = end + 1;
+    }
+}
+
+// Each step keeps the element children of the previous step's nodes that
+// bear its name. The nodes of a step are in document order and none contains
+// another, so their children, taken in turn, are in document order too; every
+// node is looked at once.
+std::vector<XmlNode> walkSteps(std::vector<xmlNode*> current,
+                               const std::vector<std::string_view>& steps, std::size_t first) {
+    for (std::size_t i = first; i < steps.size() && !current.empty(); ++i) {
+        if (steps[i].empty()) return {};
+        std::vector<xmlNode*> next;
+        for (xmlNode* parent : current)
+            for (xmlNode* child = parent->children; child; child = child->next)
+                if (isElementNamed(child, steps[i])) next.push_back(child);
+        current = std::move(next);
+    }
+    return {current.begin(), current.end()};
+}
+
+std::vector<XmlNode> selectAbsolute(xmlDoc* doc, std::string_view path) {
+    if (doc == nullptr || path.size() < 2 || path.front() != '/') return {};
+    const auto steps = splitSteps(path.substr(1));
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (root == nullptr || !isElementNamed(root, steps.front())) return {};
+    return walkSteps({root}, steps, 1);
+}
+
+// The documents this process holds, to free the elements made by
+// createElement that never joined a tree.
+struct DocumentState {
+    std::unordered_set<xmlNode*> detached;
+};
+
+DocumentState* stateOf(const xmlNode* node) {
+    return node && node->doc ? static_cast<DocumentState*>(node->doc->_private) : nullptr;
+}
+
+void requireNode(const xmlNode* node, const char* operation) {
+    if (node == nullptr)
+        throw Error(std::string("Operación '") + operation + "' sobre un nodo XML inexistente");
+}
+
+// The document as text in its declared encoding. Characters that encoding
+// lacks are written as character references by libxml2.
+bool dumpDocument(xmlDoc* doc, std::string& out, std::string& why) {
+    ErrorLog log;
+    QuietLibxml quiet(log);
+    const char* encoding = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 1);
+    XmlString owned(memory);
+    if (memory == nullptr || size < 0) {
+        why = log.any ? log.message
+                      : std::string("no se puede escribir en la codificación ") + encoding;
+        return false;
+    }
+    out.assign(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the error a deferred write may only show here.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string temporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".lantrevo-tmp-";
+}
+
+fs::path directoryOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// A symbolic link is replaced through: the file it points to gets the new
+// text, the link stays.
+fs::path resolveTarget(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        fs::path resolved = fs::weakly_canonical(path, ec);
+        if (!ec) return resolved;
+    }
+    return path;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- XmlNode
+
+std::string XmlNode::name() const {
+    if (!node_) return {};
+    switch (node_->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+        return qualifiedName(node_);
+    case XML_TEXT_NODE:
+        return "#text";
+    case XML_CDATA_SECTION_NODE:
+        return "#cdata-section";
+    case XML_COMMENT_NODE:
+        return "#comment";
+    default:
+        return fromXml(node_->name);
+    }
+}
+
+std::optional<std::string> XmlNode::attribute(std::string_view name) const {
+    if (!node_ || node_->type != XML_ELEMENT_NODE) return std::nullopt;
+    for (xmlAttr* attr = node_->properties; attr; attr = attr->next) {
+        if (qualifiedName(reinterpret_cast<xmlNode*>(attr)) != name) continue;
+        // The content of an attribute node resolves the entity references
+        // its value keeps when entities are not substituted at load.
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr));
+        return value ? takeXml(value) : std::string();
+    }
+    return std::nullopt;
+}
+
+std::size_t XmlNode::attributeCount() const {
+    std::size_t count = 0;
+    if (node_ && node_->type == XML_ELEMENT_NODE)
+        for (xmlAttr* attr = node_->properties; attr; attr = attr->next) ++count;
+    return count;
+}
+
+std::vector<XmlNode> XmlNode::childNodes() const {
+    std::vector<XmlNode> children;
+    if (!node_ || node_->type == XML_ATTRIBUTE_NODE) return children;
+    for (xmlNode* child = node_->children; child; child = child->next)
+        if (countsAsChild(child)) children.emplace_back(child);
+    return children;
+}
+
+XmlNode XmlNode::firstChild() const {
+    if (!node_ || node_->type == XML_ATTRIBUTE_NODE) return {};
+    for (xmlNode* child = node_->children; child; child = child->next)
+        if (countsAsChild(child)) return XmlNode(child);
+    return {};
+}
+
+std::string XmlNode::text() const {
+    if (!node_) return {};
+    xmlChar* content = xmlNodeGetContent(node_);
+    return content ? takeXml(content) : std::string();
+}
+
+std::vector<XmlNode> XmlNode::selectNodes(std::string_view relativePath) const {
+    if (!node_ || relativePath.empty()) return {};
+    if (relativePath.front() == '/') return selectAbsolute(node_->doc, relativePath);
+    return walkSteps({node_}, splitSteps(relativePath), 0);
+}
+
+XmlNode XmlNode::selectSingleNode(std::string_view childName) const {
+    if (!node_) return {};
+    for (xmlNode* child = node_->children; child; child = child->next)
+        if (isElementNamed(child, childName)) return XmlNode(child);
+    return {};
+}
+
+void XmlNode::setAttribute(std::string_view name, std::string_view value) {
+    requireNode(node_, "setAttribute");
+    if (node_->type != XML_ELEMENT_NODE)
+        throw Error("Solo un elemento XML puede recibir el atributo '" + std::string(name) + "'");
+    // xmlSetProp keeps an existing attribute in its place and takes the value
+    // as plain text, escaping it when the document is written.
+    if (xmlSetProp(node_, xml(std::string(name)), xml(std::string(value))) == nullptr)
+        throw Error("No se puede asignar el atributo XML '" + std::string(name) + "'");
+}
+
+XmlNode XmlNode::appendChild(XmlNode child) {
+    requireNode(node_, "appendChild");
+    requireNode(child.node_, "appendChild");
+    if (child.node_->doc != node_->doc)
+        throw Error("No se puede añadir al documento XML un nodo de otro documento");
+    for (xmlNode* ancestor = node_; ancestor; ancestor = ancestor->parent)
+        if (ancestor == child.node_)
+            throw Error("No se puede añadir un elemento XML dentro de sí mismo");
+    xmlUnlinkNode(child.node_);
+    xmlNode* added = xmlAddChild(node_, child.node_);
+    if (added == nullptr) throw Error("No se puede añadir el nodo XML '" + child.name() + "'");
+    if (DocumentState* state = stateOf(node_)) state->detached.erase(child.node_);
+    return XmlNode(added);
+}
+
+void XmlNode::removeChild(XmlNode child) {
+    requireNode(node_, "removeChild");
+    requireNode(child.node_, "removeChild");
+    if (child.node_->parent != node_)
+        throw Error("El nodo XML '" + child.name() + "' no es hijo de '" + name() + "'");
+    xmlUnlinkNode(child.node_);
+    xmlFreeNode(child.node_);
+}
+
+// ---------------------------------------------------------------- XmlDocument
+
+std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
+    const std::string name = path.string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error("No se puede leer el archivo '" + name + "'");
+    FileDescriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        throw Error("No se puede leer el archivo '" + name + "'");
+
+    std::string bytes;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw Error("No se puede leer el archivo '" + name + "'");
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return parse(bytes, name);
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const std::string& name) {
+    const auto fail = [&name](int line, const std::string& message) {
+        return Error("Error al leer el archivo XML '" + name + "', línea " + std::to_string(line) +
+                     ": " + message);
+    };
+    if (xmlText.size() > static_cast<std::size_t>(INT_MAX))
+        throw fail(1, "el archivo es demasiado grande");
+
+    ErrorLog log;
+    QuietLibxml quiet(log);
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
+    if (!ctxt) throw fail(0, "sin memoria");
+    log.mainContext = ctxt.get();
+    // No XML_PARSE_NOENT, DTDLOAD or DTDATTR: entity references stay in the
+    // tree and nothing outside the file is read. Without XML_PARSE_HUGE,
+    // libxml2 refuses entity loops and exponential expansion.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(ctxt.get(), xmlText.data(),
+                                                           static_cast<int>(xmlText.size()),
+                                                           name.c_str(), nullptr, options));
+    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
+        if (log.any) throw fail(log.line, log.message);
+        throw fail(ctxt->input ? ctxt->input->line : 1, "Document is empty");
+    }
+    return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
+}
+
+XmlDocument::XmlDocument(_xmlDoc* doc) : doc_(doc) {
+    doc_->_private = new DocumentState();
+}
+
+XmlDocument::~XmlDocument() {
+    auto* state = static_cast<DocumentState*>(doc_->_private);
+    for (xmlNode* node : state->detached)
+        if (node->parent == nullptr) xmlFreeNode(node);
+    delete state;
+    doc_->_private = nullptr;
+    xmlFreeDoc(doc_);
+}
+
+XmlNode XmlDocument::documentElement() const {
+    return XmlNode(xmlDocGetRootElement(doc_));
+}
+
+std::vector<XmlNode> XmlDocument::selectNodes(std::string_view absolutePath) const {
+    return selectAbsolute(doc_, absolutePath);
+}
+
+XmlNode XmlDocument::createElement(std::string_view name) {
+    xmlNode* node = xmlNewDocNode(doc_, nullptr, xml(std::string(name)), nullptr);
+    if (node == nullptr)
+        throw Error("No se puede crear el elemento XML '" + std::string(name) + "'");
+    static_cast<DocumentState*>(doc_->_private)->detached.insert(node);
+    return XmlNode(node);
+}
+
+std::string XmlDocument::serialize() const {
+    std::string text;
+    std::string why;
+    if (!dumpDocument(doc_, text, why)) throw Error("No se puede escribir el documento XML: " + why);
+    return text;
+}
+
+void XmlDocument::removeStaleTemporaries(const fs::path& path) {
+    const fs::path target = resolveTarget(path);
+    const std::string prefix = temporaryPrefix(target);
+    // mkstemp replaces the six X of the pattern.
+    constexpr std::size_t suffixLength = 6;
+    std::error_code ec;
+    for (fs::directory_iterator it(directoryOf(target), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() != prefix.size() + suffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code statError;
+        if (fs::is_regular_file(it->symlink_status(statError))) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+void XmlDocument::save(const fs::path& path) const {
+    const auto fail = [&path](int error) {
+        return Error("No se puede guardar el archivo '" + path.string() + "': " + std::strerror(error));
+    };
+    removeStaleTemporaries(path);
+
+    std::string text;
+    std::string why;
+    if (!dumpDocument(doc_, text, why))
+        throw Error("No se puede guardar el archivo '" + path.string() + "': " + why);
+
+    const fs::path target = resolveTarget(path);
+    const fs::path directory = directoryOf(target);
+    std::string temporary = (directory / (temporaryPrefix(target) + "XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw fail(errno);
+    FileDescriptor file(fd);
+
+    struct stat original {};
+    const bool replacing = ::stat(target.c_str(), &original) == 0;
+    const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
+
+    const auto abandon = [&](int error) {
+        ::unlink(temporary.c_str());
+        return fail(error);
+    };
+    if (!writeAll(fd, text)) throw abandon(errno);
+    if (::fchmod(fd, mode) != 0) throw abandon(errno);
+    if (::fsync(fd) != 0) throw abandon(errno);
+    if (!file.close()) throw abandon(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throw abandon(errno);
+
+    // The new file is in place now; a failing flush of the directory entry
+    // (some file systems refuse it) is no reason to report the save failed.
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace lantrevo

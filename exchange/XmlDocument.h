@@ -1,0 +1,97 @@
+// The document service over libxml2: load a SAGA document safely, select and
+// read its elements, build new ones and save it back atomically.
+//
+// All text crossing this interface is UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace lantrevo {
+
+// A node of a loaded document: a light handle, valid while its document
+// lives. A default-made node is "none".
+class XmlNode {
+public:
+    XmlNode() = default;
+    explicit XmlNode(_xmlNode* node) : node_(node) {}
+
+    explicit operator bool() const { return node_ != nullptr; }
+    std::string name() const;
+
+    // The attribute's value with references resolved; nothing when absent.
+    std::optional<std::string> attribute(std::string_view name) const;
+    std::size_t attributeCount() const;
+
+    // Children in order: elements and text that is not only white space
+    // (comments, processing instructions and CDATA count as well).
+    std::vector<XmlNode> childNodes() const;
+    // The first of childNodes(), or none.
+    XmlNode firstChild() const;
+    // The node's own text and that of all its descendants, in document order.
+    std::string text() const;
+
+    // Elements matching a relative path of element names ("a/b").
+    std::vector<XmlNode> selectNodes(std::string_view relativePath) const;
+    // The first child element with this name, or none.
+    XmlNode selectSingleNode(std::string_view childName) const;
+
+    // Adds the attribute after those already set (or replaces its value).
+    void setAttribute(std::string_view name, std::string_view value);
+    // Appends child as the last child; returns it.
+    XmlNode appendChild(XmlNode child);
+    // Detaches child from this node and frees it.
+    void removeChild(XmlNode child);
+
+    _xmlNode* raw() const { return node_; }
+
+private:
+    _xmlNode* node_ = nullptr;
+};
+
+class XmlDocument {
+public:
+    // Loads and parses the file: no network, no DTD loading, no entity
+    // substitution, white space between elements dropped. A file that is not
+    // well-formed throws an Error naming the file, the line and libxml2's
+    // message. libxml2 prints nothing.
+    static std::unique_ptr<XmlDocument> load(const std::filesystem::path& path);
+    // Parses a document held in memory (tests, fuzzing); name is used in errors.
+    static std::unique_ptr<XmlDocument> parse(std::string_view xml, const std::string& name);
+
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    XmlNode documentElement() const;
+    // Elements matching an absolute path of element names ("/a/b/c"), in
+    // document order; empty when nothing matches.
+    std::vector<XmlNode> selectNodes(std::string_view absolutePath) const;
+    // A new element of this document, not yet in the tree.
+    XmlNode createElement(std::string_view name);
+
+    // Writes the whole document indented, in the encoding it declared (UTF-8
+    // when it declared none): to a temporary file in the same directory,
+    // flushed to disk, then renamed over path with the old file's permissions.
+    // On failure the old file is untouched and the temporary file removed.
+    void save(const std::filesystem::path& path) const;
+    // The text save() would write (tests, the benchmark).
+    std::string serialize() const;
+
+    // Deletes the temporary files that an interrupted save() of path left
+    // beside it (".<name>.lantrevo-tmp-XXXXXX"); save() calls it first.
+    static void removeStaleTemporaries(const std::filesystem::path& path);
+
+private:
+    explicit XmlDocument(_xmlDoc* doc);
+    _xmlDoc* doc_;
+};
+
+}  // namespace lantrevo

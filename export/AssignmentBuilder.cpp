@@ -1,0 +1,122 @@
+#include "AssignmentBuilder.h"
+
+#include "ExchangeTables.h"
+#include "Hours.h"
+#include "NewTable.h"
+#include "SagaNames.h"
+#include "SagaValues.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace lantrevo {
+namespace {
+
+struct GroupRow {
+    std::string abrev, turno, nivel, curso, grupo;
+};
+struct SubjectRow {
+    std::string cod, horas;
+};
+
+// Catalogue rows by IDSAGA. When two rows share an identifier the first in
+// table order wins, as a scan from the first row would find it.
+template <typename Row, typename ReadRow>
+std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow) {
+    std::unordered_map<std::string, Row> rows;
+    const std::size_t idsaga = table.column(col::IDSAGA);
+    for (table.first(); !table.eof(); table.next()) {
+        std::string id = table.asString(idsaga);
+        if (!rows.contains(id)) rows.emplace(std::move(id), readRow(table));
+    }
+    return rows;
+}
+
+template <typename Map>
+const typename Map::mapped_type* find(const Map& map, const std::string& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::size_t BuildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& dir,
+                                 TableComponents& components) {
+    auto asigt = recreateTable(dir, kAssignments);
+    asigt->open();
+
+    Table& grupos = components.wwTableGrupos;
+    Table& profesor = components.wwTableProfesor;
+    Table& nomAsg = components.wwTableNomAsg;
+    grupos.open();
+    profesor.open();
+    nomAsg.open();
+
+    const auto groupRows = rowsById<GroupRow>(grupos, [](Table& t) {
+        return GroupRow{t.asString(col::ABREV), t.asString(col::TURNO), t.asString(col::NIVEL),
+                        t.asString(col::CURSO), t.asString(col::GRUPO)};
+    });
+    const auto teacherCodes =
+        rowsById<std::string>(profesor, [](Table& t) { return t.asString(col::ABREV); });
+    const auto subjectRows = rowsById<SubjectRow>(
+        nomAsg, [](Table& t) { return SubjectRow{t.asString(col::COD), t.asString(col::HORAS)}; });
+
+    const std::size_t casig = asigt->column(col::CASIG);
+    const std::size_t cprof = asigt->column(col::CPROF);
+    const std::size_t cgrup = asigt->column(col::CGRUP);
+    const std::size_t caula = asigt->column(col::CAULA);
+    const std::size_t turno = asigt->column(col::TURNO);
+    const std::size_t nivel = asigt->column(col::NIVEL);
+    const std::size_t curso = asigt->column(col::CURSO);
+    const std::size_t grupo = asigt->column(col::GRUPO);
+    const std::size_t horas = asigt->column(col::HORAS);
+    const std::size_t sesiones = asigt->column(col::SESIONES);
+
+    static const GroupRow kNoGroup;
+    std::size_t rows = 0;
+    for (const XmlNode& groupElement : doc.selectNodes(saga::kGroupPath)) {
+        const GroupRow* found = find(groupRows, attributeText(groupElement, saga::kId));
+        const GroupRow& group = found ? *found : kNoGroup;
+
+        for (const XmlNode& subject : groupElement.selectNodes(saga::kAssignedSubjectPath)) {
+            std::string subjectCode, hoursText, teacherCode;
+            if (const SubjectRow* s = find(subjectRows, attributeText(subject, saga::kId))) {
+                subjectCode = s->cod;
+                hoursText = s->horas;
+            }
+            // The row carries the code of the last assigned teacher, and none
+            // when that last one has no PROFT row.
+            for (const XmlNode& teacher : subject.selectNodes(saga::kAssignedTeacherPath)) {
+                const std::string* code = find(teacherCodes, attributeText(teacher, saga::kId));
+                teacherCode = code ? *code : std::string();
+            }
+
+            asigt->append();
+            asigt->setString(casig, subjectCode);
+            asigt->setString(cprof, teacherCode);
+            asigt->setString(cgrup, group.abrev);
+            asigt->setString(caula, "");
+            asigt->setString(turno, group.turno);
+            asigt->setString(nivel, group.nivel);
+            asigt->setString(curso, group.curso);
+            asigt->setString(grupo, group.grupo);
+            if (!hoursText.empty()) asigt->setFloat(horas, parseHours(hoursText));
+            // The pattern follows the hours as the column holds them.
+            asigt->setString(sesiones, sessionPattern(asigt->asFloat(horas)));
+            asigt->post();
+            ++rows;
+        }
+    }
+
+    asigt->close();
+    grupos.close();
+    profesor.close();
+    nomAsg.close();
+    return rows;
+}
+
+void CreateDayHourTable(const std::filesystem::path& dir) {
+    recreateTable(dir, kDayHours);
+}
+
+}  // namespace lantrevo

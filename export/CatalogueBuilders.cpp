@@ -1,0 +1,109 @@
+#include "CatalogueBuilders.h"
+
+#include "Codes.h"
+#include "ExchangeTables.h"
+#include "GroupName.h"
+#include "NewTable.h"
+#include "SagaNames.h"
+#include "SagaValues.h"
+#include "Text.h"
+
+#include <string>
+
+namespace lantrevo {
+namespace {
+
+// Teachers and rooms: the name is the text of the first child node, and the
+// code is made from the first two initials.
+std::size_t buildPeopleOrRooms(const XmlDocument& doc, const std::filesystem::path& dir,
+                               const TableDef& def, std::string_view path) {
+    auto table = recreateTable(dir, def);
+    UniqueCodes codes(columnWidth(def, col::ABREV));
+    table->open();
+    const std::size_t abrev = table->column(col::ABREV);
+    const std::size_t nombre = table->column(col::NOMBRE);
+    const std::size_t idsaga = table->column(col::IDSAGA);
+    const auto elements = doc.selectNodes(path);
+    for (const XmlNode& element : elements) {
+        const std::string id = attributeText(element, saga::kId);
+        const std::string name = firstChildText(element);
+        const std::string code = codes.make(leftChars(initials(name), 2));
+        table->append();
+        table->setString(abrev, code);
+        table->setString(nombre, name);
+        table->setString(idsaga, id);
+        table->post();
+    }
+    table->close();
+    return elements.size();
+}
+
+}  // namespace
+
+std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+    auto table = recreateTable(dir, kSubjects);
+    UniqueCodes codes(columnWidth(kSubjects, col::CODLARGO));
+    table->open();
+    const std::size_t cod = table->column(col::COD);
+    const std::size_t codlargo = table->column(col::CODLARGO);
+    const std::size_t nombre = table->column(col::NOMBRE);
+    const std::size_t idsaga = table->column(col::IDSAGA);
+    const std::size_t horas = table->column(col::HORAS);
+    const auto elements = doc.selectNodes(saga::kSubjectPath);
+    for (const XmlNode& element : elements) {
+        const std::string id = attributeText(element, saga::kId);
+        const std::string name = attributeText(element, saga::kName);
+        // SAGA writes "hours" as the third attribute when it knows them.
+        std::string hours;
+        if (element.attributeCount() > 2) hours = attributeText(element, saga::kHours);
+        table->append();
+        table->setString(cod, rightChars(id, 4));
+        table->setString(codlargo, codes.make(leftChars(name, 5)));
+        table->setString(nombre, name);
+        table->setString(idsaga, id);
+        table->setString(horas, hours.empty() ? std::string_view("4") : std::string_view(hours));
+        table->post();
+    }
+    table->close();
+    return elements.size();
+}
+
+std::size_t BuildTeacherTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+    return buildPeopleOrRooms(doc, dir, kTeachers, saga::kTeacherPath);
+}
+
+std::size_t BuildRoomTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+    return buildPeopleOrRooms(doc, dir, kRooms, saga::kLocationPath);
+}
+
+std::size_t BuildGroupTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+    auto table = recreateTable(dir, kGroups);
+    UniqueCodes codes(columnWidth(kGroups, col::ABREV));
+    table->open();
+    const std::size_t abrev = table->column(col::ABREV);
+    const std::size_t turno = table->column(col::TURNO);
+    const std::size_t nivel = table->column(col::NIVEL);
+    const std::size_t curso = table->column(col::CURSO);
+    const std::size_t grupo = table->column(col::GRUPO);
+    const std::size_t idsaga = table->column(col::IDSAGA);
+    const std::size_t descrip = table->column(col::DESCRIP);
+    const auto elements = doc.selectNodes(saga::kGroupPath);
+    for (const XmlNode& element : elements) {
+        const std::string id = attributeText(element, saga::kId);
+        const std::string name = attributeText(element, saga::kName);
+        const GroupName parts = splitGroupName(name);
+        table->append();
+        table->setString(abrev, codes.make(leftChars(initials(name), 3)));
+        table->setString(turno, "");
+        table->setString(nivel, parts.nivel);
+        table->setString(curso, parts.curso);
+        table->setString(grupo, parts.grupo);
+        table->setString(idsaga, id);
+        table->setString(descrip, parts.descrip);
+        table->post();
+    }
+    table->close();
+    return elements.size();
+}
+
+}  // namespace lantrevo

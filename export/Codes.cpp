@@ -1,0 +1,38 @@
+#include "Codes.h"
+
+#include "CodePage.h"
+#include "Error.h"
+#include "Text.h"
+
+namespace lantrevo {
+
+std::string initials(std::string_view name) {
+    std::string result;
+    if (name.empty()) return result;
+    result += name.front();
+    for (std::size_t p = 1; p + 1 < name.size(); ++p)
+        if (name[p] == ' ') result += name[p + 1];
+    return result;
+}
+
+bool UniqueCodes::take(const std::string& code) {
+    return used_.insert(foldCase(code)).second;
+}
+
+std::string UniqueCodes::make(std::string_view base) {
+    std::string code(leftChars(base, width_));
+    if (code.size() == base.size() && take(code)) return code;
+
+    unsigned long& n = lastNumber_[foldCase(base)];
+    for (;;) {
+        ++n;
+        const std::string digits = std::to_string(n);
+        if (digits.size() > width_)
+            throw Error("No quedan códigos libres para '" + fromAnsi(base) + "'");
+        code.assign(leftChars(base, width_ - digits.size()));
+        code += digits;
+        if (take(code)) return code;
+    }
+}
+
+}  // namespace lantrevo

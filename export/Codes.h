@@ -1,0 +1,42 @@
+// The short codes by which the timetabler names teachers, rooms, groups and
+// subjects, derived from SAGA names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace lantrevo {
+
+// The first character of the name, then the character after every blank
+// (only U+0020 counts). Two blanks in a row put the second blank itself into
+// the initials.
+std::string initials(std::string_view name);
+
+// Hands out codes unique within one table: the base itself when it is free,
+// otherwise the base followed by 1, 2, 3 ... Letter case does not tell codes
+// apart ("AR" and "ar" are one code).
+//
+// Every code fits its column. When the base followed by the number would not
+// fit, the base is shortened just enough for the number, so the code that
+// the table stores is still unique: the import maps codes back to SAGA
+// identifiers, and two rows with one stored code would swap their lessons.
+class UniqueCodes {
+public:
+    explicit UniqueCodes(std::size_t width) : width_(width) {}
+
+    std::string make(std::string_view base);
+
+private:
+    bool take(const std::string& code);
+
+    std::size_t width_;
+    std::unordered_set<std::string> used_;  // folded codes
+    // Per folded base, the last number given. The set of used codes only
+    // grows, so no smaller number can have become free since.
+    std::unordered_map<std::string, unsigned long> lastNumber_;
+};
+
+}  // namespace lantrevo

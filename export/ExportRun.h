@@ -1,0 +1,30 @@
+// The SAGA-to-timetable run behind the export button (and the host's verb
+// "exportar").
+#pragma once
+
+#include "Frontend.h"
+#include "Session.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+
+struct TableCount {
+    std::string table;
+    std::size_t rows;
+};
+
+struct ExportReport {
+    bool completed = false;          // false: no file was found
+    std::vector<TableCount> tables;  // rows written, in the order written
+};
+
+// Asks for the document, loads it into session.XmlDoc, rebuilds the six
+// exchange tables, sets TransformStatus and reports through frontend. Errors
+// are thrown to the caller, which shows them; TransformStatus then keeps its
+// value, the cursor is back to normal and no table is left open.
+ExportReport runExport(Session& session, Frontend& frontend);
+
+}  // namespace lantrevo

@@ -1,0 +1,21 @@
+#include "GroupName.h"
+
+namespace lantrevo {
+
+GroupName splitGroupName(std::string_view name) {
+    GroupName g;
+    if (!name.empty()) {
+        g.curso = name.substr(0, 1);
+        g.grupo = name.substr(name.size() - 1);
+    }
+    const std::size_t firstBlank = name.find(' ');
+    const std::size_t start = firstBlank == std::string_view::npos ? 0 : firstBlank + 1;
+    const std::size_t lastBlank = name.rfind(' ');
+    if (lastBlank != std::string_view::npos && lastBlank > start)
+        g.nivel = name.substr(start, lastBlank - start);
+    // TURNO is never derived, so the description starts with a blank.
+    g.descrip = " " + g.nivel + " " + g.curso + " " + g.grupo;
+    return g;
+}
+
+}  // namespace lantrevo

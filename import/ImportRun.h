@@ -1,0 +1,28 @@
+// The timetable-to-SAGA run behind the import button (and the host's verb
+// "importar").
+#pragma once
+
+#include "Frontend.h"
+#include "Session.h"
+
+#include <cstddef>
+
+namespace lantrevo {
+
+struct ImportReport {
+    bool completed = false;  // false: no file was found
+    std::size_t days = 0;
+    std::size_t intervals = 0;
+    std::size_t groups = 0;
+    std::size_t members = 0;
+    std::size_t activities = 0;
+    std::size_t inputs = 0;
+};
+
+// Asks for the document, replaces its time-tables element with one built
+// from the exchange tables and saves it over its file, once, at the end.
+// Errors are thrown to the caller, which shows them; the file is then
+// untouched and TransformStatus keeps its value.
+ImportReport runImport(Session& session, Frontend& frontend);
+
+}  // namespace lantrevo

@@ -1,0 +1,133 @@
+#include "ScheduleInputs.h"
+
+#include "CodePage.h"
+#include "Error.h"
+#include "ExchangeTables.h"
+#include "SagaNames.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+namespace lantrevo {
+namespace {
+
+// Code to the IDSAGA of the first row in table order that has it.
+using IdByCode = std::unordered_map<std::string, std::string>;
+
+IdByCode idsByCode(Table& table, std::string_view codeColumn) {
+    IdByCode ids;
+    table.first();
+    if (table.eof()) return ids;
+    const std::size_t code = table.column(codeColumn);
+    const std::size_t idsaga = table.column(col::IDSAGA);
+    for (; !table.eof(); table.next()) {
+        std::string key = table.asString(code);
+        if (!ids.contains(key)) ids.emplace(std::move(key), table.asString(idsaga));
+    }
+    return ids;
+}
+
+// The catalogue tables are read only when the first lesson needs them.
+class LazyIds {
+public:
+    LazyIds(Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
+    const std::string* find(const std::string& code) {
+        if (!ids_) ids_ = idsByCode(table_, codeColumn_);
+        const auto it = ids_->find(code);
+        return it == ids_->end() ? nullptr : &it->second;
+    }
+
+private:
+    Table& table_;
+    std::string_view codeColumn_;
+    std::optional<IdByCode> ids_;
+};
+
+// A one-item list of an input: its "id" is the catalogue's SAGA identifier
+// for the code, or the code itself when no row has it; left out when empty.
+void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName,
+                std::string_view itemName, LazyIds& ids, const std::string& code) {
+    XmlNode list = input.appendChild(doc.createElement(listName));
+    XmlNode item = doc.createElement(itemName);
+    const std::string* id = ids.find(code);
+    const std::string& value = id ? *id : code;
+    if (!value.empty()) item.setAttribute(saga::kId, fromAnsi(value));
+    list.appendChild(item);
+}
+
+}  // namespace
+
+double intervalNumber(double hora, double sesiones) {
+    return sesiones == 0.5 ? 2 * hora - 1 : hora;
+}
+
+std::string formatIntervalNumber(double value, char decimal) {
+    char buffer[64];
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        const auto n = static_cast<long long>(value);
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+        return std::string(buffer, end);
+    }
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::string text(buffer, end);
+    for (char& c : text)
+        if (c == '.') c = decimal;
+    return text;
+}
+
+void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const ActivityPairs& pairs,
+                  char decimal, ImportReport& report) {
+    XmlNode inputs = timeTable.appendChild(doc.createElement(saga::kInputs));
+
+    LazyIds subjectIds(t.nomAsg, col::COD);
+    LazyIds groupIds(t.grupos, col::ABREV);
+    LazyIds memberIds(t.profesor, col::ABREV);
+    LazyIds locationIds(t.aulas, col::ABREV);
+
+    Table& soluc = t.soluc;
+    std::optional<std::size_t> dia, hora, sesiones, asig, codgrupo, prof, aula;
+    std::size_t rowNumber = 0;
+    std::size_t inputNumber = 1;
+    for (soluc.first(); !soluc.eof(); soluc.next()) {
+        ++rowNumber;
+        if (!dia) dia = soluc.column(col::DIA);
+        if (soluc.asInteger(*dia) == 0) continue;
+        if (!hora) {
+            hora = soluc.column(col::HORA);
+            sesiones = soluc.column(col::SESIONES);
+            asig = soluc.column(col::ASIG);
+            codgrupo = soluc.column(col::CODGRUPO);
+            prof = soluc.column(col::PROF);
+            aula = soluc.column(col::AULA);
+        }
+
+        XmlNode input = doc.createElement(saga::kInput);
+        input.setAttribute(saga::kId, "input" + std::to_string(inputNumber++));
+        input.setAttribute(saga::kDayAttr, fromAnsi(soluc.asString(*dia)));
+        const double interval = intervalNumber(soluc.asFloat(*hora), soluc.asFloat(*sesiones));
+        input.setAttribute(saga::kIntervalAttr, "i" + formatIntervalNumber(interval, decimal));
+
+        // A lesson whose subject is in ASIGNOMT always has an activity: that
+        // row was listed because this very lesson names its code. A lesson
+        // whose code is unknown would reach SAGA without a valid activity.
+        const std::string subjectCode = soluc.asString(*asig);
+        const std::string* subjectId = subjectIds.find(subjectCode);
+        const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
+        if (!activity)
+            throw Error("La asignatura '" + fromAnsi(subjectCode) + "' de la fila " +
+                        std::to_string(rowNumber) + " de SOLUC no existe en ASIGNOMT");
+        input.setAttribute(saga::kActivityAttr, *activity);
+        inputs.appendChild(input);
+
+        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, soluc.asString(*codgrupo));
+        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, soluc.asString(*prof));
+        appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds,
+                   soluc.asString(*aula));
+        ++report.inputs;
+    }
+}
+
+}  // namespace lantrevo

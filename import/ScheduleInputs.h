@@ -1,0 +1,34 @@
+// The "inputs" list: one input per lesson of the solution table whose day is
+// not 0, with its day, interval, activity, group, member and location.
+#pragma once
+
+#include "ImportRun.h"
+#include "ResourceLists.h"
+#include "Table.h"
+#include "XmlDocument.h"
+
+#include <string>
+
+namespace lantrevo {
+
+// The interval number as written after "i": a whole number without
+// separator or exponent, otherwise general format with 15 significant digits
+// and the given decimal separator.
+std::string formatIntervalNumber(double value, char decimal);
+
+// The interval of a lesson: 2 x HORA - 1 when SESIONES is 0.5 exactly,
+// otherwise HORA.
+double intervalNumber(double hora, double sesiones);
+
+struct InputTables {
+    Table& soluc;
+    Table& grupos;
+    Table& profesor;
+    Table& aulas;
+    Table& nomAsg;
+};
+
+void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables tables,
+                  const ActivityPairs& pairs, char decimal, ImportReport& report);
+
+}  // namespace lantrevo

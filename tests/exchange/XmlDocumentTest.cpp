@@ -1,0 +1,388 @@
+// The document service: loading safely, selecting and reading, building and
+// the atomic save.
+#include "Error.h"
+#include "TempDir.h"
+#include "XmlDocument.h"
+
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+#include <vector>
+
+namespace lantrevo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const fs::path kData = fs::path(LANTREVO_TEST_DATA) / "xml";
+
+std::string loadError(const fs::path& path) {
+    try {
+        XmlDocument::load(path);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::vector<std::string> ids(const std::vector<XmlNode>& nodes) {
+    std::vector<std::string> result;
+    for (const XmlNode& node : nodes) result.push_back(node.attribute("id").value_or("(none)"));
+    return result;
+}
+
+std::vector<std::string> temporariesBeside(const fs::path& file) {
+    std::vector<std::string> found;
+    const std::string prefix = "." + file.filename().string() + ".lantrevo-tmp-";
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// Sends what is written to stderr to a file while alive.
+class StderrToFile {
+public:
+    explicit StderrToFile(const fs::path& file) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    }
+    ~StderrToFile() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+struct ChildResult {
+    int exitCode = -1;
+    std::string message;
+};
+
+// Runs body in a forked child, so that limits and identities it takes on do
+// not reach the test process. The child reports the Error it caught, if any,
+// through a file in dir. Exit code 77 means the child could not set itself up.
+ChildResult runInChild(const TempDir& dir, const std::function<void()>& body) {
+    const fs::path report = dir / "child-report.txt";
+    writeFile(report, "");
+    // Writable by the child also after it gave up root.
+    chmod(report.c_str(), 0666);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        std::string message = "(no error)";
+        try {
+            body();
+        } catch (const Error& e) {
+            message = e.what();
+        } catch (const std::exception& e) {
+            message = std::string("unexpected: ") + e.what();
+            code = 2;
+        }
+        const int fd = open(report.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0 || write(fd, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+            code = 3;
+        _exit(code);
+    }
+    ChildResult result;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.message = readFile(report);
+    return result;
+}
+
+TEST(XmlDocumentTest, FirstChildSkipsIndentationAndTextJoinsDescendants) {
+    auto doc = XmlDocument::load(kData / "teachers-indented.xml");
+    const auto teachers = doc->selectNodes("/document/teachers/teacher");
+    ASSERT_EQ(ids(teachers), (std::vector<std::string>{" t1 ", "t2", "t3", "t4"}));
+
+    // The name inside a child element, with line breaks around it.
+    ASSERT_EQ(teachers[0].childNodes().size(), 1u);
+    EXPECT_EQ(teachers[0].firstChild().name(), "name");
+    EXPECT_EQ(teachers[0].firstChild().text(), "Ana Pérez");
+
+    // The name as the teacher's own text: the text node, blanks kept.
+    EXPECT_EQ(teachers[1].firstChild().name(), "#text");
+    EXPECT_EQ(teachers[1].firstChild().text(), "\n\tLuis Gómez\n    ");
+
+    // The parser keeps the blank content of an element with no other child;
+    // it still is no child node.
+    ASSERT_NE(teachers[2].raw()->children, nullptr);
+    EXPECT_TRUE(teachers[2].childNodes().empty());
+    EXPECT_FALSE(teachers[2].firstChild());
+
+    // A comment is a child node; text joins all descendants in order.
+    const auto mixed = teachers[3].childNodes();
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed[0].name(), "#comment");
+    EXPECT_EQ(mixed[1].text(), "Marta Soler Vidal");
+    EXPECT_EQ(teachers[3].text(), "Marta Soler Vidal");  // comments are not text
+}
+
+TEST(XmlDocumentTest, SelectNodesTakesEveryContainerInDocumentOrder) {
+    auto doc = XmlDocument::load(kData / "two-containers.xml");
+    EXPECT_EQ(ids(doc->selectNodes("/document/subjects/subject")),
+              (std::vector<std::string>{"s1", "s2", "s3"}));
+
+    const auto groups = doc->selectNodes("/document/groups/group");
+    ASSERT_EQ(groups.size(), 1u);
+    const auto assigned = groups[0].selectNodes("assigned-subjects/assigned-subject");
+    ASSERT_EQ(ids(assigned), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(ids(assigned[0].selectNodes("assigned-teachers/assigned-teacher")),
+              (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_TRUE(assigned[1].selectNodes("assigned-teachers/assigned-teacher").empty());
+
+    for (const char* path : {"/other/subjects/subject", "/document/subject/subject",
+                             "/document/teachers/teacher", "document/subjects/subject", "/", ""}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(doc->selectNodes(path).empty());
+    }
+    EXPECT_EQ(doc->documentElement().selectSingleNode("groups").name(), "groups");
+    EXPECT_FALSE(doc->documentElement().selectSingleNode("group"));
+}
+
+TEST(XmlDocumentTest, AttributesResolveReferencesAndCountAll) {
+    auto doc = XmlDocument::parse(
+        "<!DOCTYPE document [<!ENTITY school \"IES Río\">]>\n"
+        "<document><subject id=\"a &amp; b &lt;c&gt; &#233;&#x20AC; &quot;q&quot; &school;\" "
+        "name=\"\" hours=\"3\">x &amp; &school;</subject></document>",
+        "memory.xml");
+    const XmlNode subject = doc->selectNodes("/document/subject").at(0);
+    EXPECT_EQ(subject.attribute("id"), "a & b <c> é€ \"q\" IES Río");
+    EXPECT_EQ(subject.attribute("name"), "");
+    EXPECT_EQ(subject.attribute("missing"), std::nullopt);
+    EXPECT_EQ(subject.attributeCount(), 3u);
+    EXPECT_EQ(subject.text(), "x & IES Río");
+}
+
+TEST(XmlDocumentTest, BuildsElementsWithAttributesInTheOrderSet) {
+    auto doc = XmlDocument::parse("<document><old/><time-tables/><time-tables/></document>", "m.xml");
+    XmlNode root = doc->documentElement();
+    while (XmlNode old = root.selectSingleNode("time-tables")) root.removeChild(old);
+    EXPECT_TRUE(doc->selectNodes("/document/time-tables").empty());
+
+    XmlNode tables = root.appendChild(doc->createElement("time-tables"));
+    XmlNode table = tables.appendChild(doc->createElement("time-table"));
+    table.setAttribute("id", "tt1");
+    table.setAttribute("name", "x");
+    table.setAttribute("extra", "a<b & \"c\"");
+    table.setAttribute("name", "Merivane");  // replaced where it stands
+    doc->createElement("never-appended");     // freed with the document
+
+    EXPECT_EQ(ids(doc->selectNodes("/document/time-tables/time-table")), std::vector<std::string>{"tt1"});
+    EXPECT_EQ(table.attribute("extra"), "a<b & \"c\"");
+    EXPECT_EQ(doc->serialize(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<document>\n"
+              "  <old/>\n"
+              "  <time-tables>\n"
+              "    <time-table id=\"tt1\" name=\"Merivane\" extra=\"a&lt;b &amp; &quot;c&quot;\"/>\n"
+              "  </time-tables>\n"
+              "</document>\n");
+}
+
+TEST(XmlDocumentTest, SaveKeepsTheDeclaredEncoding) {
+    TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    fs::copy_file(kData / "latin1.xml", file);
+    auto doc = XmlDocument::load(file);
+    EXPECT_EQ(doc->selectNodes("/document/subjects/subject").at(0).attribute("name"),
+              "Educación Física");
+    doc->documentElement().appendChild(doc->createElement("time-tables")).setAttribute("name", "Año 2€");
+    doc->save(file);
+
+    const std::string bytes = readFile(file);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("Educaci\xF3n F\xEDsica"), std::string::npos);
+    EXPECT_NE(bytes.find("Bego\xF1" "a Ib\xE1\xF1" "ez"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xC3"), std::string::npos) << "UTF-8 bytes in a Latin-1 file";
+    EXPECT_EQ(bytes, doc->serialize());
+
+    auto again = XmlDocument::load(file);
+    EXPECT_EQ(again->selectNodes("/document/subjects/subject").at(1).attribute("name"), "Català");
+    EXPECT_EQ(again->selectNodes("/document/teachers/teacher").at(0).text(), "Begoña Ibáñez");
+    // The euro sign is not in Latin-1: written as a reference, read back whole.
+    EXPECT_EQ(again->selectNodes("/document/time-tables").at(0).attribute("name"), "Año 2€");
+}
+
+TEST(XmlDocumentTest, DocumentWithoutDeclarationIsSavedAsUtf8) {
+    TempDir dir;
+    const fs::path file = dir / "plain.xml";
+    writeFile(file, "<document><teacher id=\"t1\">Núria Ça</teacher></document>");
+    XmlDocument::load(file)->save(file);
+
+    const std::string bytes = readFile(file);
+    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<document>\n"
+                     "  <teacher id=\"t1\">Núria Ça</teacher>\n"
+                     "</document>\n");
+    EXPECT_EQ(XmlDocument::load(file)->selectNodes("/document/teacher").at(0).text(), "Núria Ça");
+}
+
+TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
+    TempDir dir;
+    writeFile(dir / "secret.txt", "SECRET-CONTENT");
+    writeFile(dir / "secret.dtd", "<!ENTITY leak \"SECRET-CONTENT\">");
+    const std::string secretUrl = "file://" + (dir / "secret.txt").string();
+    const std::string dtdUrl = "file://" + (dir / "secret.dtd").string();
+    const fs::path file = dir / "external.xml";
+    writeFile(file, "<?xml version=\"1.0\"?>\n"
+                    "<!DOCTYPE document SYSTEM \"" + dtdUrl + "\" [\n"
+                    "  <!ENTITY ext SYSTEM \"" + secretUrl + "\">\n"
+                    "  <!ENTITY % pe SYSTEM \"" + dtdUrl + "\">\n"
+                    "  %pe;\n"
+                    "]>\n"
+                    "<document><teacher id=\"t1\">[&ext;]</teacher></document>\n");
+
+    std::unique_ptr<XmlDocument> doc;
+    {
+        StderrToFile capture(dir / "stderr.txt");
+        doc = XmlDocument::load(file);
+    }
+    EXPECT_EQ(readFile(dir / "stderr.txt"), "");
+    const XmlNode teacher = doc->selectNodes("/document/teacher").at(0);
+    EXPECT_EQ(teacher.text(), "[]");
+    EXPECT_EQ(doc->serialize().find("SECRET-CONTENT"), std::string::npos);
+}
+
+TEST(XmlDocumentTest, UnreadableDocumentsThrowNamingFileAndLine) {
+    TempDir dir;
+    const fs::path noRoot = dir / "no-root.xml";
+    writeFile(noRoot, "<?xml version=\"1.0\"?>\n<!-- nothing -->\n");
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kData / "malformed.xml", "línea 4: Opening and ending tag mismatch: teacher line 4 and teachr"},
+        {kData / "empty.xml", "línea 1: Document is empty"},
+        {noRoot, "línea 3: Start tag expected, '<' not found"},
+        {kData / "entity-loop.xml", "línea 8: Detected an entity reference loop"},
+        {kData / "billion-laughs.xml", "línea 16: Detected an entity reference loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        StderrToFile capture(dir / "stderr.txt");
+        EXPECT_EQ(loadError(c.path),
+                  "Error al leer el archivo XML '" + c.path.string() + "', " + c.message);
+    }
+    EXPECT_EQ(readFile(dir / "stderr.txt"), "");
+
+    for (const fs::path& path : {dir / "missing.xml", dir.path()}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(loadError(path), "No se puede leer el archivo '" + path.string() + "'");
+    }
+    EXPECT_THROW(XmlDocument::parse("<a><b></a>", "m.xml"), Error);
+}
+
+TEST(XmlDocumentTest, SaveReplacesTheFileKeepingItsModeAndClearsStaleTemporaries) {
+    TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    writeFile(file, "<document/>");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    writeFile(dir / ".saga.xml.lantrevo-tmp-Ab12Cd", "left by a crash");
+    writeFile(dir / ".saga.xml.lantrevo-tmp-notours", "kept");
+
+    auto doc = XmlDocument::load(file);
+    doc->documentElement().appendChild(doc->createElement("time-tables"));
+    doc->save(file);
+
+    EXPECT_EQ(readFile(file), doc->serialize());
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(temporariesBeside(file), std::vector<std::string>{".saga.xml.lantrevo-tmp-notours"});
+
+    // A new file gets the ordinary permissions, not those of a temporary file.
+    const fs::path fresh = dir / "fresh.xml";
+    const mode_t oldMask = umask(022);
+    doc->save(fresh);
+    umask(oldMask);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+TEST(XmlDocumentTest, SaveThatFailsMidwayLeavesTheOriginal) {
+    TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    const std::string original = "<document><keep/></document>";
+    writeFile(file, original);
+    auto doc = XmlDocument::load(file);
+    XmlNode root = doc->documentElement();
+    for (int i = 0; i < 2000; ++i)
+        root.appendChild(doc->createElement("input")).setAttribute("id", "input" + std::to_string(i));
+    ASSERT_GT(doc->serialize().size(), 8192u);
+
+    // The file size limit lets the temporary file be created and cuts the
+    // write short part of the way through.
+    const ChildResult result = runInChild(dir, [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
+        doc->save(file);
+    });
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.message, "No se puede guardar el archivo '" + file.string() + "': File too large");
+    EXPECT_EQ(readFile(file), original);
+    EXPECT_TRUE(temporariesBeside(file).empty());
+}
+
+TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
+    TempDir dir;
+    const fs::path readOnly = dir / "read-only";
+    fs::create_directory(readOnly);
+    const fs::path file = readOnly / "saga.xml";
+    const std::string original = "<document/>";
+    writeFile(file, original);
+    auto doc = XmlDocument::load(file);
+    doc->documentElement().appendChild(doc->createElement("time-tables"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0555), 0);
+    // The child may run as nobody and must reach the directory.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+
+    // Root ignores permissions, so the child gives up root first.
+    const ChildResult result = runInChild(dir, [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        doc->save(file);
+    });
+    if (result.exitCode == 77) GTEST_SKIP() << "cannot drop root privileges here";
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.message,
+              "No se puede guardar el archivo '" + file.string() + "': Permission denied");
+    EXPECT_EQ(readFile(file), original);
+    EXPECT_TRUE(temporariesBeside(file).empty());
+
+    const fs::path underFile = file / "saga.xml";
+    try {
+        doc->save(underFile);
+        ADD_FAILURE() << "saved below a file";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No se puede guardar el archivo '" + underFile.string() + "': Not a directory");
+    }
+    EXPECT_EQ(readFile(file), original);
+}
+
+}  // namespace
+}  // namespace lantrevo

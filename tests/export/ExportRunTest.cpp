@@ -1,0 +1,227 @@
+// Whole export runs: a small school in ISO-8859-1 read back with an
+// independent dBase reader, and the runs that must touch nothing.
+#include "DbfDump.h"
+#include "Error.h"
+#include "ExportRun.h"
+#include "ScriptedFrontend.h"
+#include "Table.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+namespace {
+
+using test::dumpWithDbfread;
+using test::ScriptedFrontend;
+using test::TempDir;
+using Rows = std::vector<std::string>;
+
+const std::string kSchool = std::string(LANTREVO_TEST_DATA) + "/export/school-latin1.xml";
+const char* const kTables[] = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"};
+
+struct ExportFixture : ::testing::Test {
+    TempDir tmp;
+    std::filesystem::path exchange = tmp / "MTEMP";
+    Session session;
+    ScriptedFrontend frontend;
+
+    ExportFixture() {
+        std::filesystem::create_directory(exchange);
+        session.exchangeOverride = exchange;
+    }
+    ExportReport exportFile(const std::string& path) {
+        frontend.nextFile = path;
+        return runExport(session, frontend);
+    }
+    // Every file of the exchange directory with its bytes.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(exchange))
+            files[e.path().filename().string()] = test::readFile(e.path());
+        return files;
+    }
+};
+
+TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
+    const ExportReport report = exportFile(kSchool);
+    ASSERT_TRUE(report.completed);
+    EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
+    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(frontend.busyDepth, 0);
+
+    for (const char* t : kTables)
+        EXPECT_TRUE(std::filesystem::exists(exchange / (std::string(t) + ".DBF"))) << t;
+
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF"), (Rows{
+        "MAT1|Matem|Matemáticas|SUBJ-MAT1|4",
+        "MAT2|Matem1|Matemáticas II|SUBJ-MAT2|2.5",
+        "-LEN|Lengu|Lengua Castellana|X-LEN|4",
+        "AB|Educa|Educación Física|AB|4",
+        "MAT1|Músic|Música|ZZ-MAT1|4",
+    }));
+    EXPECT_EQ(dumpWithDbfread(exchange / "PROFT.DBF"), (Rows{
+        "MÁ|María Ángeles Núñez||~|T1",
+        "MÁ1|Marta Álvarez||~|T2",
+        "má2|mario ábalos||~|T3",
+        "JP|Jordi Puig||~|T4",
+    }));
+    // "A R" gives the base "A " (the reader drops the padding blank).
+    EXPECT_EQ(dumpWithDbfread(exchange / "AULAT.DBF"), (Rows{
+        "AR|Aula Roja Grande||~|L1",
+        "AR1|Aula Rosa||~|L2",
+        "ar2|aula roja||~|L3",
+        "A|Aula  Roja||~|L4",
+    }));
+    EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF"), (Rows{
+        "1EA||ESO|1|A|G1| ESO 1 A",
+        "2BC||BACH|2|B|G2| BACH CIENCIAS 2 B",
+        "4E|||4|O|G3|  4 O",
+        "3|||3|A|G1|  3 A",
+    }));
+    // The duplicate group id takes the first GRUPOST row; the last teacher
+    // wins even when it has no row; an unknown subject leaves HORAS blank.
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGT.DBF"), (Rows{
+        "MAT1|MÁ1|1EA|||ESO|1|A|4.0|1111",
+        "-LEN||1EA|||ESO|1|A|4.0|1111",
+        "MAT2||2BC|||BACH|2|B|2.5|111",
+        "||2BC|||BACH|2|B|~|",
+        "MAT1|JP|1EA|||ESO|1|A|4.0|1111",
+    }));
+    EXPECT_TRUE(dumpWithDbfread(exchange / "DIASHORAST.DBF").empty());
+    EXPECT_EQ(test::columnsWithDbfread(exchange / "DIASHORAST.DBF"),
+              (Rows{"DIHO", "CODDIHO", "DIA", "TEXTODIA", "HORA", "HORADESDE", "HORAHASTA", "MINUTOS"}));
+
+    ASSERT_EQ(report.tables.size(), 6u);
+    EXPECT_EQ(report.tables[4].table, "ASIGT");
+    EXPECT_EQ(report.tables[4].rows, 5u);
+}
+
+TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
+    exportFile(kSchool);
+    // The timetabler has filled DIASHORAST, written under another letter case.
+    std::filesystem::rename(exchange / "DIASHORAST.DBF", exchange / "diashorast.dbf");
+    test::writeFile(exchange / "ASIGNOMT.MDX", "old index");
+    {
+        Table t(exchange, "DIASHORAST", Table::Access::Exclusive);
+        t.open();
+        t.append();
+        t.setString("DIA", "1");
+        t.post();
+        t.close();
+    }
+    exportFile(kSchool);
+    EXPECT_FALSE(std::filesystem::exists(exchange / "diashorast.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(exchange / "ASIGNOMT.MDX"));
+    EXPECT_TRUE(dumpWithDbfread(exchange / "DIASHORAST.DBF").empty());
+    EXPECT_EQ(snapshot().size(), 6u);
+}
+
+TEST_F(ExportFixture, DocumentWithAnotherRootGivesEmptyTables) {
+    test::writeFile(tmp / "other.xml", "<escuela><subjects><subject id='1' name='x'/></subjects></escuela>");
+    exportFile((tmp / "other.xml").string());
+    EXPECT_EQ(session.TransformStatus, 1);
+    for (const char* t : kTables) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(dumpWithDbfread(exchange / (std::string(t) + ".DBF")).empty());
+    }
+}
+
+TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
+    exportFile(kSchool);
+    const auto before = snapshot();
+    test::writeFile(tmp / "broken.xml", "<document>\n<subjects>\n</document>\n");
+
+    session.TransformStatus = 7;
+    frontend.nextFile = (tmp / "broken.xml").string();
+    try {
+        runExport(session, frontend);
+        FAIL() << "a malformed document must not export";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("broken.xml"), std::string::npos) << message;
+        EXPECT_NE(message.find("línea 3"), std::string::npos) << message;
+    }
+    EXPECT_EQ(session.TransformStatus, 7);
+    EXPECT_EQ(frontend.busyDepth, 0);
+    EXPECT_EQ(snapshot(), before);
+
+    session.exchangeOverride = tmp / "missing";
+    frontend.nextFile = kSchool;
+    try {
+        runExport(session, frontend);
+        FAIL() << "a missing exchange directory must stop the run";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find((tmp / "missing").string()), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
+    EXPECT_EQ(session.TransformStatus, 7);
+}
+
+TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
+    exportFile(kSchool);
+    {
+        Table holder(exchange, "GRUPOST", Table::Access::Exclusive);
+        holder.open();
+        session.TransformStatus = 5;
+        try {
+            exportFile(kSchool);
+            FAIL() << "a held table must stop the export";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("GRUPOST"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(session.TransformStatus, 5);
+        EXPECT_EQ(frontend.busyDepth, 0);
+    }
+    // Nothing of the failed run stays open: the next run in this process works.
+    exportFile(kSchool);
+    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
+}
+
+TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
+    struct Case {
+        const char* what;
+        std::int32_t launchArgCount;
+        std::int32_t statusBefore, statusAfter;
+        int closes;
+    } cases[] = {
+        {"standalone keeps the status", 0, 1, 1, 0},
+        {"host-started sets -1 and closes", 2, 0, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.exchangeOverride = exchange;
+        s.LaunchArgCount = c.launchArgCount;
+        s.TransformStatus = c.statusBefore;
+        ScriptedFrontend f;
+        f.nextFile = std::nullopt;  // cancelled in a fresh process: no path at all
+        EXPECT_FALSE(runExport(s, f).completed);
+        EXPECT_EQ(f.messages, Rows{"No existe archivo"});
+        EXPECT_EQ(s.TransformStatus, c.statusAfter);
+        EXPECT_EQ(f.closeCalls, c.closes);
+        EXPECT_TRUE(std::filesystem::is_empty(exchange));
+    }
+    // Cancelling after a run converts the file chosen then.
+    exportFile(kSchool);
+    frontend.nextFile = std::nullopt;
+    frontend.messages.clear();
+    EXPECT_TRUE(runExport(session, frontend).completed);
+    EXPECT_EQ(session.XmlFileName, kSchool);
+}
+
+TEST_F(ExportFixture, HostStartedRunClosesAfterTheMessage) {
+    session.LaunchArgCount = 2;
+    exportFile(kSchool);
+    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
+    EXPECT_EQ(frontend.closeCalls, 1);
+}
+
+}  // namespace
+}  // namespace lantrevo

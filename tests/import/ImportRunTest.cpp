@@ -1,0 +1,279 @@
+// Whole import runs: a document with other content in ISO-8859-1, tables
+// built by the test, and the saved file compared with a tree worked out by
+// hand; then the runs that must leave the file as it was.
+#include "CodePage.h"
+#include "Error.h"
+#include "ImportRun.h"
+#include "ScriptedFrontend.h"
+#include "TableFixture.h"
+#include "TempDir.h"
+#include "TreeDump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+namespace {
+
+using test::ScriptedFrontend;
+using test::TableRows;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+// Rows written in UTF-8 here reach the tables in Windows-1252.
+TableRows ansi(TableRows rows) {
+    for (auto& row : rows)
+        for (auto& value : row) value = toAnsi(value);
+    return rows;
+}
+
+struct ImportFixture : ::testing::Test {
+    TempDir tmp;
+    std::filesystem::path exchange = tmp / "MTEMP";
+    std::filesystem::path document = tmp / "saga.xml";
+    Session session;
+    ScriptedFrontend frontend;
+
+    ImportFixture() {
+        std::filesystem::create_directory(exchange);
+        session.exchangeOverride = exchange;
+        std::filesystem::copy_file(std::string(LANTREVO_TEST_DATA) + "/import/school-latin1.xml",
+                                   document);
+        writeCatalogue();
+    }
+
+    void writeCatalogue() {
+        test::writeTable(exchange, kGroups, ansi({
+            {"1EA", "", "ESO", "1", "A", "G-1ºA", ""},
+            {"1eA", "", "ESO", "1", "A", "G-case", ""},
+            {"2BC", "", "BACH", "2", "B", "G-2", ""},
+            {"", "", "", "", "", "G-empty", ""},
+            {"2BC", "", "BACH", "2", "B", "G-2dup", ""},
+        }));
+        test::writeTable(exchange, kTeachers, ansi({
+            {"MÁ", "María", "", "", "T-Mª"},
+            {"JP", "Jordi", "", "", ""},
+            {"XX", "Xavier", "", "", "T-X"},
+        }));
+        test::writeTable(exchange, kRooms, ansi({
+            {"AR", "Aula Roja", "", "", "L-1"},
+            {"AR1", "Aula Rosa", "", "", ""},
+        }));
+        test::writeTable(exchange, kSubjects, ansi({
+            {"MAT1", "Matem", "Matemáticas", "S-MAT1", "4"},
+            {"LEN", "Lengu", "Lengua", "S-LEN", "4"},
+            {"MAT1", "Músic", "Música", "S-MUS1", "4"},
+            {"FIS", "Físic", "Física", "s-mat1", "3"},
+            {"QUI", "Quími", "Química", "", "2"},
+        }));
+    }
+
+    void writeDayHours(const TableRows& rows) { test::writeTable(exchange, kDayHours, ansi(rows)); }
+    void writeSolution(const TableRows& rows) {
+        test::writeTable(exchange, "SOLUC", test::solutionColumns(), ansi(rows));
+    }
+
+    ImportReport importDocument() {
+        frontend.nextFile = document.string();
+        return runImport(session, frontend);
+    }
+    Lines savedTimeTables() {
+        auto doc = XmlDocument::load(document);
+        return test::dumpTree(doc->documentElement().selectSingleNode("time-tables"));
+    }
+};
+
+TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
+    writeDayHours({
+        {"", "", "1", "Lunes", "1", "8:00", "8:55", ""},
+        {"", "", "1", "Lunes (bis)", "2", "9:00", "9:55", ""},
+        {"", "", "1", "X", "2", "9:00b", "10:00", ""},
+        {"", "", "01", "Falso", "1", "7:00", "7:55", ""},
+        {"", "", "3", "Miércoles", "41", "7:00", "7:55", ""},
+        {"", "", "3", "Miércoles", "0", "7:00", "7:55", ""},
+        {"", "", "8", "Octavo", "1", "7:00", "7:55", ""},
+        {"", "", " 1", "Blanco", "1", "7:00", "7:55", ""},
+        {"", "", "2", "Martes", "01", "7:00", "7:55", ""},
+        {"", "", "1", "Lunes", "40", "930", "930", ""},
+        {"", "", "2", "Martes", "3", "", "", ""},
+    });
+    writeSolution({
+        {"1EA", "MÁ", "MAT1", "AR", "1", "3", "0.5"},
+        {"2BC", "JP", "FIS", "AR1", "2", "3", "1"},
+        {"", "ZZ", "QUI", "", "0", "1", "1"},
+        {"9ZZ", "ZZ", "QUI", "B12", "4", "1", "0.5"},
+        {"1EA", "MÁ", "MAT1", "", "5", "0", "0.5"},
+        {"1EA", "MÁ", "MAT1", "AR", "3", "2.5", "1"},
+    });
+
+    const ImportReport report = importDocument();
+    ASSERT_TRUE(report.completed);
+    EXPECT_EQ(frontend.messages, Lines{"Proceso finalizado"});
+    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(frontend.busyDepth, 0);
+
+    const Lines expected = {
+        "time-tables",
+        "  time-table id=\"tt1\" name=\"Merivane\"",
+        "    days",
+        "      day id=\"1\" name=\"Lunes\"",
+        "        interval id=\"i1\" begin=\"8:00\" end=\"08:55\"",
+        "        interval id=\"i2\" begin=\"9:00\" end=\"09:55\"",
+        "        interval id=\"i2\" begin=\"9:00b\" end=\"10:00\"",
+        "        interval id=\"i40\" begin=\"930\" end=\"0930\"",
+        "      day id=\"2\" name=\"Martes\"",
+        "        interval id=\"i3\" begin=\"\" end=\"\"",
+        "      day id=\"3\" name=\"Miércoles\"",
+        "    groups",
+        "      group id=\"G-1ºA\"",
+        "      group id=\"G-2\"",
+        "      group id=\"G-empty\"",
+        "      group id=\"G-2dup\"",
+        "    members",
+        "      member id=\"T-Mª\"",
+        "      member id=\"\"",
+        "    activities",
+        "      activity id=\"a1\" name=\"Matemáticas\" subject=\"S-MAT1\"",
+        "      activity id=\"a2\" name=\"Música\" subject=\"S-MUS1\"",
+        "      activity id=\"a3\" name=\"Física\" subject=\"s-mat1\"",
+        "      activity id=\"a4\" name=\"Química\" subject=\"\"",
+        "    inputs",
+        "      input id=\"input1\" day=\"1\" interval=\"i5\" activity=\"a1\"",
+        "        groups", "          group id=\"G-1ºA\"",
+        "        members", "          member id=\"T-Mª\"",
+        "        locations", "          location id=\"L-1\"",
+        "      input id=\"input2\" day=\"2\" interval=\"i3\" activity=\"a1\"",
+        "        groups", "          group id=\"G-2\"",
+        "        members", "          member",
+        "        locations", "          location",
+        "      input id=\"input3\" day=\"4\" interval=\"i1\" activity=\"a4\"",
+        "        groups", "          group id=\"9ZZ\"",
+        "        members", "          member id=\"ZZ\"",
+        "        locations", "          location id=\"B12\"",
+        "      input id=\"input4\" day=\"5\" interval=\"i-1\" activity=\"a1\"",
+        "        groups", "          group id=\"G-1ºA\"",
+        "        members", "          member id=\"T-Mª\"",
+        "        locations", "          location",
+        "      input id=\"input5\" day=\"3\" interval=\"i2.5\" activity=\"a1\"",
+        "        groups", "          group id=\"G-1ºA\"",
+        "        members", "          member id=\"T-Mª\"",
+        "        locations", "          location id=\"L-1\"",
+    };
+    EXPECT_EQ(savedTimeTables(), expected);
+
+    // The rest of the document is as it was, the old time-tables children
+    // are gone, the deeper one stays, and the new one comes last.
+    auto saved = XmlDocument::load(document);
+    Lines top;
+    for (const XmlNode& n : saved->documentElement().childNodes()) top.push_back(n.name());
+    EXPECT_EQ(top, (Lines{"subjects", "#comment", "groups", "extra", "time-tables"}));
+    EXPECT_EQ(saved->selectNodes("/document/groups/group/time-tables").size(), 1u);
+    EXPECT_EQ(saved->selectNodes("/document/extra")[0].text(), "Ñandú");
+
+    // Still ISO-8859-1, in its bytes too.
+    const std::string bytes = test::readFile(document);
+    EXPECT_NE(bytes.find("encoding=\"ISO-8859-1\""), std::string::npos);
+    EXPECT_NE(bytes.find("Mi\xE9rcoles"), std::string::npos);
+
+    EXPECT_EQ(report.days, 3u);
+    EXPECT_EQ(report.intervals, 5u);
+    EXPECT_EQ(report.inputs, 5u);
+}
+
+TEST_F(ImportFixture, EmptyTablesStillGiveAllFiveLists) {
+    writeDayHours({});
+    writeSolution({});
+    importDocument();
+    EXPECT_EQ(savedTimeTables(), (Lines{
+        "time-tables",
+        "  time-table id=\"tt1\" name=\"Merivane\"",
+        "    days", "    groups", "    members", "    activities", "    inputs",
+    }));
+    // Importing again leaves one time-tables element.
+    importDocument();
+    auto saved = XmlDocument::load(document);
+    EXPECT_EQ(saved->selectNodes("/document/time-tables").size(), 1u);
+}
+
+TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
+    writeDayHours({{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    const std::string original = test::readFile(document);
+
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {"unknown subject code",
+         [&] { writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"},
+                              {"1EA", "MÁ", "QQQQ", "AR", "1", "2", "1"}}); },
+         "La asignatura 'QQQQ' de la fila 2 de SOLUC no existe en ASIGNOMT"},
+        {"missing SOLUC",
+         [&] { std::filesystem::remove(exchange / "SOLUC.DBF"); }, "SOLUC"},
+        {"SOLUC without AULA",
+         [&] {
+             auto columns = test::solutionColumns();
+             columns.erase(columns.begin() + 3);
+             test::writeTable(exchange, "SOLUC", columns, {{"1EA", "MÁ", "MAT1", "1", "1", "1"}});
+         },
+         "wwTableSoluc: No se encuentra el campo 'AULA'"},
+        {"DIA as text that is not a number",
+         [&] {
+             auto columns = test::solutionColumns();
+             columns[4] = {col::DIA, ColumnType::String, 2};
+             test::writeTable(exchange, "SOLUC", columns, {{"1EA", "MA", "MAT1", "AR", "x", "1", "1"}});
+         },
+         "'x' no es un valor entero válido"},
+        {"malformed document",
+         [&] {
+             writeSolution({});
+             test::writeFile(document, original.substr(0, original.size() / 2));
+         },
+         "saga.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(document, original);
+        c.prepare();
+        const std::string before = test::readFile(document);
+        session.TransformStatus = 9;
+        try {
+            importDocument();
+            ADD_FAILURE() << "the run should fail";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(test::readFile(document), before);
+        EXPECT_EQ(session.TransformStatus, 9);
+        EXPECT_EQ(frontend.busyDepth, 0);
+        EXPECT_TRUE(frontend.messages.empty());
+    }
+    // Every table was released: the next run in this process works.
+    test::writeFile(document, original);
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
+    EXPECT_TRUE(importDocument().completed);
+}
+
+TEST_F(ImportFixture, MissingFileStatuses) {
+    struct Case {
+        std::int32_t launchArgCount, statusBefore, statusAfter;
+        int closes;
+    } cases[] = {{0, 1, 1, 0}, {2, 1, 0, 1}};
+    for (const auto& c : cases) {
+        Session s;
+        s.LaunchArgCount = c.launchArgCount;
+        s.TransformStatus = c.statusBefore;
+        ScriptedFrontend f;
+        f.nextFile = (tmp / "nowhere.xml").string();
+        EXPECT_FALSE(runImport(s, f).completed);
+        EXPECT_EQ(f.messages, Lines{"No existe archivo"});
+        EXPECT_EQ(s.TransformStatus, c.statusAfter);
+        EXPECT_EQ(f.closeCalls, c.closes);
+    }
+}
+
+}  // namespace
+}  // namespace lantrevo

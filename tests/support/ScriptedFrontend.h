@@ -1,0 +1,34 @@
+// A Frontend whose answers are given in advance and which records what the
+// run showed, so a test drives a whole run without a screen.
+#pragma once
+
+#include "Frontend.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lantrevo::test {
+
+class ScriptedFrontend : public Frontend {
+public:
+    // The answer of the next file dialog; nothing means "cancel".
+    std::optional<std::string> nextFile;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    int busyDepth = 0;
+    int busyCalls = 0;
+    int closeCalls = 0;
+
+    std::optional<std::string> chooseXmlFile() override { return nextFile; }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void setBusy(bool busy) override {
+        busyDepth += busy ? 1 : -1;
+        if (busy) ++busyCalls;
+    }
+    void closeWindow() override { ++closeCalls; }
+};
+
+}  // namespace lantrevo::test

@@ -1,0 +1,79 @@
+#include "SimulatedTimetabler.h"
+
+#include "ExchangeTables.h"
+#include "Table.h"
+#include "TableFixture.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lantrevo::test {
+namespace {
+
+// Day names in Windows-1252, as the timetabler stores them.
+const char* const kDayNames[] = {"Lunes", "Martes", "Mi\xE9rcoles", "Jueves",
+                                 "Viernes", "S\xE1" "bado", "Domingo"};
+
+std::string clock(int minutes) {
+    return std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
+           std::to_string(minutes % 60);
+}
+
+void writeWeek(const std::filesystem::path& dir, Week week) {
+    TableRows rows;
+    for (int d = 1; d <= week.days; ++d)
+        for (int h = 1; h <= week.periods; ++h) {
+            const int start = 8 * 60 + (h - 1) * 60;
+            rows.push_back({std::to_string(d * 100 + h), std::to_string(h), std::to_string(d),
+                            kDayNames[(d - 1) % 7], std::to_string(h), clock(start),
+                            clock(start + 55), "55"});
+        }
+    writeTable(dir, kDayHours, rows);
+}
+
+}  // namespace
+
+std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
+    writeWeek(dir, week);
+
+    std::vector<std::string> rooms;
+    {
+        Table aulas(dir, std::string(kRooms.name), Table::Access::Shared);
+        aulas.open();
+        for (aulas.first(); !aulas.eof(); aulas.next()) rooms.push_back(aulas.asString(col::ABREV));
+    }
+
+    Table asigt(dir, std::string(kAssignments.name), Table::Access::Shared);
+    asigt.open();
+    Table soluc(dir, std::string(kSolution.name), Table::Access::Exclusive);
+    soluc.defineColumns(solutionColumns());
+    soluc.create();
+    soluc.open();
+
+    const int slotsPerWeek = week.days * week.periods;
+    std::unordered_map<std::string, int> nextSlot;  // per group
+    std::size_t lessons = 0;
+    for (asigt.first(); !asigt.eof(); asigt.next()) {
+        const auto count = static_cast<long>(std::ceil(asigt.asFloat(col::HORAS)));
+        const std::string group = asigt.asString(col::CGRUP);
+        for (long i = 0; i < count; ++i) {
+            const int slot = nextSlot[group]++ % slotsPerWeek;
+            soluc.append();
+            soluc.setString(col::CODGRUPO, group);
+            soluc.setString(col::PROF, asigt.asString(col::CPROF));
+            soluc.setString(col::ASIG, asigt.asString(col::CASIG));
+            if (!rooms.empty()) soluc.setString(col::AULA, rooms[lessons % rooms.size()]);
+            soluc.setFloat(col::DIA, slot / week.periods + 1);
+            soluc.setFloat(col::HORA, slot % week.periods + 1);
+            soluc.setFloat(col::SESIONES, 1);
+            soluc.post();
+            ++lessons;
+        }
+    }
+    soluc.close();
+    return lessons;
+}
+
+}  // namespace lantrevo::test

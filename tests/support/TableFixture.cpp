@@ -1,0 +1,46 @@
+#include "TableFixture.h"
+
+#include "Table.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace lantrevo::test {
+
+void writeTable(const std::filesystem::path& dir, const std::string& name,
+                const std::vector<ColumnDef>& columns, const TableRows& rows) {
+    Table table(dir, name, Table::Access::Exclusive);
+    table.defineColumns(columns);
+    table.create();
+    table.open();
+    for (const auto& row : rows) {
+        if (row.size() != columns.size()) throw std::invalid_argument("row width in " + name);
+        table.append();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (row[i].empty()) continue;
+            if (columns[i].type == ColumnType::String) {
+                table.setString(i, row[i]);
+            } else {
+                double value = 0;
+                const auto r = std::from_chars(row[i].data(), row[i].data() + row[i].size(), value);
+                if (r.ec != std::errc()) throw std::invalid_argument("not a number: " + row[i]);
+                table.setFloat(i, value);
+            }
+        }
+        table.post();
+    }
+    table.close();
+}
+
+void writeTable(const std::filesystem::path& dir, const TableDef& def, const TableRows& rows) {
+    writeTable(dir, std::string(def.name), {def.columns.begin(), def.columns.end()}, rows);
+}
+
+std::vector<ColumnDef> solutionColumns() {
+    using enum ColumnType;
+    return {{col::CODGRUPO, String, 4}, {col::PROF, String, 4},    {col::ASIG, String, 4},
+            {col::AULA, String, 4},     {col::DIA, Integer, 0},    {col::HORA, Float, 0},
+            {col::SESIONES, Float, 0}};
+}
+
+}  // namespace lantrevo::test
