@@ -3,10 +3,8 @@
 #include "Error.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 
 #include <cerrno>
 #include <climits>
@@ -205,8 +203,8 @@ std::vector<XmlNode> selectAbsolute(xmlDoc* doc, std::string_view path) {
     return walkSteps({root}, steps, 1);
 }
 
-// The documents this process holds, to free the elements made by
-// createElement that never joined a tree.
+// Hung on the document's _private: the elements createElement made that have
+// not joined a tree yet, which xmlFreeDoc would not free.
 struct DocumentState {
     std::unordered_set<xmlNode*> detached;
 };
