@@ -217,9 +217,10 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section,
     mode_t mode;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-        // The system's writer refuses a read-only file; renaming over it
-        // would not.
-        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) failWriting(path);
+        // A read-only file is refused, as the host's own INI writer would,
+        // also for the superuser; renaming over it would not notice.
+        const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        if (!S_ISREG(info.st_mode) || readOnly || ::access(target.c_str(), W_OK) != 0) failWriting(path);
         std::ifstream in(target, std::ios::binary);
         if (!in) failWriting(path);
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -63,14 +63,18 @@ void putLe32(std::string& s, std::size_t at, std::size_t v) {
     putLe16(s, at + 2, v >> 16 & 0xFFFF);
 }
 
-// Which version bytes are tables this engine understands: dBase III, IV and
-// level 7 (the low three bits give the level), FoxBASE+/FoxPro variants.
+// The version bytes of the tables this engine reads: dBase III and IV with
+// or without memo (the low three bits give the level), dBase level 7 (4), and
+// the FoxBASE+/FoxPro variants.
 bool knownVersion(unsigned char v) {
     switch (v) {
+    case 0x03: case 0x83: case 0x43: case 0x63: case 0x7B: case 0x8B: case 0x8E:
+    case 0xB3: case 0xCB: case 0xFB:
+    case 0x04: case 0x8C:
     case 0x30: case 0x31: case 0x32: case 0xF5:
         return true;
     default:
-        return (v & 0x07) == 3 || (v & 0x07) == 4;
+        return false;
     }
 }
 

@@ -40,3 +40,14 @@ private:
 };
 
 }  // namespace lantrevo
+
+namespace lantrevo {
+
+// An error as the error box shows it: a full stop is added when the text's
+// last character sorts after ".".
+inline std::string errorBoxText(std::string text) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+}  // namespace lantrevo

@@ -114,8 +114,10 @@ enum class IntegerText { Ok, NotNumber, OutOfRange };
 
 IntegerText parseInteger(std::string_view text, std::int32_t& out) {
     text = trimBlanks(text);
+    // from_chars takes a "-" but no "+".
+    std::size_t firstDigit = 0;
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    const std::size_t firstDigit = !text.empty() && text[0] == '-' ? 1 : 0;
+    else if (!text.empty() && text[0] == '-') firstDigit = 1;
     if (text.size() <= firstDigit || !isDigit(text[firstDigit])) return IntegerText::NotNumber;
     std::int64_t value = 0;
     auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -476,12 +478,7 @@ fs::path Table::filePath() const {
 }
 
 void removeTableFile(const fs::path& directory, std::string_view fileName) {
-    const std::string name = withExtension(fileName);
-    removeSpellings(directory, name);
-    // The dBase index of a table goes with it.
-    const std::size_t dot = name.rfind('.');
-    if (equalIgnoringCase(std::string_view(name).substr(dot), ".DBF"))
-        removeSpellings(directory, name.substr(0, dot) + ".MDX");
+    removeSpellings(directory, withExtension(fileName));
 }
 
 }  // namespace lantrevo

@@ -4,12 +4,14 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,22 +220,33 @@ void requireNode(const xmlNode* node, const char* operation) {
         throw Error(std::string("Operación '") + operation + "' sobre un nodo XML inexistente");
 }
 
-// The document as text in its declared encoding. Characters that encoding
-// lacks are written as character references by libxml2.
-bool dumpDocument(xmlDoc* doc, std::string& out, std::string& why) {
+// Where the serialised document goes: a callback that takes each chunk and
+// says whether it was written.
+using Sink = std::function<bool(const char*, std::size_t)>;
+
+int writeToSink(void* context, const char* buffer, int length) {
+    auto& sink = *static_cast<Sink*>(context);
+    return length < 0 || !sink(buffer, static_cast<std::size_t>(length)) ? -1 : length;
+}
+
+// Streams the document, indented, in its declared encoding (UTF-8 when it
+// declares none) without holding a second copy of it in memory. Characters
+// the encoding lacks are written as character references by libxml2.
+bool dumpDocument(xmlDoc* doc, Sink sink, std::string& why) {
     ErrorLog log;
     QuietLibxml quiet(log);
     const char* encoding = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-    xmlChar* memory = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 1);
-    XmlString owned(memory);
-    if (memory == nullptr || size < 0) {
-        why = log.any ? log.message
-                      : std::string("no se puede escribir en la codificación ") + encoding;
+    xmlSaveCtxtPtr ctxt = xmlSaveToIO(writeToSink, nullptr, &sink, encoding, XML_SAVE_FORMAT);
+    if (ctxt == nullptr) {
+        why = std::string("no se puede escribir en la codificación ") + encoding;
         return false;
     }
-    out.assign(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+    const long written = xmlSaveDoc(ctxt, doc);
+    const int closed = xmlSaveClose(ctxt);
+    if (written < 0 || closed < 0) {
+        why = log.any ? log.message : std::string("error de escritura");
+        return false;
+    }
     return true;
 }
 
@@ -282,9 +295,7 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
+bool writeAll(int fd, const char* data, std::size_t left) {
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
@@ -489,7 +500,11 @@ XmlNode XmlDocument::createElement(std::string_view name) {
 std::string XmlDocument::serialize() const {
     std::string text;
     std::string why;
-    if (!dumpDocument(doc_, text, why)) throw Error("No se puede escribir el documento XML: " + why);
+    const auto append = [&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+    };
+    if (!dumpDocument(doc_, append, why)) throw Error("No se puede escribir el documento XML: " + why);
     return text;
 }
 
@@ -513,36 +528,38 @@ void XmlDocument::removeStaleTemporaries(const fs::path& path) {
 }
 
 void XmlDocument::save(const fs::path& path) const {
-    const auto fail = [&path](int error) {
-        return Error("No se puede guardar el archivo '" + path.string() + "': " + std::strerror(error));
+    const auto fail = [&path](const std::string& why) {
+        return Error("No se puede guardar el archivo '" + path.string() + "': " + why);
     };
     removeStaleTemporaries(path);
-
-    std::string text;
-    std::string why;
-    if (!dumpDocument(doc_, text, why))
-        throw Error("No se puede guardar el archivo '" + path.string() + "': " + why);
 
     const fs::path target = resolveTarget(path);
     const fs::path directory = directoryOf(target);
     std::string temporary = (directory / (temporaryPrefix(target) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw fail(errno);
+    if (fd < 0) throw fail(std::strerror(errno));
     FileDescriptor file(fd);
 
     struct stat original {};
     const bool replacing = ::stat(target.c_str(), &original) == 0;
     const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
 
-    const auto abandon = [&](int error) {
+    const auto abandon = [&](const std::string& why) {
         ::unlink(temporary.c_str());
-        return fail(error);
+        return fail(why);
     };
-    if (!writeAll(fd, text)) throw abandon(errno);
-    if (::fchmod(fd, mode) != 0) throw abandon(errno);
-    if (::fsync(fd) != 0) throw abandon(errno);
-    if (!file.close()) throw abandon(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throw abandon(errno);
+    int writeError = 0;
+    const auto toFile = [&](const char* data, std::size_t size) {
+        if (writeAll(fd, data, size)) return true;
+        writeError = errno;
+        return false;
+    };
+    std::string why;
+    if (!dumpDocument(doc_, toFile, why)) throw abandon(writeError ? std::strerror(writeError) : why);
+    if (::fchmod(fd, mode) != 0) throw abandon(std::strerror(errno));
+    if (::fsync(fd) != 0) throw abandon(std::strerror(errno));
+    if (!file.close()) throw abandon(std::strerror(errno));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throw abandon(std::strerror(errno));
 
     // The new file is in place now; a failing flush of the directory entry
     // (some file systems refuse it) is no reason to report the save failed.

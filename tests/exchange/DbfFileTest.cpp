@@ -210,7 +210,7 @@ TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
 
     if (!hasProgram("dbfdump")) return;
     EXPECT_EQ(run("dbfdump -r '" + (dir / "ASIGT.DBF").string() + "' | sed -n 2p"),
-              "MAT1           7             2.500000 11                   \n");
+              "MAT1  7           2.500000             11                   \n");
 }
 
 // --- Binary number columns ---
@@ -232,6 +232,7 @@ TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
                      "   "};
     test::writeFile(dir / "L7.DBF", build(l));
 
+    {
     DbfFile file = readFile(dir / "L7.DBF");
     ASSERT_EQ(file.fields().size(), 5u);
     EXPECT_EQ(file.fields()[0].name, "A_LONG_NAME_PAST_ELEVEN");
@@ -245,6 +246,7 @@ TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
         EXPECT_EQ(file.binaryNumber(r, 1), expected[r][1]);
         EXPECT_EQ(file.binaryNumber(r, 2), expected[r][2]);
     }
+    }  // releases the file's shared lock
 
     Table table(dir.path(), "L7", Table::Access::Exclusive);
     table.open();
@@ -295,7 +297,7 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         {"empty file", "", "el archivo tiene 0 bytes, menos que una cabecera"},
         {"text file", "Esto no es una tabla, es un texto cualquiera de prueba.\n",
          "versión desconocida (primer byte 0x45)"},
-        {"header cut short", valid.substr(0, 20), "menos que una cabecera"},
+        {"header cut short", valid.substr(0, 20), "el archivo tiene 20 bytes, menos que una cabecera"},
         {"header longer than file", valid.substr(0, 60),
          "la cabecera dice medir 97 bytes y el archivo tiene 60"},
         {"header length impossible", with([](Layout& l) { l.headerLength = 20; }),
@@ -312,7 +314,7 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         {"truncated records", valid.substr(0, valid.size() - 6),
          "el archivo está truncado: la cabecera anuncia 2 filas y solo caben 1"},
         {"absurd record count", with([](Layout& l) { l.recordCount = 0xFFFFFFFF; }),
-         "la cabecera anuncia 4294967295 filas y solo caben 2"},
+         "el archivo está truncado: la cabecera anuncia 4294967295 filas y solo caben 2"},
         {"level 7 header too short", with([](Layout& l) { l.version = 0x04; l.headerLength = 60; }),
          "la longitud de cabecera 60 es imposible"},
     };

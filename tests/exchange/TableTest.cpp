@@ -66,26 +66,23 @@ std::string storedValue(const fs::path& path, std::size_t row, std::size_t field
 // --- create ---
 
 TEST(TableTest, CreateReplacesEverySpellingAndNamesTheFileAsGiven) {
-    struct Case { const char* given; const char* onDisk; };
-    const Case cases[] = {{"ASIGNOMT.DBF", "ASIGNOMT.DBF"}, {"PROFT", "PROFT.DBF"}, {"aulat.dbf", "aulat.dbf"}};
+    struct Case { const char* given; const char* onDisk; std::set<std::string> left; };
+    const Case cases[] = {
+        {"ASIGNOMT.DBF", "ASIGNOMT.DBF", {"ASIGNOMT.DBF", "proft.dbf", "AULAT.DBF"}},
+        {"PROFT", "PROFT.DBF", {"asignomt.dbf", "AsigNomt.Dbf", "PROFT.DBF", "AULAT.DBF"}},
+        {"aulat.dbf", "aulat.dbf", {"asignomt.dbf", "AsigNomt.Dbf", "proft.dbf", "aulat.dbf"}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         TempDir dir;
-        const std::string upper = fs::path(c.onDisk).stem().string();
-        test::writeFile(dir / "Old.dbf", "unrelated");
-        for (const std::string name : {"asignomt.dbf", "AsigNomt.Dbf", "proft.dbf", "AULAT.DBF"})
+        for (const char* name : {"asignomt.dbf", "AsigNomt.Dbf", "proft.dbf", "AULAT.DBF"})
             test::writeFile(dir / name, "not even a table");
         Table table(dir.path(), c.given, Table::Access::Shared);
         table.defineColumns({{"COD", ColumnType::String, 4}, {"DNI", ColumnType::Integer, 0}});
         table.create();
         EXPECT_FALSE(table.isOpen());
+        EXPECT_EQ(filesIn(dir.path()), c.left);
 
-        std::set<std::string> left = filesIn(dir.path());
-        EXPECT_EQ(left.count(c.onDisk), 1u);
-        for (const std::string& name : left) {
-            if (name == c.onDisk || name == "Old.dbf") continue;
-            EXPECT_NE(fs::path(name).stem().string().size(), upper.size()) << "left behind: " << name;
-        }
         table.open();
         EXPECT_TRUE(table.eof());
         EXPECT_EQ(table.rowCount(), 0u);
@@ -377,7 +374,8 @@ TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
         Table two(dir.path(), "proft.dbf", c.second);
         one.open();
         if (c.conflict) {
-            EXPECT_EQ(errorOf([&] { two.open(); }), "La tabla PROFT está en uso por otro programa");
+            // Messages name the table as this object was given it.
+            EXPECT_EQ(errorOf([&] { two.open(); }), "La tabla proft está en uso por otro programa");
             EXPECT_FALSE(two.isOpen());
             one.close();
         }
@@ -417,7 +415,7 @@ TEST(TableTest, TableHeldByAnotherProcessIsNeitherOpenedReplacedNorDeleted) {
     EXPECT_EQ(errorOf([&] { shared.open(); }), "La tabla SOLUC está en uso por otro programa");
     Table replacing(dir.path(), "soluc.dbf", Table::Access::Shared);
     replacing.defineColumns({{"ASIG", ColumnType::String, 4}});
-    EXPECT_EQ(errorOf([&] { replacing.create(); }), "La tabla SOLUC está en uso por otro programa");
+    EXPECT_EQ(errorOf([&] { replacing.create(); }), "La tabla soluc está en uso por otro programa");
     removeTableFile(dir.path(), "SOLUC.DBF");
     EXPECT_EQ(test::readFile(dir / "SOLUC.DBF"), before);
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"SOLUC.DBF"});
@@ -431,11 +429,13 @@ TEST(TableTest, TableHeldByAnotherProcessIsNeitherOpenedReplacedNorDeleted) {
     EXPECT_EQ(shared.asString("ASIG"), "MAT1");
 }
 
-TEST(TableTest, RemoveTableFileDeletesEverySpellingAndTheIndex) {
+TEST(TableTest, RemoveTableFileDeletesEverySpelling) {
     TempDir dir;
-    for (const char* name : {"asignomt.dbf", "ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"})
+    for (const char* name : {"asignomt.dbf", "AsigNomt.DBF", "ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"})
         test::writeFile(dir / name, "x");
     removeTableFile(dir.path(), "ASIGNOMT.DBF");
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"}));
+    removeTableFile(dir.path(), "ASIGNOMT.MDX");
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.TXT", "PROFT.DBF"}));
     removeTableFile(dir.path(), "ASIGNOMT.DBF");  // nothing there: silent
     removeTableFile(dir / "MTEMP", "ASIGNOMT.DBF");

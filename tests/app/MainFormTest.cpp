@@ -1,0 +1,519 @@
+// The main window driven for real (offscreen): the command line, the host's
+// verb, the status file, help and the dialogs, with the modal dialogs
+// answered in advance.
+#include "GradientPanel.h"
+#include "MainForm.h"
+#include "ScriptedDialogs.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+using lantrevo::TMForm;
+using lantrevo::test::ScriptedDialogs;
+using lantrevo::test::TempDir;
+
+namespace {
+
+enum class Run { None, Export, Import };
+
+const QString kNoFile = QStringLiteral("(no status file)");
+
+QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// One window under test with its own directory for the status and help files.
+struct Fixture {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TMForm> form;
+
+    explicit Fixture(const QStringList& arguments, std::optional<std::filesystem::path> statusFile = {}) {
+        form = std::make_unique<TMForm>(arguments, qpath(statusFile ? *statusFile : dir / "Merivane.ini"),
+                                        qpath(dir / "SAGA.chm"), &dialogs);
+    }
+
+    // Shows the window and lets the event loop start the host's verb.
+    void show() {
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
+    // The status file as the host would read it.
+    QString status() const {
+        if (!std::filesystem::exists(dir / "Merivane.ini")) return kNoFile;
+        return QString::fromStdString(lantrevo::test::readFile(dir / "Merivane.ini"));
+    }
+
+    bool hasBorder() const { return !(form->windowFlags() & Qt::FramelessWindowHint); }
+    QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
+};
+
+QString statusText(int value) {
+    return QStringLiteral("[Transformadores]\r\nTransformado=%1\r\n").arg(value);
+}
+
+// Finds the modal dialog of type T that is open now; used from a timer that
+// fires inside the dialog's own event loop.
+template <typename T>
+T* openDialog() {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) return dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+public slots:
+    // The help viewer, as far as the window can tell.
+    void recordUrl(const QUrl& url) { openedUrls << url; }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void argumentCount_data();
+    void argumentCount();
+    void verb_data();
+    void verb();
+    void handleArgument_data();
+    void handleArgument();
+    void badHandleStillRunsTheVerbButReportsNothing();
+    void completedExportReportsOne();
+    void failedRunKeepsTheWindowAndRestoresTheCursor();
+    void otherVerbThenSalirKeepsTheRestOfTheIniFile();
+    void unwritableStatusFileIsReportedOnceAndTheWindowCloses();
+    void helpOpensTheHelpFileWhenThereIsOne();
+    void errorTextFullStop_data();
+    void errorTextFullStop();
+    void panelsPaintTheirGradients_data();
+    void panelsPaintTheirGradients();
+    void windowLayout();
+    void fileDialog();
+    void messageAndErrorBoxes();
+
+private:
+    // Stands for drive C, so that no test looks at the real one.
+    std::optional<TempDir> driveC;
+    QList<QUrl> openedUrls;
+};
+
+void MainFormTest::initTestCase() {
+    driveC.emplace();
+    qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString(driveC->path().string()));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordUrl");
+}
+
+void MainFormTest::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+void MainFormTest::cleanup() {
+    openedUrls.clear();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void MainFormTest::argumentCount_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("hostStarted");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("one") << QStringList{"exportar"} << false;
+    QTest::newRow("three") << QStringList{"exportar", "0", "x"} << false;
+    QTest::newRow("two") << QStringList{"nada", "0"} << true;
+}
+
+void MainFormTest::argumentCount() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hostStarted);
+    Fixture f(arguments);
+    QCOMPARE(f.form->session().LaunchArgCount, hostStarted ? 2 : 0);
+    QCOMPARE(f.form->session().TransformStatus, 0);
+    QCOMPARE(f.hasBorder(), !hostStarted);
+    QVERIFY(f.form->isWindow());
+
+    f.show();
+    // Only two arguments make a verb: "exportar" alone or with a third runs nothing.
+    QCOMPARE(f.dialogs.fileRequests, 0);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->close());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(f.status(), hostStarted ? statusText(0) : kNoFile);
+}
+
+void MainFormTest::verb_data() {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<Run>("run");
+    QTest::newRow("importar") << "importar" << Run::Import;
+    QTest::newRow("IMPORTAR") << "IMPORTAR" << Run::Import;
+    QTest::newRow("Importar") << "Importar" << Run::Import;
+    QTest::newRow("exportar") << "exportar" << Run::Export;
+    QTest::newRow("EXPORTAR") << "EXPORTAR" << Run::Export;
+    QTest::newRow("blank after the verb") << "exportar " << Run::None;
+    QTest::newRow("quoted with a blank") << "importar datos" << Run::None;
+    QTest::newRow("other verb") << "nada" << Run::None;
+    QTest::newRow("empty") << "" << Run::None;
+}
+
+// Host-started with handle 0; the run finds no file because the dialog is
+// cancelled, which tells the two runs apart by the status they leave.
+void MainFormTest::verb() {
+    QFETCH(QString, verb);
+    QFETCH(Run, run);
+    Fixture f({verb, "0"});
+    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    f.show();
+
+    QVERIFY(f.dialogs.errors.isEmpty());
+    if (run == Run::None) {
+        QCOMPARE(f.dialogs.fileRequests, 0);
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(f.status(), kNoFile);
+        return;
+    }
+    QCOMPARE(f.dialogs.fileRequests, 1);
+    QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(closed.count(), 1);
+    const int expected = run == Run::Export ? -1 : 0;
+    QCOMPARE(f.form->session().TransformStatus, expected);
+    QCOMPARE(f.status(), statusText(expected));
+}
+
+void MainFormTest::handleArgument_data() {
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("lower case") << "1a2b" << true;
+    QTest::newRow("upper case") << "1A2B" << true;
+    QTest::newRow("32 bits") << "FFFFFFFF" << true;
+    QTest::newRow("prefix") << "0x1" << false;
+    QTest::newRow("minus") << "-1" << false;
+    QTest::newRow("plus") << "+1" << false;
+    QTest::newRow("blank") << " 1" << false;
+    QTest::newRow("no digit") << "" << false;
+    QTest::newRow("33 bits") << "100000000" << false;
+    QTest::newRow("not hexadecimal") << "g" << false;
+}
+
+// Offscreen there is no window to embed in: an accepted handle leaves the
+// window borderless and host-started, on its own. Looking the handle up and
+// embedding are covered under Xvfb (HostEmbedTest).
+void MainFormTest::handleArgument() {
+    QFETCH(QString, handle);
+    QFETCH(bool, accepted);
+    if (accepted)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("lantrevo: this platform cannot embed in window " + handle +
+                                        "; the window stays on its own"));
+    Fixture f({"nada", handle});
+    if (accepted) {
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.form->session().LaunchArgCount, 2);
+        QVERIFY(!f.hasBorder());
+    } else {
+        QCOMPARE(f.dialogs.errors, QStringList{"'$" + handle + "' no es un valor entero válido."});
+        QCOMPARE(f.form->session().LaunchArgCount, 0);
+        QVERIFY(f.hasBorder());
+    }
+    f.show();
+    QVERIFY(f.form->close());
+    QCOMPARE(f.status() != kNoFile, accepted);
+}
+
+void MainFormTest::badHandleStillRunsTheVerbButReportsNothing() {
+    Fixture f({"exportar", "zz"});
+    QCOMPARE(f.dialogs.errors, QStringList{"'$zz' no es un valor entero válido."});
+    f.show();
+    QCOMPARE(f.dialogs.fileRequests, 1);
+    QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
+    // Standalone: the run neither sets the status nor closes the window.
+    QCOMPARE(f.form->session().TransformStatus, 0);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->close());
+    QCOMPARE(f.status(), kNoFile);
+}
+
+void MainFormTest::completedExportReportsOne() {
+    Fixture f({"exportar", "0"});
+    std::filesystem::create_directory(f.dir / "MTEMP");
+    f.form->session().exchangeOverride = f.dir / "MTEMP";
+    lantrevo::test::writeFile(f.dir / "saga.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    f.dialogs.files.push_back(qpath(f.dir / "saga.xml"));
+    f.show();
+
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.status(), statusText(1));
+    QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
+}
+
+void MainFormTest::failedRunKeepsTheWindowAndRestoresTheCursor() {
+    Fixture f({"importar", "0"});
+    f.form->session().exchangeOverride = f.dir / "no-such-exchange-dir";
+    const std::string document = "<?xml version=\"1.0\"?>\n<document/>\n";
+    lantrevo::test::writeFile(f.dir / "saga.xml", document);
+    f.dialogs.files.push_back(qpath(f.dir / "saga.xml"));
+    f.show();
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].contains("no-such-exchange-dir"), qPrintable(f.dialogs.errors[0]));
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(lantrevo::test::readFile(f.dir / "saga.xml"), document);
+
+    // The status kept its value and is reported by a later close.
+    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.status(), statusText(0));
+}
+
+void MainFormTest::otherVerbThenSalirKeepsTheRestOfTheIniFile() {
+    Fixture f({"nada", "0"});
+    lantrevo::test::writeFile(f.dir / "Merivane.ini",
+                              "[Merivane]\r\nRuta=C:\\MTEMP\r\n[transformadores]\r\ntransformado=5\r\nB=2");
+    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    f.show();
+    QVERIFY(f.form->isVisible());
+
+    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(f.status(), "[Merivane]\r\nRuta=C:\\MTEMP\r\n[transformadores]\r\ntransformado=0\r\nB=2");
+}
+
+void MainFormTest::unwritableStatusFileIsReportedOnceAndTheWindowCloses() {
+    TempDir elsewhere;
+    const std::filesystem::path statusFile = elsewhere / "missing-dir" / "Merivane.ini";
+    Fixture f({"nada", "0"}, statusFile);
+    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    f.show();
+
+    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.errors, QStringList{"Unable to write to " + qpath(statusFile) + "."});
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(closed.count(), 1);
+
+    f.form->close();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+}
+
+void MainFormTest::helpOpensTheHelpFileWhenThereIsOne() {
+    Fixture f({});
+    f.show();
+    QTest::mouseClick(f.button("Button1"), Qt::LeftButton);
+    QVERIFY(openedUrls.isEmpty());
+
+    // Found whatever the letter case of its name.
+    lantrevo::test::writeFile(f.dir / "saga.CHM", "help");
+    const QUrl help = QUrl::fromLocalFile(qpath(f.dir / "saga.CHM"));
+    QTest::mouseClick(f.button("Button1"), Qt::LeftButton);
+    QCOMPARE(openedUrls, QList<QUrl>{help});
+
+    // F1 from anywhere in the window, here with the focus on a button.
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.button("BImportar")->setFocus();
+    QTest::keyClick(f.button("BImportar"), Qt::Key_F1);
+    QCOMPARE(openedUrls, (QList<QUrl>{help, help}));
+    QCOMPARE(f.dialogs.fileRequests, 0);
+}
+
+void MainFormTest::errorTextFullStop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Falta" << "Falta.";
+    QTest::newRow("accented letter") << "válido" << "válido.";
+    QTest::newRow("full stop") << "Falta." << "Falta.";
+    QTest::newRow("slash sorts after") << "C:/" << "C:/.";
+    QTest::newRow("bracket sorts before") << "(x)" << "(x)";
+    QTest::newRow("exclamation sorts before") << "¡Falta!" << "¡Falta!";
+    QTest::newRow("empty") << "" << "";
+}
+
+void MainFormTest::errorTextFullStop() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    Fixture f({});
+    f.form->showError(text.toStdString());
+    QCOMPARE(f.dialogs.errors, QStringList{shown});
+}
+
+void MainFormTest::panelsPaintTheirGradients_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QColor>("bottom");
+    QTest::addColumn<QColor>("middle");
+    QTest::addColumn<QColor>("top");
+    QTest::newRow("left") << "Draw3D2" << QRect(0, -1, 315, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
+                          << QColor(0xFFEEDD);
+    QTest::newRow("right") << "Draw3D3" << QRect(316, 0, 317, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
+                           << QColor(0xFFEEDD);
+    QTest::newRow("bottom") << "Draw3D1" << QRect(0, 168, 633, 97) << QColor(0xC2CDFE) << QColor(0xCFF2FE)
+                            << QColor(0xCCD8E6);
+}
+
+void MainFormTest::panelsPaintTheirGradients() {
+    QFETCH(QString, panel);
+    QFETCH(QRect, geometry);
+    QFETCH(QColor, bottom);
+    QFETCH(QColor, middle);
+    QFETCH(QColor, top);
+    Fixture f({});
+    auto* widget = f.form->findChild<lantrevo::GradientPanel*>(panel);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+
+    // Sampled at the left edge, where no child widget covers the panel.
+    const QImage image = widget->grab().toImage();
+    auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 &&
+               qAbs(a.blue() - b.blue()) <= 3;
+    };
+    const QColor atTop = image.pixelColor(1, 0);
+    const QColor atMiddle = image.pixelColor(1, image.height() / 2);
+    const QColor atBottom = image.pixelColor(1, image.height() - 1);
+    QVERIFY2(near(atTop, top), qPrintable(atTop.name()));
+    QVERIFY2(near(atMiddle, middle), qPrintable(atMiddle.name()));
+    QVERIFY2(near(atBottom, bottom), qPrintable(atBottom.name()));
+}
+
+void MainFormTest::windowLayout() {
+    Fixture f({});
+    QCOMPARE(f.form->objectName(), "MForm");
+    QCOMPARE(f.form->windowTitle(), "Exportar e importar datos entre Merivane y SAGA");
+    QCOMPARE(f.form->size(), QSize(632, 266));
+    QCOMPARE(f.form->minimumSize(), f.form->maximumSize());
+    const Qt::WindowFlags flags = f.form->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    QVERIFY(f.button("BExportar")->isDefault());
+    QCOMPARE(f.button("BExportar")->parentWidget()->objectName(), "Draw3D2");
+    QCOMPARE(f.button("BImportar")->parentWidget()->objectName(), "Draw3D3");
+    QCOMPARE(f.button("BClose")->text(), "&Salir");
+    QCOMPARE(f.button("Button1")->text(), "F1 AYUDA");
+    auto* label3 = f.form->findChild<QLabel*>("Label3");
+    QCOMPARE(label3->text(), "Transformar datos desde SAGA hacia Merivane ");
+    QVERIFY(label3->wordWrap());
+    QVERIFY(label3->font().bold());
+    auto* label1 = f.form->findChild<QLabel*>("Label1");
+    QCOMPARE(label1->text(), "Lantrevo para TZ5 V-1.4");
+    QCOMPARE(label1->palette().color(label1->foregroundRole()), QColor(Qt::red));
+
+    // Standalone, the window is centred on the screen.
+    f.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = f.form->frameGeometry();
+    QCOMPARE(frame.left() - screen.left(), qMax(0, (screen.width() - frame.width()) / 2));
+    QCOMPARE(frame.top() - screen.top(), qMax(0, (screen.height() - frame.height()) / 2));
+
+    // Enter clicks the default button: here the export, which asks for a file.
+    QTest::keyClick(f.form.get(), Qt::Key_Return);
+    QCOMPARE(f.dialogs.fileRequests, 1);
+    QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
+}
+
+void MainFormTest::fileDialog() {
+    const std::filesystem::path sagaDir = driveC->path() / "mtemp" / "saga";
+    std::filesystem::create_directories(sagaDir);
+    lantrevo::test::writeFile(sagaDir / "centro.xml", "<document/>");
+    TempDir elsewhere;
+    lantrevo::test::writeFile(elsewhere / "otro.xml", "<document/>");
+    TMForm form({}, qpath(elsewhere / "Merivane.ini"), qpath(elsewhere / "SAGA.chm"));
+
+    struct Seen {
+        QString title;
+        QStringList filters;
+        QString suffix;
+        QString directory;
+        QStringList selected;
+    };
+    auto answer = [](Seen& seen, std::optional<QString> choose) {
+        QTimer::singleShot(0, [&seen, choose] {
+            auto* dialog = openDialog<QFileDialog>();
+            if (!dialog) return;
+            seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->defaultSuffix(),
+                    dialog->directory().absolutePath(), dialog->selectedFiles()};
+            if (!choose) return dialog->reject();
+            dialog->selectFile(*choose);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+
+    Seen first;
+    answer(first, std::nullopt);
+    QCOMPARE(form.chooseXmlFile(), std::nullopt);
+    QCOMPARE(first.title, "Archivo XML");
+    QCOMPARE(first.filters, QStringList{"*.xml"});
+    QCOMPARE(first.suffix, "xml");
+    QCOMPARE(first.directory, qpath(sagaDir));
+
+    // The default suffix completes a bare name.
+    Seen second;
+    answer(second, qpath(sagaDir / "centro"));
+    QCOMPARE(form.chooseXmlFile(), (sagaDir / "centro.xml").string());
+
+    // The dialog opens on the file chosen last.
+    form.session().XmlFileName = (elsewhere / "otro.xml").string();
+    Seen third;
+    answer(third, std::nullopt);
+    QCOMPARE(form.chooseXmlFile(), std::nullopt);
+    QCOMPARE(third.directory, qpath(elsewhere.path()));
+    QCOMPARE(third.selected, QStringList{qpath(elsewhere / "otro.xml")});
+}
+
+void MainFormTest::messageAndErrorBoxes() {
+    TempDir dir;
+    TMForm form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"));
+    struct Seen {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+    };
+    auto answer = [](Seen& seen) {
+        QTimer::singleShot(0, [&seen] {
+            auto* box = openDialog<QMessageBox>();
+            if (!box) return;
+            seen = {box->windowTitle(), box->text(), box->icon(), {}};
+            for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+            box->buttons().front()->click();
+        });
+    };
+
+    Seen message;
+    answer(message);
+    form.showMessage("Proceso finalizado");
+    QCOMPARE(message.caption, "Lantrevo");
+    QCOMPARE(message.text, "Proceso finalizado");
+    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.buttons, QStringList{"Aceptar"});
+
+    Seen error;
+    answer(error);
+    form.showError("Falta la columna COD en ASIGNOMT");
+    QCOMPARE(error.caption, "Lantrevo");
+    QCOMPARE(error.text, "Falta la columna COD en ASIGNOMT.");
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons.size(), 1);
+}
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
