@@ -218,7 +218,7 @@ void TMForm::embedIn(std::uint32_t handle) {
     // The native window has to exist before it can be given a parent.
     winId();
     windowHandle()->setParent(host_);
-    //hostWatch_.start();
+    hostWatch_.start();
 }
 
 // An embedded window that outlives its host would wait for nobody and never

@@ -167,13 +167,10 @@ Table::Table(fs::path directory, std::string tableName, Access access, std::stri
       access_(access),
       componentName_(std::move(componentName)) {}
 
-Table::~Table() {
-    try {
-        close();
-    } catch (const Error&) {
-        // A destructor cannot report; an explicit close() does.
-    }
-}
+// Reached without close() only when a run stops on an error: the rows
+// posted since the table was opened are dropped, so a run that fails never
+// leaves a half-filled table that looks complete.
+Table::~Table() = default;
 
 void Table::defineColumns(std::vector<ColumnDef> columns) { definition_ = std::move(columns); }
 

@@ -28,6 +28,7 @@ public:
     // found" error, as the window's table components do.
     Table(std::filesystem::path directory, std::string tableName, Access access,
           std::string componentName = {});
+    // Releases the table; rows posted but not written by close() are dropped.
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;

@@ -6,7 +6,8 @@ set -eu
 PACKAGES="cmake make ninja-build g++ pkg-config
 qt6-base-dev libgl-dev libxml2-dev libgtest-dev
 fonts-liberation xvfb xauth x11-utils xdotool
-python3-dbfread shapelib libshp-dev"
+python3-dbfread shapelib libshp-dev
+libxcb1-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -261,8 +261,8 @@ void HostEmbedTest::programEndsAndReportsWhenTheHostGoes() {
 
     x.destroyWindow(host);
     QVERIFY2(tool.waitForFinished(30000), "the tool outlived its host window");
-    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray errors = tool.readAllStandardError();
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, errors.constData());
     QCOMPARE(statusFile(dir), "[Transformadores]\r\nTransformado=0\r\n");
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -416,6 +417,10 @@ void MainFormTest::windowLayout() {
     auto* label1 = f.form->findChild<QLabel*>("Label1");
     QCOMPARE(label1->text(), "Lantrevo para TZ5 V-1.4");
     QCOMPARE(label1->palette().color(label1->foregroundRole()), QColor(Qt::red));
+    // The Windows fonts resolve to ones of the same metrics (fonts-liberation).
+    QCOMPARE(QFontInfo(label1->font()).family(), "Liberation Sans");
+    QCOMPARE(QFontInfo(label3->font()).family(), "Liberation Sans");
+    QCOMPARE(QFontInfo(label3->font()).pixelSize(), 16);
 
     // Standalone, the window is centred on the screen.
     f.show();

@@ -183,6 +183,27 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
 }
 
+TEST_F(ExportFixture, ABuilderThatFailsLeavesNoHalfFilledTable) {
+    // Hours too large for ASIGT's number column stop the run at the second
+    // assignment; the rows posted before it must not reach the file.
+    test::writeFile(tmp / "hours.xml", R"(<document>
+  <subjects><subject id="S1" name="Uno" hours="2"/><subject id="S2" name="Dos" hours="1e30"/></subjects>
+  <groups><group id="G" name="1 ESO A"><assigned-subjects>
+    <assigned-subject id="S1"/><assigned-subject id="S2"/>
+  </assigned-subjects></group></groups>
+</document>)");
+    try {
+        exportFile((tmp / "hours.xml").string());
+        FAIL() << "hours that do not fit must stop the run";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("ASIGT"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(frontend.busyDepth, 0);
+    EXPECT_TRUE(dumpWithDbfread(exchange / "ASIGT.DBF").empty());
+    EXPECT_FALSE(std::filesystem::exists(exchange / "DIASHORAST.DBF"));
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF").size(), 2u);
+}
+
 TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
     struct Case {
         const char* what;
