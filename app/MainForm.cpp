@@ -97,11 +97,6 @@ constexpr int kHostWatchMs = 500;
 
 }  // namespace
 
-QString withFullStop(const QString& text) {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) return text + QLatin1Char('.');
-    return text;
-}
-
 TMForm::TMForm(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
                Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
@@ -237,13 +232,14 @@ void TMForm::FormShow() {
 }
 
 void TMForm::FormClose() {
-    if (session_.LaunchArgCount != 2 || statusReported_) return;
-    // Reported once: a status file that cannot be written must not keep the
-    // window, and with it the host, waiting.
-    statusReported_ = true;
+    if (session_.LaunchArgCount != 2) return;
     try {
         writeStatusFile(QFile::encodeName(statusFile_).toStdString(), session_.TransformStatus);
     } catch (const std::exception& e) {
+        // Shown once, and the window closes all the same: a status file that
+        // cannot be written must not keep the window, and the host, waiting.
+        if (statusErrorShown_) return;
+        statusErrorShown_ = true;
         showError(e.what());
     }
 }
@@ -288,7 +284,7 @@ std::optional<std::string> TMForm::chooseXmlFile() {
 void TMForm::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
 
 void TMForm::showError(const std::string& text) {
-    dialogs_->error(this, withFullStop(QString::fromStdString(text)));
+    dialogs_->error(this, QString::fromStdString(errorBoxText(text)));
 }
 
 void TMForm::setBusy(bool busy) {

@@ -24,10 +24,6 @@ namespace lantrevo {
 
 class GradientPanel;
 
-// The text of the error box: a full stop is added when the last character
-// sorts after ".".
-QString withFullStop(const QString& text);
-
 class TMForm : public QWidget, public Frontend {
     Q_OBJECT
 
@@ -85,7 +81,7 @@ private:
     std::uint32_t hostHandle_ = 0;
     QTimer hostWatch_;
     bool shown_ = false;
-    bool statusReported_ = false;
+    bool statusErrorShown_ = false;
     int busyDepth_ = 0;
 
     GradientPanel* Draw3D1 = nullptr;

@@ -101,9 +101,18 @@ std::string convert(iconv_t cd, std::string_view input, std::size_t capacity, On
     return output;
 }
 
+// ASCII is the same in both encodings; most identifiers and codes are ASCII,
+// and they need no trip through iconv.
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string toAnsi(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
     return convert(toAnsiHandle().get(), utf8, utf8.size(),
                    [](char*& in, std::size_t& inLeft, std::string& out) {
                        const auto lead = static_cast<unsigned char>(in[0]);
@@ -128,6 +137,7 @@ std::string toAnsi(std::string_view utf8) {
 }
 
 std::string fromAnsi(std::string_view ansi) {
+    if (isAscii(ansi)) return std::string(ansi);
     return convert(fromAnsiHandle().get(), ansi, ansi.size() * 3,
                    [](char*& in, std::size_t& inLeft, std::string& out) {
                        // Only the undefined bytes fail; each becomes the code
