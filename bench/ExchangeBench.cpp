@@ -1,6 +1,7 @@
 // Prints the export's and the import's time and peak memory for schools of
 // 1, 10 and 100 times a large secondary school, next to the time libxml2
-// alone needs for the same document. Each measurement runs in a child
+// alone needs for the same document: to parse it (export), and to parse and
+// save it as the import wrote it, time-tables included (import). Each measurement runs in a child
 // process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
@@ -123,16 +124,17 @@ int main(int argc, char** argv) {
         row("export", n, exported, parse);
 
         test::placeLessons(exchange);
-        // The import rewrites the document; measure it on a copy each time.
-        const std::string copy = (tmp / "import.xml").string();
-        std::filesystem::copy_file(document, copy);
-        const Measure parseSave = inChild([&] { parseAndSave(copy, (tmp / "saved.xml").string()); });
+        // The import rewrites its document; libxml2 is measured parsing and
+        // saving the same document, as the import wrote it.
+        const std::string imports = (tmp / "import.xml").string();
+        std::filesystem::copy_file(document, imports);
         const Measure imported = inChild([&] {
             Session session;
             session.exchangeOverride = exchange;
-            BenchFrontend frontend(copy);
+            BenchFrontend frontend(imports);
             runImport(session, frontend);
         });
+        const Measure parseSave = inChild([&] { parseAndSave(imports, (tmp / "saved.xml").string()); });
         row("import", n, imported, parseSave);
         std::fflush(stdout);
     }

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests and the Debian package
+# (cpack -G DEB: dpkg-shlibdeps) need, when missing.
 # Runs apt-get only as root and only for what is not installed yet.
 set -eu
 
@@ -7,7 +8,9 @@ PACKAGES="cmake make ninja-build g++ pkg-config
 qt6-base-dev libgl-dev libxml2-dev libgtest-dev
 fonts-liberation xvfb xauth x11-utils xdotool
 python3-dbfread shapelib libshp-dev
-libxcb1-dev"
+libxcb1-dev
+dpkg-dev
+clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

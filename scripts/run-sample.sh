@@ -60,14 +60,15 @@ fi
 
 cat <<EOF
 In the window:
-  1. "Transformar datos desde SAGA hacia Merivane": pick escola.xml in the
-     dialog (it opens in C:\\MTEMP\\SAGA). ASIGNOMT, PROFT, AULAT, GRUPOST,
-     ASIGT and an empty DIASHORAST appear in $drive/MTEMP.
+  1. Click "Aceptar" under "Transformar datos desde SAGA hacia Merivane" and
+     pick escola.xml in the dialog (it opens in C:\\MTEMP\\SAGA). ASIGNOMT,
+     PROFT, AULAT, GRUPOST, ASIGT and an empty DIASHORAST appear in
+     $drive/MTEMP.
   2. Play the timetabler, which fills DIASHORAST and writes SOLUC:
        $timetabler
-  3. "Transformar datos desde Merivane hacia SAGA": pick escola.xml again; the
-     document gets its <time-tables> element.
-Clicking the import button first uses the sample's own timetable as it is.
+  3. Click "Aceptar" under "Transformar datos desde Merivane hacia SAGA" and
+     pick escola.xml again: the document gets its <time-tables> element.
+Step 3 alone, before any export, imports the timetable the sample comes with.
 EOF
 
 LANTREVO_DRIVE_C=$drive
