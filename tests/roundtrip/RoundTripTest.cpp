@@ -2,8 +2,8 @@
 // solution, and check that every assignment came back with the right group,
 // teacher and subject identifiers.
 #include "ExportRun.h"
-#include "Hours.h"
 #include "ImportRun.h"
+#include "Lessons.h"
 #include "SchoolGenerator.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
@@ -11,52 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace lantrevo {
 namespace {
 
-using Lesson = std::tuple<std::string, std::string, std::string>;  // group, teacher, subject
-
-std::vector<Lesson> lessonsAssignedIn(const XmlDocument& doc) {
-    std::map<std::string, double> hours;
-    for (const XmlNode& s : doc.selectNodes("/document/subjects/subject")) {
-        const std::string h = s.attribute("hours").value_or("");
-        hours[*s.attribute("id")] = h.empty() ? 4 : parseHours(h);
-    }
-    std::vector<Lesson> lessons;
-    for (const XmlNode& g : doc.selectNodes("/document/groups/group"))
-        for (const XmlNode& s : g.selectNodes("assigned-subjects/assigned-subject")) {
-            std::string teacher;
-            for (const XmlNode& t : s.selectNodes("assigned-teachers/assigned-teacher"))
-                teacher = *t.attribute("id");
-            const std::string subject = *s.attribute("id");
-            for (int i = 0; i < std::ceil(hours.at(subject)); ++i)
-                lessons.emplace_back(*g.attribute("id"), teacher, subject);
-        }
-    std::sort(lessons.begin(), lessons.end());
-    return lessons;
-}
-
-std::vector<Lesson> lessonsImportedIn(const XmlDocument& doc) {
-    const std::string tt = "/document/time-tables/time-table";
-    std::map<std::string, std::string> subjectOfActivity;
-    for (const XmlNode& a : doc.selectNodes(tt + "/activities/activity"))
-        subjectOfActivity[*a.attribute("id")] = *a.attribute("subject");
-    std::vector<Lesson> lessons;
-    for (const XmlNode& input : doc.selectNodes(tt + "/inputs/input"))
-        lessons.emplace_back(*input.selectNodes("groups/group")[0].attribute("id"),
-                             *input.selectNodes("members/member")[0].attribute("id"),
-                             subjectOfActivity.at(*input.attribute("activity")));
-    std::sort(lessons.begin(), lessons.end());
-    return lessons;
-}
+using test::lessonsAssignedIn;
+using test::lessonsImportedIn;
 
 TEST(RoundTrip, EveryAssignedLessonComesBackWithItsIdentifiers) {
     test::TempDir tmp;

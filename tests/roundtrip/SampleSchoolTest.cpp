@@ -3,18 +3,15 @@
 // its solution must bring every lesson back.
 #include "DbfDump.h"
 #include "ExportRun.h"
-#include "Hours.h"
 #include "ImportRun.h"
+#include "Lessons.h"
 #include "ScriptedFrontend.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace lantrevo {
@@ -26,42 +23,8 @@ const fs::path kSampleDriveC = fs::path(LANTREVO_TEST_DATA) / ".." / ".." / "exa
 const fs::path kSampleExchange = kSampleDriveC / "MTEMP";
 const fs::path kSampleDocument = kSampleExchange / "SAGA" / "escola.xml";
 
-using Lesson = std::tuple<std::string, std::string, std::string>;  // group, teacher, subject
-
-// Each assigned subject is taught by its last assigned teacher, ceil(hours)
-// times a week; a subject without hours has 4.
-std::vector<Lesson> lessonsAssignedIn(const XmlDocument& doc) {
-    std::map<std::string, double> hours;
-    for (const XmlNode& s : doc.selectNodes("/document/subjects/subject")) {
-        const std::string h = s.attribute("hours").value_or("");
-        hours[*s.attribute("id")] = h.empty() ? 4 : parseHours(h);
-    }
-    std::vector<Lesson> lessons;
-    for (const XmlNode& g : doc.selectNodes("/document/groups/group"))
-        for (const XmlNode& s : g.selectNodes("assigned-subjects/assigned-subject")) {
-            std::string teacher;
-            for (const XmlNode& t : s.selectNodes("assigned-teachers/assigned-teacher"))
-                teacher = *t.attribute("id");
-            for (int i = 0; i < std::ceil(hours.at(*s.attribute("id"))); ++i)
-                lessons.emplace_back(*g.attribute("id"), teacher, *s.attribute("id"));
-        }
-    std::sort(lessons.begin(), lessons.end());
-    return lessons;
-}
-
-std::vector<Lesson> lessonsImportedIn(const XmlDocument& doc) {
-    const std::string tt = "/document/time-tables/time-table";
-    std::map<std::string, std::string> subjectOfActivity;
-    for (const XmlNode& a : doc.selectNodes(tt + "/activities/activity"))
-        subjectOfActivity[*a.attribute("id")] = *a.attribute("subject");
-    std::vector<Lesson> lessons;
-    for (const XmlNode& input : doc.selectNodes(tt + "/inputs/input"))
-        lessons.emplace_back(input.selectNodes("groups/group")[0].attribute("id").value_or(""),
-                             input.selectNodes("members/member")[0].attribute("id").value_or(""),
-                             subjectOfActivity[input.attribute("activity").value_or("")]);
-    std::sort(lessons.begin(), lessons.end());
-    return lessons;
-}
+using test::lessonsAssignedIn;
+using test::lessonsImportedIn;
 
 TEST(SampleSchool, CommittedTablesAreWhatTheExportMakesOfTheDocument) {
     test::TempDir tmp;
