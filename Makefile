@@ -1,9 +1,12 @@
 # The two commands of the quick start are `make run` and `make test`.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = fuzz_dbf_reader fuzz_export fuzz_import fuzz_status_file fuzz_handle_argument
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan clean
+.PHONY: deps build run test test-asan fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -23,5 +26,12 @@ test-asan: deps
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
+# Each libFuzzer target for FUZZ_SECONDS on a copy of its seeds (clang only).
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DLANTREVO_FUZZ=ON -DLANTREVO_WINDOW=OFF -DLANTREVO_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@./tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -24,18 +24,20 @@ struct Line {
     std::size_t end = 0;         // after the line end; contentEnd when there is none
 };
 
+// A line ends with CR LF, LF or a lone CR: the file may come from any editor.
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         Line line;
         line.begin = pos;
-        const std::size_t newline = text.find('\n', pos);
-        if (newline == std::string_view::npos) {
+        const std::size_t lineEnd = text.find_first_of("\r\n", pos);
+        if (lineEnd == std::string_view::npos) {
             line.contentEnd = line.end = text.size();
         } else {
-            line.end = newline + 1;
-            line.contentEnd = (newline > pos && text[newline - 1] == '\r') ? newline - 1 : newline;
+            line.contentEnd = lineEnd;
+            const bool crlf = text[lineEnd] == '\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n';
+            line.end = lineEnd + (crlf ? 2 : 1);
         }
         lines.push_back(line);
         pos = line.end;
@@ -70,10 +72,12 @@ std::optional<std::string_view> sectionName(std::string_view content) {
     return trim(content.substr(1, close - 1));
 }
 
+// The line end of added lines: the text's first one, CR LF when it has none.
 std::string_view lineEndOf(std::string_view text) {
-    const std::size_t newline = text.find('\n');
-    if (newline != std::string_view::npos && !(newline > 0 && text[newline - 1] == '\r')) return "\n";
-    return "\r\n";
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos) return "\r\n";
+    if (text[lineEnd] == '\n') return "\n";
+    return lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n' ? "\r\n" : "\r";
 }
 
 [[noreturn]] void failWriting(const std::filesystem::path& path) {
@@ -146,7 +150,7 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
     std::string result;
     if (i == lines.size()) {
         result.assign(text);
-        const bool finalLineEnd = !text.empty() && text.back() == '\n';
+        const bool finalLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
         if (!text.empty() && !finalLineEnd) result += eol;
         result += '[';
         result += section;

@@ -18,9 +18,9 @@ inline constexpr std::string_view kStatusKey = "Transformado";
 // ignoring ASCII letter case and blanks around them; the first matching
 // section and, within it, the first matching key are used. An existing value
 // is replaced in place; a missing key is added after the last non-blank line
-// of its section; a missing section is added at the end. Added lines use the
-// text's own line ends (CRLF when it has none), and a text without a final
-// line end keeps it that way.
+// of its section; a missing section is added at the end. Lines may end with
+// CRLF, LF or a lone CR; added lines use the text's first line end (CRLF when
+// it has none), and a text without a final line end keeps it that way.
 std::string setIniValue(std::string_view text, std::string_view section, std::string_view key,
                         std::string_view value);
 

@@ -123,12 +123,59 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// Fills the temporary file and renames it over target; 0 or the errno of the
-// step that failed.
+constexpr std::string_view kTemporarySuffix = ".lantrevo-tmp";
+
+// Where a save of table writes before it renames: ".<file name>.lantrevo-tmp"
+// beside it.
+std::filesystem::path temporaryPathOf(const std::filesystem::path& table) {
+    return table.parent_path() / ("." + table.filename().string() + std::string(kTemporarySuffix));
+}
+
+// Whether fd is still the file at path (not renamed or removed meanwhile).
+bool isFileAt(int fd, const std::filesystem::path& path) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Opens the temporary file of a save and takes its exclusive lock. Only the
+// holder of that lock changes or removes the file, so a save never writes
+// into the file of another program's save of the same table, and a file that
+// a crashed save left behind is taken over. Empty, with error set (EWOULDBLOCK
+// when another save holds the file), when that fails.
+UniqueFd openTemporary(const std::filesystem::path& temp, int& error) {
+    // The file found may be renamed into place or removed between the open and
+    // the lock; then it is opened again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!fd) {
+            error = errno;
+            return {};
+        }
+        int locked;
+        while ((locked = ::flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+        if (locked != 0) {
+            error = errno;
+            return {};
+        }
+        if (isFileAt(fd.get(), temp)) return fd;
+    }
+    error = EWOULDBLOCK;
+    return {};
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Fills the locked temporary file and renames it over target; 0 or the errno
+// of the step that failed.
 int replaceWith(int out, const std::filesystem::path& temp, const std::filesystem::path& target,
-                std::string_view content, int lockOp) {
-    // Locked before the rename, so that nobody can take the new file in between.
-    if (::flock(out, lockOp | LOCK_NB) != 0) return errno;
+                std::string_view content) {
+    // A file taken over from a crashed save still holds its bytes.
+    if (::ftruncate(out, 0) != 0) return errno;
     if (int error = writeAll(out, content)) return error;
     if (::fsync(out) != 0) return errno;
     if (::rename(temp.c_str(), target.c_str()) != 0) return errno;
@@ -373,24 +420,47 @@ std::string DbfFile::bytes() const {
 
 void DbfFile::save() {
     const std::string content = bytes();
-    const std::filesystem::path temp =
-        path_.parent_path() / ("." + path_.filename().string() + ".lantrevo-tmp");
-    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!out) throw Error(systemMessage(errno, path_));
-    // A rewritten table keeps the permissions it had.
+    const std::filesystem::path temp = temporaryPathOf(path_);
+    int openError = 0;
+    UniqueFd out = openTemporary(temp, openError);
+    if (!out) {
+        // The temporary file belongs to the save that holds it: left alone.
+        if (openError == EWOULDBLOCK) throw Error(quoted(path_) + " está en uso por otro programa");
+        throw Error(systemMessage(openError, path_));
+    }
+    // A rewritten table keeps the permissions it had; a new one gets the
+    // ordinary ones, also in a file taken over from a crashed save.
     struct stat st {};
-    if (fd_ && ::fstat(fd_.get(), &st) == 0) ::fchmod(out.get(), st.st_mode & 07777);
-    const int lockOp = lockMode_ == LockMode::Shared ? LOCK_SH : LOCK_EX;
-    if (int error = replaceWith(out.get(), temp, path_, content, lockOp)) {
+    const bool rewriting = fd_ && ::fstat(fd_.get(), &st) == 0;
+    ::fchmod(out.get(), rewriting ? st.st_mode & 07777 : newFileMode());
+    if (int error = replaceWith(out.get(), temp, path_, content)) {
         ::unlink(temp.c_str());
         throw Error(systemMessage(error, path_));
     }
+    // The new table was locked exclusively from before the rename; it keeps
+    // the lock of the mode it was read in.
+    if (lockMode_ == LockMode::Shared) ::flock(out.get(), LOCK_SH | LOCK_NB);
     // The rename is in place; syncing the directory makes it durable, where the
     // file system supports it.
     UniqueFd dir(::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(),
                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());
     fd_ = std::move(out);
+}
+
+void DbfFile::removeStaleTemporaries(const std::filesystem::path& directory) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kTemporarySuffix.size() + 1 || name[0] != '.' ||
+            !name.ends_with(kTemporarySuffix))
+            continue;
+        UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        // A save in progress holds its file locked.
+        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (isFileAt(fd.get(), it->path())) ::unlink(it->path().c_str());
+    }
 }
 
 }  // namespace lantrevo

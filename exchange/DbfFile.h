@@ -94,12 +94,19 @@ public:
     // The file as it is to be written: header (with today's date and the
     // record count), records and the end-of-file marker.
     std::string bytes() const;
-    // Writes bytes() to a temporary file beside path(), flushes it to disk and
-    // renames it over path(). The new file is locked (the lock mode of read,
-    // exclusive for a created table) before the rename and stays locked while
-    // this object lives. On failure the temporary file is removed and Error
-    // names the file and the cause.
+    // Writes bytes() to a temporary file beside path() (".<name>.lantrevo-tmp",
+    // locked exclusively while it is written), flushes it to disk and renames
+    // it over path(). The new file is locked from before the rename and stays
+    // locked while this object lives (in the mode of read, exclusive for a
+    // created table). On failure the temporary file is removed and Error
+    // names the file and the cause; when another program's save of the same
+    // table holds the temporary file, it is left alone and the table is
+    // reported in use.
     void save();
+
+    // Deletes the temporary files that saves interrupted by a crash left in
+    // directory; one that a save in progress holds is left alone.
+    static void removeStaleTemporaries(const std::filesystem::path& directory);
 
 private:
     DbfFile() = default;

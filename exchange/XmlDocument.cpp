@@ -220,6 +220,26 @@ void requireNode(const xmlNode* node, const char* operation) {
         throw Error(std::string("Operación '") + operation + "' sobre un nodo XML inexistente");
 }
 
+// The value with "?" for each character that XML 1.0 cannot hold, not even
+// as a character reference: the C0 controls other than tab, line feed and
+// carriage return (NUL included), U+FFFE and U+FFFF. libxml2 would write
+// them as they are, and the saved document would not load again. Table text
+// reaches the document through here, and a table may hold any byte.
+std::string xmlCharacters(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF in UTF-8.
+        const bool nonCharacter = c == '\xEF' && i + 2 < value.size() && value[i + 1] == '\xBF' &&
+                                  (value[i + 2] == '\xBE' || value[i + 2] == '\xBF');
+        if (nonCharacter) i += 2;
+        text += control || nonCharacter ? '?' : c;
+    }
+    return text;
+}
+
 // Where the serialised document goes: a callback that takes each chunk and
 // says whether it was written.
 using Sink = std::function<bool(const char*, std::size_t)>;
@@ -388,7 +408,7 @@ void XmlNode::setAttribute(std::string_view name, std::string_view value) {
         throw Error("Solo un elemento XML puede recibir el atributo '" + std::string(name) + "'");
     // xmlSetProp keeps an existing attribute in its place and takes the value
     // as plain text, escaping it when the document is written.
-    if (xmlSetProp(node_, xml(std::string(name)), xml(std::string(value))) == nullptr)
+    if (xmlSetProp(node_, xml(std::string(name)), xml(xmlCharacters(value))) == nullptr)
         throw Error("No se puede asignar el atributo XML '" + std::string(name) + "'");
 }
 
@@ -534,15 +554,21 @@ void XmlDocument::save(const fs::path& path) const {
     removeStaleTemporaries(path);
 
     const fs::path target = resolveTarget(path);
+    struct stat original {};
+    const bool replacing = ::stat(target.c_str(), &original) == 0;
+    // The rename below would replace a file that may not be written: it is
+    // refused as writing over it would be, a read-only file even for root.
+    if (replacing && (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw fail("el archivo es de solo lectura");
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw fail(std::strerror(errno));
+    const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
+
     const fs::path directory = directoryOf(target);
     std::string temporary = (directory / (temporaryPrefix(target) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw fail(std::strerror(errno));
     FileDescriptor file(fd);
-
-    struct stat original {};
-    const bool replacing = ::stat(target.c_str(), &original) == 0;
-    const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
 
     const auto abandon = [&](const std::string& why) {
         ::unlink(temporary.c_str());

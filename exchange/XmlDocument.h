@@ -44,6 +44,8 @@ public:
     XmlNode selectSingleNode(std::string_view childName) const;
 
     // Adds the attribute after those already set (or replaces its value).
+    // A character XML cannot hold (a control character other than tab, line
+    // feed and carriage return, U+FFFE, U+FFFF) is stored as "?".
     void setAttribute(std::string_view name, std::string_view value);
     // Appends child as the last child; returns it.
     XmlNode appendChild(XmlNode child);
@@ -80,6 +82,7 @@ public:
     // Writes the whole document indented, in the encoding it declared (UTF-8
     // when it declared none): to a temporary file in the same directory,
     // flushed to disk, then renamed over path with the old file's permissions.
+    // A file that may not be written (read-only, even for root) is refused.
     // On failure the old file is untouched and the temporary file removed.
     void save(const std::filesystem::path& path) const;
     // The text save() would write (tests, the benchmark).

@@ -18,7 +18,7 @@ namespace {
 std::size_t buildPeopleOrRooms(const XmlDocument& doc, const std::filesystem::path& dir,
                                const TableDef& def, std::string_view path) {
     auto table = recreateTable(dir, def);
-    UniqueCodes codes(columnWidth(def, col::ABREV));
+    UniqueCodes codes(columnWidth(def, col::ABREV), std::string(def.name));
     table->open();
     const std::size_t abrev = table->column(col::ABREV);
     const std::size_t nombre = table->column(col::NOMBRE);
@@ -42,7 +42,7 @@ std::size_t buildPeopleOrRooms(const XmlDocument& doc, const std::filesystem::pa
 
 std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     auto table = recreateTable(dir, kSubjects);
-    UniqueCodes codes(columnWidth(kSubjects, col::CODLARGO));
+    UniqueCodes codes(columnWidth(kSubjects, col::CODLARGO), std::string(kSubjects.name));
     table->open();
     const std::size_t cod = table->column(col::COD);
     const std::size_t codlargo = table->column(col::CODLARGO);
@@ -78,7 +78,7 @@ std::size_t BuildRoomTable(const XmlDocument& doc, const std::filesystem::path& 
 
 std::size_t BuildGroupTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     auto table = recreateTable(dir, kGroups);
-    UniqueCodes codes(columnWidth(kGroups, col::ABREV));
+    UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
     table->open();
     const std::size_t abrev = table->column(col::ABREV);
     const std::size_t turno = table->column(col::TURNO);

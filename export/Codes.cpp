@@ -28,7 +28,8 @@ std::string UniqueCodes::make(std::string_view base) {
         ++n;
         const std::string digits = std::to_string(n);
         if (digits.size() > width_)
-            throw Error("No quedan códigos libres para '" + fromAnsi(base) + "'");
+            throw Error("No quedan códigos libres para '" + fromAnsi(base) + "'" +
+                        (table_.empty() ? "" : " en la tabla " + table_));
         code.assign(leftChars(base, width_ - digits.size()));
         code += digits;
         if (take(code)) return code;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace lantrevo {
 
@@ -25,7 +26,9 @@ std::string initials(std::string_view name);
 // identifiers, and two rows with one stored code would swap their lessons.
 class UniqueCodes {
 public:
-    explicit UniqueCodes(std::size_t width) : width_(width) {}
+    // table names the table in the error when no code is left.
+    explicit UniqueCodes(std::size_t width, std::string table = {})
+        : width_(width), table_(std::move(table)) {}
 
     std::string make(std::string_view base);
 
@@ -33,6 +36,7 @@ private:
     bool take(const std::string& code);
 
     std::size_t width_;
+    std::string table_;
     std::unordered_set<std::string> used_;  // folded codes
     // Per folded base, the last number given. The set of used codes only
     // grows, so no smaller number can have become free since.

@@ -2,6 +2,7 @@
 
 #include "AssignmentBuilder.h"
 #include "CatalogueBuilders.h"
+#include "DbfFile.h"
 #include "ExchangeTables.h"
 #include "RunSteps.h"
 #include "TableComponents.h"
@@ -19,6 +20,8 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     const XmlDocument& xml = *session.XmlDoc;
     {
         BusyCursor busy(frontend);
+        // A table save that a crash cut short leaves its temporary file.
+        DbfFile::removeStaleTemporaries(dir);
         TableComponents components(dir);
         report.tables.push_back({std::string(kSubjects.name), BuildSubjectTable(xml, dir)});
         report.tables.push_back({std::string(kTeachers.name), BuildTeacherTable(xml, dir)});

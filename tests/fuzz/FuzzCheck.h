@@ -1,0 +1,15 @@
+// The check of the fuzz targets: a broken expectation is reported like a
+// crash, so libFuzzer keeps the input that caused it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition)                                                          \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__,     \
+                         #condition);                                                  \
+            std::abort();                                                              \
+        }                                                                              \
+    } while (false)

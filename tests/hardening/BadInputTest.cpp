@@ -1,0 +1,346 @@
+// Every kind of bad input the runs can meet, each with the exact message the
+// user reads and the proof that nothing changed: the document byte for byte
+// and every file of the exchange directory. Then the odd inputs that are no
+// error, and the host's INI file with unusual line ends.
+#include "Error.h"
+#include "ExchangeTables.h"
+#include "ExportRun.h"
+#include "ImportRun.h"
+#include "SchoolGenerator.h"
+#include "ScriptedFrontend.h"
+#include "SimulatedTimetabler.h"
+#include "StatusFile.h"
+#include "Table.h"
+#include "TableFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// A school small enough to set up afresh for every case.
+const bench::SchoolSize kSmallSchool{12, 4, 3, 20, 5};
+
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+// A small school exported, and its lessons placed by the timetabler: a
+// directory from which both runs complete.
+struct School {
+    TempDir tmp;
+    fs::path exchange = tmp / "MTEMP";
+    fs::path document = tmp / "saga.xml";
+    Session session;
+    test::ScriptedFrontend frontend;
+
+    School() {
+        fs::create_directory(exchange);
+        session.exchangeOverride = exchange;
+        writeFile(document, bench::generateSchool(1, 7, kSmallSchool));
+        frontend.nextFile = document.string();
+        if (!runExport(session, frontend).completed) throw std::runtime_error("export failed");
+        test::placeLessons(exchange);
+        frontend.messages.clear();
+    }
+
+    fs::path table(const std::string& name) const { return exchange / (name + ".DBF"); }
+
+    // SOLUC's rows as text, for rewriting it with other columns.
+    test::TableRows solutionRows() const {
+        Table soluc(exchange, "SOLUC", Table::Access::Shared);
+        soluc.open();
+        test::TableRows rows;
+        for (soluc.first(); !soluc.eof(); soluc.next()) {
+            std::vector<std::string> row;
+            for (const ColumnDef& c : test::solutionColumns()) row.push_back(soluc.asString(c.name));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    void rewriteSolution(std::vector<ColumnDef> columns, const test::TableRows& rows) {
+        test::writeTable(exchange, "SOLUC", columns, rows);
+    }
+    // Changes bytes of a table file in place.
+    void patchTable(const std::string& name, const std::function<void(std::string&)>& change) {
+        std::string bytes = readFile(table(name));
+        change(bytes);
+        writeFile(table(name), bytes);
+    }
+};
+
+enum class Runs { Export, Import, Both };
+
+struct BadInput {
+    const char* what;
+    Runs runs;
+    std::function<void(School&)> spoil;
+    std::function<std::string(const School&)> message;
+};
+
+std::string xmlError(const School& s, int line, const std::string& libxml2) {
+    return "Error al leer el archivo XML '" + s.document.string() + "', línea " + std::to_string(line) +
+           ": " + libxml2;
+}
+
+std::string deeplyNested(int levels) {
+    std::string xml = "<document>";
+    for (int i = 0; i < levels; ++i) xml += "<a>";
+    for (int i = 0; i < levels; ++i) xml += "</a>";
+    return xml + "</document>\n";
+}
+
+std::string binaryBytes() {
+    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (unsigned i = 0; i < 4096; ++i) bytes += char((i * 7919u + 13u) & 0xFF);
+    return bytes;
+}
+
+void putLe16(std::string& bytes, std::size_t at, unsigned value) {
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char(value >> 8 & 0xFF);
+}
+
+const BadInput kBadInputs[] = {
+    // ---- the document
+    {"malformed XML", Runs::Both,
+     [](School& s) { writeFile(s.document, "<document>\n<subjects>\n</document>\n"); },
+     [](const School& s) {
+         return xmlError(s, 3, "Opening and ending tag mismatch: subjects line 2 and document");
+     }},
+    {"empty file", Runs::Both, [](School& s) { writeFile(s.document, ""); },
+     [](const School& s) { return xmlError(s, 1, "Document is empty"); }},
+    {"Latin-1 bytes without a declaration", Runs::Both,
+     [](School& s) {
+         writeFile(s.document, "<?xml version=\"1.0\"?>\n<document>\n<subjects>"
+                               "<subject id=\"s1\" name=\"Educaci\xF3n\"/></subjects></document>\n");
+     },
+     [](const School& s) {
+         return xmlError(s, 3, "Input is not proper UTF-8, indicate encoding !\nBytes: 0xF3 0x6E 0x22 0x2F");
+     }},
+    {"binary file named .xml", Runs::Both, [](School& s) { writeFile(s.document, binaryBytes()); },
+     [](const School& s) { return xmlError(s, 1, "Start tag expected, '<' not found"); }},
+    // Over libxml2's limit for one value: refused, never half-read.
+    {"20 MB attribute value", Runs::Both,
+     [](School& s) {
+         writeFile(s.document, "<document>\n<subjects>\n<subject id=\"s1\" name=\"" +
+                                   std::string(20'000'000, 'x') + "\"/>\n</subjects>\n</document>\n");
+     },
+     [](const School& s) { return xmlError(s, 3, "AttValue length too long"); }},
+    {"100000 levels of nesting", Runs::Both, [](School& s) { writeFile(s.document, deeplyNested(100000)); },
+     [](const School& s) {
+         return xmlError(s, 1, "Excessive depth in document: 256 use XML_PARSE_HUGE option");
+     }},
+
+    // ---- the timetabler's tables
+    {"DIASHORAST truncated", Runs::Import,
+     [](School& s) { s.patchTable("DIASHORAST", [](std::string& b) { b.resize(b.size() - 10); }); },
+     [](const School& s) {
+         return "'" + s.table("DIASHORAST").string() + "' no es una tabla dBase válida: el archivo "
+                "está truncado: la cabecera anuncia 40 filas y solo caben 39";
+     }},
+    {"SOLUC with an impossible header length", Runs::Import,
+     [](School& s) { s.patchTable("SOLUC", [](std::string& b) { putLe16(b, 8, 10); }); },
+     [](const School& s) {
+         return "'" + s.table("SOLUC").string() +
+                "' no es una tabla dBase válida: la longitud de cabecera 10 es imposible";
+     }},
+    // Seven descriptors and their terminator fill the 257-byte header; without
+    // the terminator, an eighth would run past it.
+    {"SOLUC whose field descriptors overrun the header", Runs::Import,
+     [](School& s) { s.patchTable("SOLUC", [](std::string& b) { b[32 + 7 * 32] = 'X'; }); },
+     [](const School& s) {
+         return "'" + s.table("SOLUC").string() + "' no es una tabla dBase válida: los descriptores "
+                "de campo pasan del final de la cabecera (257 bytes)";
+     }},
+    {"SOLUC day that is text", Runs::Import,
+     [](School& s) {
+         auto rows = s.solutionRows();
+         auto columns = test::solutionColumns();
+         columns[4] = {col::DIA, ColumnType::String, 3};
+         rows[2][4] = "lun";
+         s.rewriteSolution(columns, rows);
+     },
+     [](const School&) {
+         return std::string("'lun' no es un valor entero válido en el campo 'DIA' de la fila 3 de SOLUC");
+     }},
+    {"SOLUC hour that is text", Runs::Import,
+     [](School& s) {
+         auto rows = s.solutionRows();
+         auto columns = test::solutionColumns();
+         columns[5] = {col::HORA, ColumnType::String, 3};
+         rows[0][5] = "9h";
+         s.rewriteSolution(columns, rows);
+     },
+     [](const School&) {
+         return std::string("'9h' no es un valor de punto flotante válido en el campo 'HORA' de la "
+                            "fila 1 de SOLUC");
+     }},
+    {"SOLUC missing", Runs::Import, [](School& s) { fs::remove(s.table("SOLUC")); },
+     [](const School& s) { return "No se encuentra la tabla 'SOLUC' en '" + s.exchange.string() + "'"; }},
+    {"DIASHORAST missing", Runs::Import, [](School& s) { fs::remove(s.table("DIASHORAST")); },
+     [](const School& s) {
+         return "No se encuentra la tabla 'DIASHORAST' en '" + s.exchange.string() + "'";
+     }},
+    {"SOLUC without AULA", Runs::Import,
+     [](School& s) {
+         auto rows = s.solutionRows();
+         auto columns = test::solutionColumns();
+         columns.erase(columns.begin() + 3);
+         for (auto& row : rows) row.erase(row.begin() + 3);
+         s.rewriteSolution(columns, rows);
+     },
+     [](const School&) { return std::string("wwTableSoluc: No se encuentra el campo 'AULA'"); }},
+    {"DIASHORAST without HORAHASTA", Runs::Import,
+     [](School& s) {
+         std::vector<ColumnDef> columns(kDayHours.columns.begin(), kDayHours.columns.end());
+         columns.erase(columns.begin() + 6);
+         test::writeTable(s.exchange, "DIASHORAST", columns, {{"101", "1", "1", "Lunes", "1", "8:00", "55"}});
+     },
+     [](const School&) { return std::string("wwTableDiasHoras: No se encuentra el campo 'HORAHASTA'"); }},
+    {"unknown subject code", Runs::Import,
+     [](School& s) {
+         auto rows = s.solutionRows();
+         rows[4][2] = "QQQQ";
+         s.rewriteSolution(test::solutionColumns(), rows);
+     },
+     [](const School&) {
+         return std::string("La asignatura 'QQQQ' de la fila 5 de SOLUC no existe en ASIGNOMT");
+     }},
+};
+
+TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
+    for (const BadInput& input : kBadInputs) {
+        for (const bool exporting : {true, false}) {
+            if (input.runs == (exporting ? Runs::Import : Runs::Export)) continue;
+            SCOPED_TRACE(std::string(input.what) + (exporting ? ", export" : ", import"));
+            School school;
+            input.spoil(school);
+            const std::string document = readFile(school.document);
+            const auto tables = snapshot(school.exchange);
+            school.session.TransformStatus = 5;
+
+            std::string message = "(sin error)";
+            try {
+                if (exporting) runExport(school.session, school.frontend);
+                else runImport(school.session, school.frontend);
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, input.message(school));
+            EXPECT_TRUE(readFile(school.document) == document) << "the document changed";
+            EXPECT_TRUE(snapshot(school.exchange) == tables) << "the exchange directory changed";
+            EXPECT_EQ(school.session.TransformStatus, 5);
+            EXPECT_TRUE(school.frontend.messages.empty());
+            EXPECT_EQ(school.frontend.busyDepth, 0);
+        }
+    }
+}
+
+// More teachers with the same initials than four characters can tell apart:
+// the message names the table, and the table holds none of the rows.
+TEST(BadInputTest, RunningOutOfCodesNamesTheTable) {
+    School school;
+    std::string xml = "<document>\n<teachers>\n";
+    for (int i = 0; i <= 10000; ++i)
+        xml += "<teacher id=\"T" + std::to_string(i) + "\">Marta Alonso</teacher>\n";
+    xml += "</teachers>\n</document>\n";
+    writeFile(school.document, xml);
+
+    std::string message = "(sin error)";
+    try {
+        runExport(school.session, school.frontend);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    // "MA", MA1 to MA99, M100 to M999 and 1000 to 9999 are taken.
+    EXPECT_EQ(message, "No quedan códigos libres para 'MA' en la tabla PROFT");
+    Table teachers(school.exchange, "PROFT", Table::Access::Shared);
+    teachers.open();
+    EXPECT_EQ(teachers.rowCount(), 0u);
+    EXPECT_TRUE(readFile(school.document) == xml);
+}
+
+// A well-formed document whose root is not "document": the export finds
+// nothing and writes empty tables; the import still appends its time-tables
+// under that root.
+TEST(BadInputTest, DocumentWithAnotherRootIsNoError) {
+    School school;
+    const std::string other = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<escuela>\n"
+                              "  <subjects>\n    <subject id=\"s1\" name=\"Física\"/>\n  </subjects>\n"
+                              "</escuela>\n";
+    writeFile(school.document, other);
+
+    EXPECT_TRUE(runImport(school.session, school.frontend).completed);
+    const auto saved = XmlDocument::load(school.document);
+    const XmlNode root = saved->documentElement();
+    EXPECT_EQ(root.name(), "escuela");
+    std::vector<std::string> children;
+    for (const XmlNode& child : root.childNodes()) children.push_back(child.name());
+    EXPECT_EQ(children, (std::vector<std::string>{"subjects", "time-tables"}));
+    EXPECT_FALSE(root.selectNodes("time-tables/time-table/inputs/input").empty());
+
+    writeFile(school.document, other);
+    EXPECT_TRUE(runExport(school.session, school.frontend).completed);
+    for (const TableDef* def : {&kSubjects, &kTeachers, &kRooms, &kGroups, &kAssignments, &kDayHours}) {
+        SCOPED_TRACE(std::string(def->name));
+        Table table(school.exchange, std::string(def->name), Table::Access::Shared);
+        table.open();
+        EXPECT_EQ(table.rowCount(), 0u);
+    }
+    EXPECT_EQ(readFile(school.document), other);
+    EXPECT_EQ(school.session.TransformStatus, 1);
+}
+
+// The host's INI file may come from any editor: the status key changes and
+// every other byte stays, whatever the line ends.
+TEST(BadInputTest, StatusFileWithOddLineEndsKeepsEveryOtherByte) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"CR only", "[Merivane]\rRuta=C:\\MTEMP\r[Transformadores]\rTransformado=0\rVeces=4\r",
+         "[Merivane]\rRuta=C:\\MTEMP\r[Transformadores]\rTransformado=-1\rVeces=4\r"},
+        {"CR only, key added", "[Transformadores]\rVeces=4\r\r[B]\ry=1\r",
+         "[Transformadores]\rVeces=4\rTransformado=-1\r\r[B]\ry=1\r"},
+        {"CR only, section added, no final line end", "[Merivane]\rRuta=C:\\MTEMP",
+         "[Merivane]\rRuta=C:\\MTEMP\r[Transformadores]\rTransformado=-1"},
+        {"CR only, no final line end", "[Transformadores]\rTransformado=1",
+         "[Transformadores]\rTransformado=-1"},
+        {"mixed CRLF and LF", "[Merivane]\r\nRuta=C:\\MTEMP\n[Transformadores]\nTransformado=1\r\nVeces=4\n",
+         "[Merivane]\r\nRuta=C:\\MTEMP\n[Transformadores]\nTransformado=-1\r\nVeces=4\n"},
+        {"mixed, key added with the first line end",
+         "[Transformadores]\r\nVeces=4\n[B]\ny=1\n",
+         "[Transformadores]\r\nVeces=4\nTransformado=-1\r\n[B]\ny=1\n"},
+        {"LF, no final line end", "[Merivane]\nRuta=x\n[Transformadores]\nTransformado=1",
+         "[Merivane]\nRuta=x\n[Transformadores]\nTransformado=-1"},
+    };
+    TempDir dir;
+    const fs::path ini = dir / "Merivane.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(ini, c.before);
+        writeStatusFile(ini, -1);
+        EXPECT_EQ(readFile(ini), c.after);
+    }
+    // Nothing else is left beside the file.
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace lantrevo

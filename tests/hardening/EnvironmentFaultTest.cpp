@@ -1,0 +1,356 @@
+// Runs that meet a hostile machine: a disk that fills up, files and
+// directories the user may not write, tables another program holds. Each
+// stops with a message that names the file or table, changes nothing it was
+// not meant to change, and leaves no temporary file behind.
+#include "ChildProcess.h"
+#include "DbfFile.h"
+#include "ExportRun.h"
+#include "ImportRun.h"
+#include "SchoolGenerator.h"
+#include "ScriptedFrontend.h"
+#include "SimulatedTimetabler.h"
+#include "Table.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using Snapshot = std::map<std::string, std::string>;
+
+const char* const kTables[] = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"};
+
+// Every file of dir with its bytes.
+Snapshot snapshot(const fs::path& dir) {
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+std::vector<std::string> temporariesIn(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".lantrevo-tmp") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+std::size_t rowsOf(const fs::path& dir, const std::string& table) {
+    Table t(dir, table, Table::Access::Shared);
+    t.open();
+    return t.rowCount();
+}
+
+struct FaultFixture : ::testing::Test {
+    TempDir tmp;
+    fs::path exchange = tmp / "MTEMP";
+    fs::path document = tmp / "saga.xml";
+    Session session;
+    test::ScriptedFrontend frontend;
+
+    FaultFixture() {
+        fs::create_directory(exchange);
+        session.exchangeOverride = exchange;
+        writeFile(document, bench::generateSchool(1));
+    }
+
+    ExportReport exportDocument() {
+        frontend.nextFile = document.string();
+        return runExport(session, frontend);
+    }
+    ImportReport importDocument() {
+        frontend.nextFile = document.string();
+        return runImport(session, frontend);
+    }
+    // The exchange directory as the timetabler leaves it for an import.
+    void prepareImport() {
+        ASSERT_TRUE(exportDocument().completed);
+        test::placeLessons(exchange);
+    }
+    // What a run in a child reports: its Error's message.
+    std::string exportInChild(const std::function<void()>& setUp = {}) {
+        return inChild(setUp, [&] { exportDocument(); });
+    }
+    std::string importInChild(const std::function<void()>& setUp = {}) {
+        return inChild(setUp, [&] { importDocument(); });
+    }
+    static std::string inChild(const std::function<void()>& setUp, const std::function<void()>& run) {
+        const test::ChildResult result = test::runInChild([&] {
+            if (setUp) setUp();
+            run();
+        });
+        if (result.exitCode == test::kChildSetupFailed) return "(setup failed)";
+        EXPECT_EQ(result.exitCode, 0) << result.report;
+        return result.report;
+    }
+    // The message of the Error that run throws; the run must leave the status
+    // and the cursor as they were.
+    std::string errorOf(const std::function<void()>& run) {
+        session.TransformStatus = 7;
+        try {
+            run();
+        } catch (const Error& e) {
+            EXPECT_EQ(session.TransformStatus, 7);
+            EXPECT_EQ(frontend.busyDepth, 0);
+            return e.what();
+        }
+        return test::kNoError;
+    }
+};
+
+// ------------------------------------------------------------- full disk
+
+// A file size limit makes writes fail with EFBIG part of the way through, as
+// a disk that fills up does with ENOSPC.
+void limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(test::kChildSetupFailed);
+}
+
+TEST_F(FaultFixture, ExportOnAFullDiskStopsAtTheTableThatDoesNotFit) {
+    // The sizes of a complete export, made elsewhere.
+    const fs::path reference = tmp / "reference";
+    fs::create_directory(reference);
+    session.exchangeOverride = reference;
+    ASSERT_TRUE(exportDocument().completed);
+    session.exchangeOverride = exchange;
+    std::map<std::string, std::uintmax_t> size;
+    for (const char* t : kTables) size[t] = fs::file_size(reference / (std::string(t) + ".DBF"));
+    // ASIGT is the largest: the four catalogues fit below the limit, it does not.
+    std::uintmax_t catalogues = 0;
+    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST"})
+        catalogues = std::max(catalogues, size[t]);
+    ASSERT_LT(catalogues + 4096, size["ASIGT"]);
+
+    const std::string message =
+        exportInChild([&] { limitFileSize((catalogues + size["ASIGT"]) / 2); });
+    EXPECT_EQ(message, "No se puede guardar la tabla ASIGT: '" + (exchange / "ASIGT.DBF").string() +
+                           "' supera el tamaño máximo de archivo permitido");
+
+    EXPECT_TRUE(temporariesIn(exchange).empty());
+    // The catalogues are complete; ASIGT is the empty table its builder made
+    // before filling it, never a part of its rows; DIASHORAST was not reached.
+    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(rowsOf(exchange, t), rowsOf(reference, t));
+    }
+    EXPECT_EQ(rowsOf(exchange, "ASIGT"), 0u);
+    EXPECT_FALSE(fs::exists(exchange / "DIASHORAST.DBF"));
+    EXPECT_EQ(snapshot(exchange).size(), 5u);
+}
+
+TEST_F(FaultFixture, ImportOnAFullDiskLeavesTheDocumentByteForByte) {
+    prepareImport();
+    const std::string original = readFile(document);
+    const Snapshot tables = snapshot(exchange);
+
+    // Room for a document the size of the old one, not for the new one.
+    const std::string message = importInChild([&] { limitFileSize(original.size()); });
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': File too large");
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+    EXPECT_TRUE(temporariesIn(tmp.path()).empty());
+    EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
+}
+
+// ------------------------------------------------------------ permissions
+
+// Root ignores permissions: the runs below happen in a child that has become
+// "nobody" (a user who is not root runs them as itself), below a temporary
+// directory opened up to it.
+struct PermissionFixture : FaultFixture {
+    PermissionFixture() { fs::permissions(tmp.path(), fs::perms::all); }
+
+    // Makes path nobody's own (when root can), with mode.
+    static void giveTo(const fs::path& path, mode_t mode) {
+        if (::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) != 0) FAIL() << "chown " << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    std::string asNobody(const std::function<void()>& run) {
+        return inChild([] { if (!test::becomeNobody()) ::_exit(test::kChildSetupFailed); }, run);
+    }
+    static bool couldNotRun(const std::string& message) { return message == "(setup failed)"; }
+};
+
+TEST_F(PermissionFixture, ImportRefusesAReadOnlyDocument) {
+    prepareImport();
+    const std::string original = readFile(document);
+    giveTo(document, 0444);
+
+    const std::string message = asNobody([&] { importDocument(); });
+    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() +
+                           "': el archivo es de solo lectura");
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+    EXPECT_TRUE(temporariesIn(tmp.path()).empty());
+
+    // Root is refused the same, as a read-only file is read-only for all.
+    EXPECT_EQ(errorOf([&] { importDocument(); }), message);
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+}
+
+TEST_F(PermissionFixture, ImportIntoADirectoryItCannotWriteLeavesTheDocument) {
+    prepareImport();
+    const fs::path locked = tmp / "locked";
+    fs::create_directory(locked);
+    const fs::path inside = locked / "saga.xml";
+    fs::copy_file(document, inside);
+    document = inside;
+    const std::string original = readFile(document);
+    giveTo(document, 0644);  // the file itself may be written
+    giveTo(locked, 0555);
+
+    const std::string message = asNobody([&] { importDocument(); });
+    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    // The new document is written beside the old one first, which the
+    // directory does not allow.
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': Permission denied");
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+    EXPECT_TRUE(temporariesIn(locked).empty());
+}
+
+TEST_F(PermissionFixture, ExportIntoAnExchangeDirectoryItCannotWriteChangesNothing) {
+    ASSERT_TRUE(exportDocument().completed);
+    const Snapshot before = snapshot(exchange);
+    giveTo(exchange, 0555);
+
+    const std::string message = asNobody([&] { exportDocument(); });
+    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(message, "No se puede crear la tabla ASIGNOMT: no se puede escribir '" +
+                           (exchange / "ASIGNOMT.DBF").string() + "': Permission denied");
+    EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
+}
+
+TEST_F(PermissionFixture, UnreadableInputsStopTheRunsBeforeAnythingChanges) {
+    prepareImport();
+    const std::string original = readFile(document);
+    const Snapshot tables = snapshot(exchange);
+
+    // The document: neither run can load it, and the export deletes no table.
+    ASSERT_EQ(::chmod(document.c_str(), 0), 0);
+    for (const bool exporting : {true, false}) {
+        SCOPED_TRACE(exporting ? "export" : "import");
+        const std::string message =
+            asNobody([&] { exporting ? (void)exportDocument() : (void)importDocument(); });
+        if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+        EXPECT_EQ(message, "No se puede leer el archivo '" + document.string() + "'");
+        EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
+    }
+    ASSERT_EQ(::chmod(document.c_str(), 0644), 0);
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+
+    // The timetabler's solution.
+    const fs::path soluc = exchange / "SOLUC.DBF";
+    ASSERT_EQ(::chmod(soluc.c_str(), 0), 0);
+    EXPECT_EQ(asNobody([&] { importDocument(); }),
+              "No se puede abrir '" + soluc.string() + "': Permission denied");
+    ASSERT_EQ(::chmod(soluc.c_str(), 0644), 0);
+    EXPECT_TRUE(readFile(document) == original) << "changed";
+    EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
+}
+
+// ------------------------------------------------------------------ locks
+
+// Another process that has opened table exclusively, as the timetabler does.
+test::HeldByAnotherProcess holdTable(const fs::path& dir, const std::string& table) {
+    return test::HeldByAnotherProcess([&](const std::function<void()>& wait) {
+        Table held(dir, table, Table::Access::Exclusive);
+        held.open();
+        wait();
+    });
+}
+
+TEST_F(FaultFixture, TableHeldByAnotherProcessStopsBothRunsUntilReleased) {
+    prepareImport();
+    const std::string original = readFile(document);
+    const std::string groups = readFile(exchange / "GRUPOST.DBF");
+    {
+        auto holder = holdTable(exchange, "GRUPOST");
+        ASSERT_TRUE(holder.holding());
+
+        EXPECT_EQ(errorOf([&] { exportDocument(); }), "La tabla GRUPOST está en uso por otro programa");
+        EXPECT_TRUE(readFile(exchange / "GRUPOST.DBF") == groups) << "changed";
+
+        EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla GRUPOST está en uso por otro programa");
+        EXPECT_TRUE(readFile(document) == original) << "changed";
+    }
+    // Neither failed run kept anything: both work now, in this process.
+    EXPECT_TRUE(exportDocument().completed);
+    test::placeLessons(exchange);
+    EXPECT_TRUE(importDocument().completed);
+    EXPECT_FALSE(readFile(document) == original) << "the import did not save";
+}
+
+TEST_F(FaultFixture, ImportStoppedMidwayReleasesEveryTableItTook) {
+    prepareImport();
+    const std::string original = readFile(document);
+    {
+        // The import opens DIASHORAST and closes it, then opens GRUPOST and
+        // stops at SOLUC.
+        auto holder = holdTable(exchange, "SOLUC");
+        ASSERT_TRUE(holder.holding());
+        EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla SOLUC está en uso por otro programa");
+        EXPECT_TRUE(readFile(document) == original) << "changed";
+
+        // Locks belong to open files, so this process can take a table again
+        // only if the failed run let it go.
+        for (const char* t : kTables) {
+            SCOPED_TRACE(t);
+            Table table(exchange, t, Table::Access::Exclusive);
+            EXPECT_NO_THROW(table.open());
+        }
+    }
+    EXPECT_TRUE(importDocument().completed);
+}
+
+TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone) {
+    ASSERT_TRUE(exportDocument().completed);
+    // Another instance is halfway through writing GRUPOST: its temporary file
+    // is open and locked.
+    const fs::path theirs = exchange / ".GRUPOST.DBF.lantrevo-tmp";
+    const std::string halfWritten = "rows of another program's save";
+    {
+        test::HeldByAnotherProcess saver([&](const std::function<void()>& wait) {
+            const int fd = ::open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+                ::write(fd, halfWritten.data(), halfWritten.size()) != ssize_t(halfWritten.size()))
+                throw std::runtime_error("cannot play the other program");
+            wait();
+        });
+        ASSERT_TRUE(saver.holding());
+
+        EXPECT_EQ(errorOf([&] { exportDocument(); }),
+                  "No se puede crear la tabla GRUPOST: '" + (exchange / "GRUPOST.DBF").string() +
+                      "' está en uso por otro programa");
+        EXPECT_TRUE(readFile(theirs) == halfWritten) << "changed";
+    }
+    // That program died without finishing: the next export takes its file
+    // away with the rest.
+    EXPECT_TRUE(exportDocument().completed);
+    EXPECT_TRUE(temporariesIn(exchange).empty());
+    EXPECT_GT(rowsOf(exchange, "GRUPOST"), 0u);
+}
+
+}  // namespace
+}  // namespace lantrevo
