@@ -15,7 +15,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <new>
 
 namespace lantrevo {
 
@@ -203,16 +203,6 @@ std::vector<XmlNode> selectAbsolute(xmlDoc* doc, std::string_view path) {
     xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr || !isElementNamed(root, steps.front())) return {};
     return walkSteps({root}, steps, 1);
-}
-
-// Hung on the document's _private: the elements createElement made that have
-// not joined a tree yet, which xmlFreeDoc would not free.
-struct DocumentState {
-    std::unordered_set<xmlNode*> detached;
-};
-
-DocumentState* stateOf(const xmlNode* node) {
-    return node && node->doc ? static_cast<DocumentState*>(node->doc->_private) : nullptr;
 }
 
 void requireNode(const xmlNode* node, const char* operation) {
@@ -423,7 +413,6 @@ XmlNode XmlNode::appendChild(XmlNode child) {
     xmlUnlinkNode(child.node_);
     xmlNode* added = xmlAddChild(node_, child.node_);
     if (added == nullptr) throw Error("No se puede añadir el nodo XML '" + child.name() + "'");
-    if (DocumentState* state = stateOf(node_)) state->detached.erase(child.node_);
     return XmlNode(added);
 }
 
@@ -488,16 +477,19 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
 }
 
-XmlDocument::XmlDocument(_xmlDoc* doc) : doc_(doc) {
-    doc_->_private = new DocumentState();
+// New elements wait under the nursery, an element outside the tree, until
+// appendChild moves them: those never appended are freed with it, and no
+// bookkeeping is needed per element.
+XmlDocument::XmlDocument(_xmlDoc* doc)
+    : doc_(doc), nursery_(xmlNewDocNode(doc, nullptr, BAD_CAST "nursery", nullptr)) {
+    if (nursery_ == nullptr) {
+        xmlFreeDoc(doc_);
+        throw std::bad_alloc();
+    }
 }
 
 XmlDocument::~XmlDocument() {
-    auto* state = static_cast<DocumentState*>(doc_->_private);
-    for (xmlNode* node : state->detached)
-        if (node->parent == nullptr) xmlFreeNode(node);
-    delete state;
-    doc_->_private = nullptr;
+    xmlFreeNode(nursery_);
     xmlFreeDoc(doc_);
 }
 
@@ -513,7 +505,7 @@ XmlNode XmlDocument::createElement(std::string_view name) {
     xmlNode* node = xmlNewDocNode(doc_, nullptr, xml(std::string(name)), nullptr);
     if (node == nullptr)
         throw Error("No se puede crear el elemento XML '" + std::string(name) + "'");
-    static_cast<DocumentState*>(doc_->_private)->detached.insert(node);
+    xmlAddChild(nursery_, node);
     return XmlNode(node);
 }
 

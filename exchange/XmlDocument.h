@@ -95,6 +95,7 @@ public:
 private:
     explicit XmlDocument(_xmlDoc* doc);
     _xmlDoc* doc_;
+    _xmlNode* nursery_;
 };
 
 }  // namespace lantrevo

@@ -24,6 +24,7 @@ struct SubjectRow {
 template <typename Row, typename ReadRow>
 std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow) {
     std::unordered_map<std::string, Row> rows;
+    rows.reserve(table.rowCount());
     const std::size_t idsaga = table.column(col::IDSAGA);
     for (table.first(); !table.eof(); table.next()) {
         std::string id = table.asString(idsaga);

@@ -24,6 +24,7 @@ std::size_t buildPeopleOrRooms(const XmlDocument& doc, const std::filesystem::pa
     const std::size_t nombre = table->column(col::NOMBRE);
     const std::size_t idsaga = table->column(col::IDSAGA);
     const auto elements = doc.selectNodes(path);
+    codes.reserve(elements.size());
     for (const XmlNode& element : elements) {
         const std::string id = attributeText(element, saga::kId);
         const std::string name = firstChildText(element);
@@ -50,6 +51,7 @@ std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::pat
     const std::size_t idsaga = table->column(col::IDSAGA);
     const std::size_t horas = table->column(col::HORAS);
     const auto elements = doc.selectNodes(saga::kSubjectPath);
+    codes.reserve(elements.size());
     for (const XmlNode& element : elements) {
         const std::string id = attributeText(element, saga::kId);
         const std::string name = attributeText(element, saga::kName);
@@ -88,6 +90,7 @@ std::size_t BuildGroupTable(const XmlDocument& doc, const std::filesystem::path&
     const std::size_t idsaga = table->column(col::IDSAGA);
     const std::size_t descrip = table->column(col::DESCRIP);
     const auto elements = doc.selectNodes(saga::kGroupPath);
+    codes.reserve(elements.size());
     for (const XmlNode& element : elements) {
         const std::string id = attributeText(element, saga::kId);
         const std::string name = attributeText(element, saga::kName);

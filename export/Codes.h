@@ -31,6 +31,8 @@ public:
         : width_(width), table_(std::move(table)) {}
 
     std::string make(std::string_view base);
+    // Room for codes for this many rows, so the sets do not grow as they fill.
+    void reserve(std::size_t rows) { used_.reserve(rows); }
 
 private:
     bool take(const std::string& code);

@@ -18,6 +18,7 @@ using IdByCode = std::unordered_map<std::string, std::string>;
 
 IdByCode idsByCode(Table& table, std::string_view codeColumn) {
     IdByCode ids;
+    ids.reserve(table.rowCount());
     table.first();
     if (table.eof()) return ids;
     const std::size_t code = table.column(codeColumn);

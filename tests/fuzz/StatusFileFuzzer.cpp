@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,19 +35,21 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     });
 }
 
-// A plain reader of the value, as the host would read it: the first section
-// of that name, the first key of that name in it, the value trimmed.
+// A plain reader of the value, as the host would read it: lines end with
+// CR LF, LF or a lone CR; the first section of that name, the first key of
+// that name in it, the value trimmed.
 std::optional<std::string> readValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool inSection = false;
     bool seen = false;
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (newline != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::size_t lineEnd = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, lineEnd);
+        if (lineEnd == std::string_view::npos)
+            text = {};
+        else
+            text.remove_prefix(text.substr(lineEnd, 2) == "\r\n" ? lineEnd + 2 : lineEnd + 1);
         const std::string_view trimmed = trimBlanks(line);
         if (!trimmed.empty() && trimmed.front() == '[' && trimmed.rfind(']') != std::string_view::npos) {
             if (seen) return std::nullopt;
@@ -80,8 +83,9 @@ void checkUpdate(std::string_view before, std::string_view after, std::string_vi
         ++suffix;
     const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
     const std::string_view added = after.substr(prefix, after.size() - prefix - suffix);
-    FUZZ_CHECK(removed.find('\n') == std::string_view::npos);
+    FUZZ_CHECK(removed.find_first_of("\r\n") == std::string_view::npos);
     FUZZ_CHECK(std::count(added.begin(), added.end(), '\n') <= 2);
+    FUZZ_CHECK(std::count(added.begin(), added.end(), '\r') <= 2);
 }
 
 }  // namespace
@@ -96,6 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = std::to_string(status);
 
     const std::string after = setIniValue(before, kStatusSection, kStatusKey, value);
+    if (fuzz::verbose()) {
+        const auto show = [](const std::string& text) {
+            std::string shown;
+            for (unsigned char c : text) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
+                shown += escaped;
+            }
+            return shown;
+        };
+        std::fprintf(stderr, "status %s\nbefore: %s\nafter:  %s\n", value.c_str(),
+                     show(before).c_str(), show(after).c_str());
+    }
     checkUpdate(before, after, value);
 
     if (throughFile) {
