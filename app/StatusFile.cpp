@@ -1,5 +1,7 @@
 #include "StatusFile.h"
 
+#include "PosixFile.h"
+
 #include "Error.h"
 
 #include <algorithm>
@@ -82,49 +84,6 @@ std::string_view lineEndOf(std::string_view text) {
 
 [[noreturn]] void failWriting(const std::filesystem::path& path) {
     throw Error("Unable to write to " + path.string());
-}
-
-// A temporary file next to the target; removed again unless kept.
-class TempFile {
-public:
-    explicit TempFile(std::string pattern) : path_(std::move(pattern)) {
-        fd_ = ::mkstemp(path_.data());
-        created_ = fd_ >= 0;
-    }
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !kept_) ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    bool valid() const { return created_; }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    void keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool kept_ = false;
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -232,28 +191,14 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section,
         mode = info.st_mode & 07777;
     } else {
         if (errno != ENOENT) failWriting(path);
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = newFileMode();
     }
 
     const std::string updated = setIniValue(old, section, key, value);
 
-    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
-    TempFile temp((dir / ("." + target.filename().string() + ".XXXXXX")).string());
-    if (!temp.valid()) failWriting(path);
-    if (!writeAll(temp.fd(), updated) || ::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 ||
-        !temp.close())
+    TemporaryFile temp(target, ".");
+    if (temp.error() || writeAll(temp.fd(), updated) != 0 || temp.replace(target, mode) != 0)
         failWriting(path);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) failWriting(path);
-    temp.keep();
-
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 void writeStatusFile(const std::filesystem::path& path, std::int32_t status) {

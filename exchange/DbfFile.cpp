@@ -112,17 +112,6 @@ std::string today() {
     return {char(local.tm_year & 0xFF), char(local.tm_mon + 1), char(local.tm_mday)};
 }
 
-// 0 when every byte was written, otherwise the errno of the failure.
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return 0;
-}
-
 constexpr std::string_view kTemporarySuffix = ".lantrevo-tmp";
 
 // Where a save of table writes before it renames: ".<file name>.lantrevo-tmp"
@@ -164,12 +153,6 @@ UniqueFd openTemporary(const std::filesystem::path& temp, int& error) {
     return {};
 }
 
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // Fills the locked temporary file and renames it over target; 0 or the errno
 // of the step that failed.
 int replaceWith(int out, const std::filesystem::path& temp, const std::filesystem::path& target,
@@ -183,18 +166,6 @@ int replaceWith(int out, const std::filesystem::path& temp, const std::filesyste
 }
 
 }  // namespace
-
-UniqueFd::~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
 
 UniqueFd openLocked(const std::filesystem::path& path, LockMode mode) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -440,11 +411,7 @@ void DbfFile::save() {
     // The new table was locked exclusively from before the rename; it keeps
     // the lock of the mode it was read in.
     if (lockMode_ == LockMode::Shared) ::flock(out.get(), LOCK_SH | LOCK_NB);
-    // The rename is in place; syncing the directory makes it durable, where the
-    // file system supports it.
-    UniqueFd dir(::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.get());
+    syncDirectory(path_.parent_path());
     fd_ = std::move(out);
 }
 

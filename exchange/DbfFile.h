@@ -3,6 +3,8 @@
 // writes a table back atomically. Locks are advisory flock locks.
 #pragma once
 
+#include "PosixFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,24 +13,6 @@
 #include <vector>
 
 namespace lantrevo {
-
-// Owns a POSIX file descriptor; closing it releases any flock taken on it.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 enum class LockMode { Shared, Exclusive };
 

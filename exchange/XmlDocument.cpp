@@ -1,6 +1,7 @@
 #include "XmlDocument.h"
 
 #include "Error.h"
+#include "PosixFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -260,28 +261,10 @@ bool dumpDocument(xmlDoc* doc, Sink sink, std::string& why) {
     return true;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the error a deferred write may only show here.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+constexpr std::string_view kTemporaryInfix = ".lantrevo-tmp-";
 
 std::string temporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + ".lantrevo-tmp-";
+    return "." + target.filename().string() + std::string(kTemporaryInfix);
 }
 
 fs::path directoryOf(const fs::path& target) {
@@ -297,25 +280,6 @@ fs::path resolveTarget(const fs::path& path) {
         if (!ec) return resolved;
     }
     return path;
-}
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const char* data, std::size_t left) {
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -429,14 +393,14 @@ void XmlNode::removeChild(XmlNode child) {
 
 std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
     const std::string name = path.string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error("No se puede leer el archivo '" + name + "'");
-    FileDescriptor file(fd);
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.get();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (!file || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
         throw Error("No se puede leer el archivo '" + name + "'");
 
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -556,36 +520,16 @@ void XmlDocument::save(const fs::path& path) const {
         throw fail(std::strerror(errno));
     const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
 
-    const fs::path directory = directoryOf(target);
-    std::string temporary = (directory / (temporaryPrefix(target) + "XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw fail(std::strerror(errno));
-    FileDescriptor file(fd);
-
-    const auto abandon = [&](const std::string& why) {
-        ::unlink(temporary.c_str());
-        return fail(why);
-    };
+    TemporaryFile temporary(target, kTemporaryInfix);
+    if (temporary.error()) throw fail(std::strerror(temporary.error()));
     int writeError = 0;
     const auto toFile = [&](const char* data, std::size_t size) {
-        if (writeAll(fd, data, size)) return true;
-        writeError = errno;
-        return false;
+        writeError = writeAll(temporary.fd(), std::string_view(data, size));
+        return writeError == 0;
     };
     std::string why;
-    if (!dumpDocument(doc_, toFile, why)) throw abandon(writeError ? std::strerror(writeError) : why);
-    if (::fchmod(fd, mode) != 0) throw abandon(std::strerror(errno));
-    if (::fsync(fd) != 0) throw abandon(std::strerror(errno));
-    if (!file.close()) throw abandon(std::strerror(errno));
-    if (::rename(temporary.c_str(), target.c_str()) != 0) throw abandon(std::strerror(errno));
-
-    // The new file is in place now; a failing flush of the directory entry
-    // (some file systems refuse it) is no reason to report the save failed.
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (!dumpDocument(doc_, toFile, why)) throw fail(writeError ? std::strerror(writeError) : why);
+    if (const int error = temporary.replace(target, mode)) throw fail(std::strerror(error));
 }
 
 }  // namespace lantrevo
