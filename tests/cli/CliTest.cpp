@@ -46,12 +46,7 @@ struct CliFixture : ::testing::Test {
         }
         return text;
     }
-    std::map<std::string, std::string> snapshot() const {
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(driveC))
-            if (e.is_regular_file()) files[e.path().string()] = readFile(e.path());
-        return files;
-    }
+    test::FileSnapshot snapshot() const { return test::snapshotFiles(driveC); }
 };
 
 TEST_F(CliFixture, ExportWritesTheTablesAndPrintsTheirRows) {

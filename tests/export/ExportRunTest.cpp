@@ -38,13 +38,7 @@ struct ExportFixture : ::testing::Test {
         frontend.nextFile = path;
         return runExport(session, frontend);
     }
-    // Every file of the exchange directory with its bytes.
-    std::map<std::string, std::string> snapshot() const {
-        std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(exchange))
-            files[e.path().filename().string()] = test::readFile(e.path());
-        return files;
-    }
+    test::FileSnapshot snapshot() const { return test::snapshotFiles(exchange); }
 };
 
 TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {

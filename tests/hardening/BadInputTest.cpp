@@ -32,12 +32,7 @@ using test::writeFile;
 // A school small enough to set up afresh for every case.
 const bench::SchoolSize kSmallSchool{12, 4, 3, 20, 5};
 
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
-}
+test::FileSnapshot snapshot(const fs::path& dir) { return test::snapshotFiles(dir); }
 
 // A small school exported, and its lessons placed by the timetabler: a
 // directory from which both runs complete.

@@ -36,17 +36,11 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = test::FileSnapshot;
 
 const char* const kTables[] = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"};
 
-// Every file of dir with its bytes.
-Snapshot snapshot(const fs::path& dir) {
-    Snapshot files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
-}
+Snapshot snapshot(const fs::path& dir) { return test::snapshotFiles(dir); }
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace lantrevo::test {
@@ -24,5 +25,10 @@ private:
 // Whole-file helpers for fixtures.
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// Every regular file below dir, by its path relative to dir, with its bytes:
+// what a test compares before and after a run that must change nothing.
+using FileSnapshot = std::map<std::string, std::string>;
+FileSnapshot snapshotFiles(const std::filesystem::path& dir);
 
 }  // namespace lantrevo::test
