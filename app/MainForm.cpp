@@ -255,11 +255,9 @@ void TMForm::BImportarClick() {
 }
 
 void TMForm::runGuarded(const std::function<void()>& run) {
-    const int depth = busyDepth_;
     try {
         run();
     } catch (const std::exception& e) {
-        while (busyDepth_ > depth) setBusy(false);
         showError(e.what());
     }
 }

@@ -7,7 +7,6 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace lantrevo {
 
@@ -16,17 +15,15 @@ public:
     TerminalFrontend(std::string document, std::ostream& err) : document_(std::move(document)), err_(err) {}
 
     std::optional<std::string> chooseXmlFile() override { return document_; }
-    void showMessage(const std::string& text) override { messages_.push_back(text); }
+    // How a run ended is told by the summary and the exit status instead.
+    void showMessage(const std::string&) override {}
     void showError(const std::string& text) override;
     void setBusy(bool) override {}
     void closeWindow() override {}
 
-    const std::vector<std::string>& messages() const { return messages_; }
-
 private:
     std::string document_;
     std::ostream& err_;
-    std::vector<std::string> messages_;
 };
 
 }  // namespace lantrevo

@@ -27,6 +27,13 @@ public:
     virtual void closeWindow() = 0;
 };
 
+// An error as the error box shows it: a full stop is added when the text's
+// last character sorts after ".".
+inline std::string errorBoxText(std::string text) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
 // Shows the hourglass for its lifetime, so no error path leaves it showing.
 class BusyCursor {
 public:
@@ -38,16 +45,5 @@ public:
 private:
     Frontend& frontend_;
 };
-
-}  // namespace lantrevo
-
-namespace lantrevo {
-
-// An error as the error box shows it: a full stop is added when the text's
-// last character sorts after ".".
-inline std::string errorBoxText(std::string text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return text;
-}
 
 }  // namespace lantrevo

@@ -478,4 +478,8 @@ void removeTableFile(const fs::path& directory, std::string_view fileName) {
     removeSpellings(directory, withExtension(fileName));
 }
 
+void removeStaleTableSaves(const std::filesystem::path& directory) {
+    DbfFile::removeStaleTemporaries(directory);
+}
+
 }  // namespace lantrevo

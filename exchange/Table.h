@@ -118,4 +118,8 @@ private:
 // process holds locked is left alone, as Windows refuses to delete it.
 void removeTableFile(const std::filesystem::path& directory, std::string_view fileName);
 
+// Deletes the temporary files that table saves cut short by a crash left in
+// directory; those of saves still running are left alone.
+void removeStaleTableSaves(const std::filesystem::path& directory);
+
 }  // namespace lantrevo

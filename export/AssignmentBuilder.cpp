@@ -53,14 +53,19 @@ std::size_t BuildAssignmentTable(const XmlDocument& doc, const std::filesystem::
     profesor.open();
     nomAsg.open();
 
-    const auto groupRows = rowsById<GroupRow>(grupos, [](Table& t) {
-        return GroupRow{t.asString(col::ABREV), t.asString(col::TURNO), t.asString(col::NIVEL),
-                        t.asString(col::CURSO), t.asString(col::GRUPO)};
+    const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
+                      gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
+                      gGrupo = grupos.column(col::GRUPO);
+    const auto groupRows = rowsById<GroupRow>(grupos, [&](Table& t) {
+        return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
+                        t.asString(gCurso), t.asString(gGrupo)};
     });
+    const std::size_t pAbrev = profesor.column(col::ABREV);
     const auto teacherCodes =
-        rowsById<std::string>(profesor, [](Table& t) { return t.asString(col::ABREV); });
+        rowsById<std::string>(profesor, [&](Table& t) { return t.asString(pAbrev); });
+    const std::size_t sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
     const auto subjectRows = rowsById<SubjectRow>(
-        nomAsg, [](Table& t) { return SubjectRow{t.asString(col::COD), t.asString(col::HORAS)}; });
+        nomAsg, [&](Table& t) { return SubjectRow{t.asString(sCod), t.asString(sHoras)}; });
 
     const std::size_t casig = asigt->column(col::CASIG);
     const std::size_t cprof = asigt->column(col::CPROF);

@@ -2,9 +2,9 @@
 
 #include "AssignmentBuilder.h"
 #include "CatalogueBuilders.h"
-#include "DbfFile.h"
 #include "ExchangeTables.h"
 #include "RunSteps.h"
+#include "Table.h"
 #include "TableComponents.h"
 
 namespace lantrevo {
@@ -21,7 +21,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     {
         BusyCursor busy(frontend);
         // A table save that a crash cut short leaves its temporary file.
-        DbfFile::removeStaleTemporaries(dir);
+        removeStaleTableSaves(dir);
         TableComponents components(dir);
         report.tables.push_back({std::string(kSubjects.name), BuildSubjectTable(xml, dir)});
         report.tables.push_back({std::string(kTeachers.name), BuildTeacherTable(xml, dir)});
