@@ -1,8 +1,8 @@
 #include "StatusFile.h"
 
-#include "PosixFile.h"
-
+#include "AtomicFile.h"
 #include "Error.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,29 +49,17 @@ std::vector<Line> splitLines(std::string_view text) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+// Blanks around names and values do not count, as in the system's own INI reader.
+std::string_view trimBlanks(std::string_view s) { return trim(s, " \t"); }
 
 // The section name when the line is a section header: "[" first, and the
 // name up to the last "]".
 std::optional<std::string_view> sectionName(std::string_view content) {
-    content = trim(content);
+    content = trimBlanks(content);
     if (content.empty() || content.front() != '[') return std::nullopt;
     const std::size_t close = content.rfind(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return trim(content.substr(1, close - 1));
+    return trimBlanks(content.substr(1, close - 1));
 }
 
 // The line end of added lines: the text's first one, CR LF when it has none.
@@ -126,9 +114,9 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
         const std::string_view content = contentOf(j);
         if (sectionName(content)) break;
-        if (!trim(content).empty()) lastNonBlank = j;
+        if (!trimBlanks(content).empty()) lastNonBlank = j;
         const std::size_t equals = content.find('=');
-        const std::string_view name = trim(content.substr(0, equals));
+        const std::string_view name = trimBlanks(content.substr(0, equals));
         if (!equalsIgnoringCase(name, key)) continue;
 
         // Keep the key as it is spelt, with the blanks around "=".
@@ -169,36 +157,35 @@ std::string setIniValue(std::string_view text, std::string_view section, std::st
 
 void writeIniValue(const std::filesystem::path& path, std::string_view section,
                    std::string_view key, std::string_view value) {
-    std::error_code ec;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        target = std::filesystem::weakly_canonical(path, ec);
-        if (ec) failWriting(path);
-    }
-
+    const std::filesystem::path target = resolveSymlink(path);
     std::string old;
-    mode_t mode;
+    std::optional<mode_t> mode;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-        // A read-only file is refused, as the host's own INI writer would,
-        // also for the superuser; renaming over it would not notice.
-        const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-        if (!S_ISREG(info.st_mode) || readOnly || ::access(target.c_str(), W_OK) != 0) failWriting(path);
+        if (!S_ISREG(info.st_mode)) failWriting(path);
+        // A read-only file is refused, as the host's own INI writer would.
+        try {
+            requireWritable(target);
+        } catch (const std::system_error&) {
+            failWriting(path);
+        }
         std::ifstream in(target, std::ios::binary);
         if (!in) failWriting(path);
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) failWriting(path);
         mode = info.st_mode & 07777;
-    } else {
-        if (errno != ENOENT) failWriting(path);
-        mode = newFileMode();
+    } else if (errno != ENOENT) {
+        failWriting(path);
     }
 
     const std::string updated = setIniValue(old, section, key, value);
-
-    TemporaryFile temp(target, ".");
-    if (temp.error() || writeAll(temp.fd(), updated) != 0 || temp.replace(target, mode) != 0)
+    try {
+        AtomicFile file(target);
+        file.write(updated);
+        file.commit(mode);
+    } catch (const std::system_error&) {
         failWriting(path);
+    }
 }
 
 void writeStatusFile(const std::filesystem::path& path, std::int32_t status) {

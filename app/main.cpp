@@ -1,6 +1,6 @@
 // Start-up of the tool: the window, given the command line, the status file
 // and the help file next to the executable.
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "StatusFile.h"
 
 #include <QApplication>
@@ -12,11 +12,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Lantrevo"));
 
     const QDir here(QCoreApplication::applicationDirPath());
-    lantrevo::TMForm form(QCoreApplication::arguments().mid(1),
+    lantrevo::MainWindow form(QCoreApplication::arguments().mid(1),
                           here.filePath(QString::fromLatin1(lantrevo::kStatusFileName.data(),
                                                             lantrevo::kStatusFileName.size())),
                           here.filePath(QStringLiteral("SAGA.chm")));
-    QObject::connect(&form, &lantrevo::TMForm::closed, &app, &QCoreApplication::quit,
+    QObject::connect(&form, &lantrevo::MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     form.show();
     return app.exec();

@@ -1,6 +1,8 @@
 #include "DriveMapping.h"
 
+#include "CodePage.h"
 #include "Error.h"
+#include "Text.h"
 
 #include <cstdlib>
 #include <optional>
@@ -32,24 +34,12 @@ fs::path homeDirectory() {
                 "defina LANTREVO_DRIVE_C");
 }
 
-// File names on disk are UTF-8. Letters fold without regard to case for
-// ASCII and for the Latin-1 letters (U+00C0 to U+00DE but the multiplication
-// sign, written C3 80 to C3 9E), which covers Spanish and Catalan names. Any
-// other byte must match exactly.
-std::string foldName(std::string_view name) {
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(folded[i]);
-        if (byte >= 'A' && byte <= 'Z') {
-            folded[i] = static_cast<char>(byte + 0x20);
-        } else if (byte == 0xC3 && i + 1 < folded.size()) {
-            const auto next = static_cast<unsigned char>(folded[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97)
-                folded[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return folded;
+// A file name on disk (UTF-8) as the tables' code page folds it; nothing when
+// the code page cannot hold it, and the name must then match exactly.
+std::optional<std::string> foldName(std::string_view name) {
+    const std::string ansi = toAnsi(name);
+    if (fromAnsi(ansi) != name) return std::nullopt;
+    return foldCase(ansi);
 }
 
 // The components of a Windows path after its drive, with "." dropped and ".."
@@ -106,17 +96,23 @@ fs::path mapWindowsPath(std::string_view windowsPath) {
     return mapWindowsPath(windowsPath, driveCRoot());
 }
 
+bool sameFileName(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const auto foldedA = foldName(a);
+    const auto foldedB = foldName(b);
+    return foldedA && foldedB && *foldedA == *foldedB;
+}
+
 std::optional<fs::path> findIgnoringCase(const fs::path& dir, std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
     std::error_code ec;
     const fs::path exact = dir / fs::path(std::string(name));
     if (fs::exists(fs::symlink_status(exact, ec))) return exact;
 
-    const std::string wanted = foldName(name);
     std::optional<fs::path> best;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (foldName(entry) != wanted) continue;
+        if (!sameFileName(entry, name)) continue;
         // Several spellings may match; take the smallest so the choice does
         // not depend on the order the directory lists them.
         if (!best || entry < best->filename().string()) best = it->path();

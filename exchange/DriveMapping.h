@@ -20,6 +20,10 @@ std::filesystem::path mapWindowsPath(std::string_view windowsPath,
                                      const std::filesystem::path& driveC);
 std::filesystem::path mapWindowsPath(std::string_view windowsPath);
 
+// Whether two file names are the same name to Windows: equal once folded by
+// the tables' code page, or equal byte for byte.
+bool sameFileName(std::string_view a, std::string_view b);
+
 // The entry of dir named name, compared without regard to letter case; an
 // exact match wins over other spellings. Nothing when there is none.
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& dir,

@@ -10,10 +10,9 @@
 
 namespace lantrevo {
 
-// The exchange directory as the tool names it in its three uses; all reach
-// the same directory through the drive mapping.
+// The exchange directory, and the folder the file dialog opens in; both reach
+// their directories through the drive mapping.
 inline constexpr std::string_view kExchangeDir = "C:\\MTEMP";
-inline constexpr std::string_view kComponentDir = "c:\\mtemp";
 inline constexpr std::string_view kDialogInitialDir = "c:\\mtemp\\saga";
 
 inline constexpr std::string_view kTableExtension = ".DBF";
@@ -107,16 +106,16 @@ constexpr std::size_t columnWidth(const TableDef& def, std::string_view column) 
 }
 
 // The window's six table components: their names (used in error messages)
-// and tables. Each opens its table for exclusive use in kComponentDir.
+// and tables. Each opens its table for exclusive use in the exchange directory.
 struct ComponentDef {
     std::string_view name;
     const TableDef& table;
 };
-inline constexpr ComponentDef kNomAsg{"wwTableNomAsg", kSubjects};
-inline constexpr ComponentDef kProfesor{"wwTableProfesor", kTeachers};
-inline constexpr ComponentDef kAulas{"wwTableAulas", kRooms};
-inline constexpr ComponentDef kGrupos{"wwTableGrupos", kGroups};
-inline constexpr ComponentDef kDiasHoras{"wwTableDiasHoras", kDayHours};
-inline constexpr ComponentDef kSoluc{"wwTableSoluc", kSolution};
+inline constexpr ComponentDef kSubjectsComponent{"wwTableNomAsg", kSubjects};
+inline constexpr ComponentDef kTeachersComponent{"wwTableProfesor", kTeachers};
+inline constexpr ComponentDef kRoomsComponent{"wwTableAulas", kRooms};
+inline constexpr ComponentDef kGroupsComponent{"wwTableGrupos", kGroups};
+inline constexpr ComponentDef kDayHoursComponent{"wwTableDiasHoras", kDayHours};
+inline constexpr ComponentDef kSolutionComponent{"wwTableSoluc", kSolution};
 
 }  // namespace lantrevo

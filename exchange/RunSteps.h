@@ -13,8 +13,8 @@ inline constexpr const char* kNoFileMessage = "No existe archivo";
 inline constexpr const char* kDoneMessage = "Proceso finalizado";
 
 // Shows the file dialog (a cancelled dialog keeps the earlier path) and tells
-// whether a file exists at XmlFileName. When none does, it shows "No existe
-// archivo" and, when the host started the tool, sets TransformStatus to
+// whether a file exists at documentPath. When none does, it shows "No existe
+// archivo" and, when the host started the tool, sets transformStatus to
 // missingStatus and closes the window.
 bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus);
 

@@ -2,11 +2,8 @@
 // where the exchange directory is.
 #pragma once
 
-#include "XmlDocument.h"
-
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,14 +12,12 @@ namespace lantrevo {
 struct Session {
     // Path of the SAGA document chosen last by either run; kept when the
     // dialog is cancelled.
-    std::string XmlFileName;
-    // The document of the last run that found its file.
-    std::unique_ptr<XmlDocument> XmlDoc;
+    std::string documentPath;
     // 2 once the window is embedded under a valid host handle.
-    std::int32_t LaunchArgCount = 0;
+    std::int32_t launchArgCount = 0;
     // 1 after a completed run; -1 / 0 after a host-started export / import
     // that found no file; unchanged by a run that fails.
-    std::int32_t TransformStatus = 0;
+    std::int32_t transformStatus = 0;
 
     // When set, the exchange directory; otherwise "C:\MTEMP" through the
     // drive mapping.

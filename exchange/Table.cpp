@@ -3,6 +3,10 @@
 #include "DbfFile.h"
 #include "DriveMapping.h"
 #include "Error.h"
+#include "FileErrors.h"
+#include "FileLock.h"
+#include "FormatError.h"
+#include "Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,15 +24,6 @@ namespace {
 
 constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 // A table name without extension means the ".DBF" file of that name.
 std::string withExtension(std::string_view name) {
     std::string result(name);
@@ -41,7 +36,7 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (equalIgnoringCase(it->path().filename().string(), name)) found.push_back(it->path());
+        if (sameFileName(it->path().filename().string(), name)) found.push_back(it->path());
     return found;
 }
 
@@ -49,7 +44,11 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
 std::optional<std::vector<UniqueFd>> lockAll(const std::vector<fs::path>& paths) {
     std::vector<UniqueFd> locks;
     for (const fs::path& path : paths) {
-        locks.push_back(openLocked(path, LockMode::Exclusive));
+        try {
+            locks.push_back(openLocked(path, LockMode::Exclusive));
+        } catch (const std::system_error& e) {
+            throw Error(openFailure(e.code().value(), path));
+        }
         if (!locks.back()) return std::nullopt;
     }
     return locks;
@@ -63,7 +62,7 @@ void removeSpellings(const fs::path& dir, std::string_view name) {
         try {
             lock = openLocked(path, LockMode::Exclusive);
             if (!lock) continue;  // in use: Windows would refuse to delete it
-        } catch (const Error&) {
+        } catch (const std::system_error&) {
             // Not readable, so its lock cannot be tested; try deleting all the same.
         }
         ::unlink(path.c_str());
@@ -80,40 +79,11 @@ std::string formatNumber(double value) {
     return std::string(buffer, end);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Leading blanks, an optional sign, digits with "." or "," as the decimal
-// separator and an optional exponent; nothing else. Never locale-dependent.
-std::optional<double> parseFloat(std::string_view text) {
-    text = trimBlanks(text);
-    std::string number;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        if (text[0] == '-') number = "-";
-        text.remove_prefix(1);
-    }
-    // from_chars would also take "inf" and "nan".
-    const bool startsNumber =
-        !text.empty() && (isDigit(text[0]) || ((text[0] == '.' || text[0] == ',') &&
-                                               text.size() > 1 && isDigit(text[1])));
-    if (!startsNumber) return std::nullopt;
-    for (char c : text) number += c == ',' ? '.' : c;
-    double value = 0;
-    const char* end = number.data() + number.size();
-    auto [stop, ec] = std::from_chars(number.data(), end, value, std::chars_format::general);
-    if (ec != std::errc{} || stop != end) return std::nullopt;
-    return value;
-}
-
 enum class IntegerText { Ok, NotNumber, OutOfRange };
 
 IntegerText parseInteger(std::string_view text, std::int32_t& out) {
-    text = trimBlanks(text);
+    text = trim(text, " ");
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     // from_chars takes a "-" but no "+".
     std::size_t firstDigit = 0;
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -207,11 +177,19 @@ void Table::create() {
     // and none may be in use by someone else.
     const std::vector<fs::path> old = spellings(directory_, fileName_);
     std::optional<std::vector<UniqueFd>> held;
+    const fs::path path = directory_ / fileName_;
+    const auto fail = [&](const std::string& why) {
+        return Error("No se puede crear la tabla " + displayName_ + ": " + why);
+    };
     try {
         held = lockAll(old);
-        if (held) DbfFile::create(std::move(fields), directory_ / fileName_).save();
+        if (held) DbfFile::create(std::move(fields), path).save();
+    } catch (const std::system_error& e) {
+        throw fail(writeFailure(e.code().value(), path));
+    } catch (const FormatError& e) {
+        throw fail(e.what());
     } catch (const Error& e) {
-        throw Error("No se puede crear la tabla " + displayName_ + ": " + e.what());
+        throw fail(e.what());
     }
     if (!held) throw Error(inUse());
     for (const fs::path& path : old)
@@ -224,9 +202,20 @@ void Table::open() {
     if (!found)
         throw Error("No se encuentra la tabla '" + displayName_ + "' en '" + directory_.string() + "'");
     const LockMode mode = access_ == Access::Shared ? LockMode::Shared : LockMode::Exclusive;
-    UniqueFd fd = openLocked(*found, mode);
+    UniqueFd fd;
+    try {
+        fd = openLocked(*found, mode);
+    } catch (const std::system_error& e) {
+        throw Error(openFailure(e.code().value(), *found));
+    }
     if (!fd) throw Error(inUse());
-    file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(fd), *found, mode));
+    try {
+        file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(fd), *found, mode));
+    } catch (const std::system_error& e) {
+        throw Error(readFailure(e.code().value(), *found));
+    } catch (const FormatError& e) {
+        throw Error(invalidTable(*found, e.what()));
+    }
     appending_ = false;
     posted_ = false;
     first();
@@ -242,8 +231,9 @@ void Table::close() {
     if (std::exchange(posted_, false)) {
         try {
             file->save();
-        } catch (const Error& e) {
-            throw Error("No se puede guardar la tabla " + displayName_ + ": " + e.what());
+        } catch (const std::system_error& e) {
+            throw Error("No se puede guardar la tabla " + displayName_ + ": " +
+                        writeFailure(e.code().value(), file->path()));
         }
     }
 }
@@ -308,7 +298,7 @@ void Table::post() {
 std::size_t Table::column(std::string_view name) const {
     const std::vector<DbfField>& fields = openFile().fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (equalIgnoringCase(fields[i].name, name)) return i;
+        if (equalsIgnoringCase(fields[i].name, name)) return i;
     std::string message = "No se encuentra el campo '" + std::string(name) + "'";
     if (!componentName_.empty()) message = componentName_ + ": " + message;
     throw Error(message);
@@ -341,7 +331,7 @@ std::string Table::asString(std::size_t column) const {
         return std::string(raw.substr(0, last == std::string_view::npos ? 0 : last + 1));
     }
     case FieldKind::Date:
-        return std::string(trimBlanks(raw));
+        return std::string(trim(raw, " "));
     case FieldKind::Logical:
         switch (raw[0]) {
         case 'T': case 't': case 'Y': case 'y': return "T";
@@ -350,9 +340,9 @@ std::string Table::asString(std::size_t column) const {
         }
     case FieldKind::Number: {
         if (noValue(file, row, column)) return "";
-        const std::optional<double> value = parseFloat(raw);
+        const std::optional<double> value = parseDecimal(raw);
         // Text that is no number is shown as it is.
-        return value ? formatNumber(*value) : std::string(trimBlanks(raw));
+        return value ? formatNumber(*value) : std::string(trim(raw, " "));
     }
     default:
         return noValue(file, row, column) ? "" : formatNumber(file.binaryNumber(row, column));
@@ -368,9 +358,9 @@ double Table::asFloat(std::size_t column) const {
         if (isBinary(kind)) return file.binaryNumber(row, column);
     }
     const std::string text = kind == FieldKind::Number
-                                 ? std::string(trimBlanks(file.value(row, column)))
+                                 ? std::string(trim(file.value(row, column), " "))
                                  : asString(column);
-    const std::optional<double> value = parseFloat(text);
+    const std::optional<double> value = parseDecimal(text);
     if (!value) throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
     return *value;
 }
@@ -387,8 +377,8 @@ std::int32_t Table::asInteger(std::size_t column) const {
             value = file.binaryNumber(row, column);
             text = formatNumber(*value);
         } else {
-            text = trimBlanks(file.value(row, column));
-            value = parseFloat(text);
+            text = trim(file.value(row, column), " ");
+            value = parseDecimal(text);
         }
         if (!value) throw Error(valueError(column, text, "no es un valor entero válido"));
         const std::optional<std::int32_t> rounded = roundToInt32(*value);
@@ -416,7 +406,7 @@ void Table::setString(std::size_t column, std::string_view text) {
             file_->setValue(row, column, {});
             return;
         }
-        const std::optional<double> value = parseFloat(text);
+        const std::optional<double> value = parseDecimal(text);
         if (!value)
             throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
         setFloat(column, *value);
@@ -469,17 +459,8 @@ std::size_t Table::rowCount() const {
     return rows;
 }
 
-fs::path Table::filePath() const {
-    if (file_) return file_->path();
-    return findIgnoringCase(directory_, fileName_).value_or(directory_ / fileName_);
-}
-
 void removeTableFile(const fs::path& directory, std::string_view fileName) {
     removeSpellings(directory, withExtension(fileName));
-}
-
-void removeStaleTableSaves(const std::filesystem::path& directory) {
-    DbfFile::removeStaleTemporaries(directory);
 }
 
 }  // namespace lantrevo

@@ -89,7 +89,6 @@ public:
     std::size_t rowCount() const;
     // The name used in messages: the table name without extension.
     const std::string& displayName() const { return displayName_; }
-    std::filesystem::path filePath() const;
 
 private:
     std::filesystem::path directory_;
@@ -117,9 +116,5 @@ private:
 // under any letter case. A failed deletion is silent, and a file that another
 // process holds locked is left alone, as Windows refuses to delete it.
 void removeTableFile(const std::filesystem::path& directory, std::string_view fileName);
-
-// Deletes the temporary files that table saves cut short by a crash left in
-// directory; those of saves still running are left alone.
-void removeStaleTableSaves(const std::filesystem::path& directory);
 
 }  // namespace lantrevo

@@ -12,11 +12,11 @@ Table component(const std::filesystem::path& dir, const ComponentDef& def) {
 }  // namespace
 
 TableComponents::TableComponents(const std::filesystem::path& dir)
-    : wwTableNomAsg(component(dir, kNomAsg)),
-      wwTableProfesor(component(dir, kProfesor)),
-      wwTableAulas(component(dir, kAulas)),
-      wwTableGrupos(component(dir, kGrupos)),
-      wwTableDiasHoras(component(dir, kDiasHoras)),
-      wwTableSoluc(component(dir, kSoluc)) {}
+    : subjects(component(dir, kSubjectsComponent)),
+      teachers(component(dir, kTeachersComponent)),
+      rooms(component(dir, kRoomsComponent)),
+      groups(component(dir, kGroupsComponent)),
+      dayHours(component(dir, kDayHoursComponent)),
+      solution(component(dir, kSolutionComponent)) {}
 
 }  // namespace lantrevo

@@ -13,12 +13,12 @@ namespace lantrevo {
 struct TableComponents {
     explicit TableComponents(const std::filesystem::path& exchangeDir);
 
-    Table wwTableNomAsg;
-    Table wwTableProfesor;
-    Table wwTableAulas;
-    Table wwTableGrupos;
-    Table wwTableDiasHoras;
-    Table wwTableSoluc;
+    Table subjects;
+    Table teachers;
+    Table rooms;
+    Table groups;
+    Table dayHours;
+    Table solution;
 };
 
 }  // namespace lantrevo

@@ -41,14 +41,14 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t BuildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& dir,
+std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& dir,
                                  TableComponents& components) {
     auto asigt = recreateTable(dir, kAssignments);
     asigt->open();
 
-    Table& grupos = components.wwTableGrupos;
-    Table& profesor = components.wwTableProfesor;
-    Table& nomAsg = components.wwTableNomAsg;
+    Table& grupos = components.groups;
+    Table& profesor = components.teachers;
+    Table& nomAsg = components.subjects;
     grupos.open();
     profesor.open();
     nomAsg.open();
@@ -121,7 +121,7 @@ std::size_t BuildAssignmentTable(const XmlDocument& doc, const std::filesystem::
     return rows;
 }
 
-void CreateDayHourTable(const std::filesystem::path& dir) {
+void createDayHourTable(const std::filesystem::path& dir) {
     recreateTable(dir, kDayHours);
 }
 

@@ -13,10 +13,10 @@ namespace lantrevo {
 
 // Reads GRUPOST, PROFT and ASIGNOMT back through the window's components.
 // Returns the number of rows written.
-std::size_t BuildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir,
+std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir,
                                  TableComponents& components);
 
 // Recreates DIASHORAST with its columns and no rows; the timetabler fills it.
-void CreateDayHourTable(const std::filesystem::path& exchangeDir);
+void createDayHourTable(const std::filesystem::path& exchangeDir);
 
 }  // namespace lantrevo

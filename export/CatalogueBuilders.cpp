@@ -41,7 +41,7 @@ std::size_t buildPeopleOrRooms(const XmlDocument& doc, const std::filesystem::pa
 
 }  // namespace
 
-std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+std::size_t buildSubjectTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     auto table = recreateTable(dir, kSubjects);
     UniqueCodes codes(columnWidth(kSubjects, col::CODLARGO), std::string(kSubjects.name));
     table->open();
@@ -70,15 +70,15 @@ std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::pat
     return elements.size();
 }
 
-std::size_t BuildTeacherTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+std::size_t buildTeacherTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     return buildPeopleOrRooms(doc, dir, kTeachers, saga::kTeacherPath);
 }
 
-std::size_t BuildRoomTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+std::size_t buildRoomTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     return buildPeopleOrRooms(doc, dir, kRooms, saga::kLocationPath);
 }
 
-std::size_t BuildGroupTable(const XmlDocument& doc, const std::filesystem::path& dir) {
+std::size_t buildGroupTable(const XmlDocument& doc, const std::filesystem::path& dir) {
     auto table = recreateTable(dir, kGroups);
     UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
     table->open();

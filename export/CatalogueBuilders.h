@@ -11,9 +11,9 @@
 
 namespace lantrevo {
 
-std::size_t BuildSubjectTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
-std::size_t BuildTeacherTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
-std::size_t BuildRoomTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
-std::size_t BuildGroupTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
+std::size_t buildSubjectTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
+std::size_t buildTeacherTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
+std::size_t buildRoomTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
+std::size_t buildGroupTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir);
 
 }  // namespace lantrevo

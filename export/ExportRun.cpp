@@ -1,9 +1,11 @@
 #include "ExportRun.h"
 
 #include "AssignmentBuilder.h"
+#include "AtomicFile.h"
 #include "CatalogueBuilders.h"
 #include "ExchangeTables.h"
 #include "RunSteps.h"
+#include "SagaDocument.h"
 #include "Table.h"
 #include "TableComponents.h"
 
@@ -14,22 +16,21 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     if (!chooseExistingDocument(session, frontend, -1)) return report;
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
-    auto doc = XmlDocument::load(session.XmlFileName);
+    const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     const auto dir = session.exchangeDirectory();
-    session.XmlDoc = std::move(doc);
-    const XmlDocument& xml = *session.XmlDoc;
+    const XmlDocument& xml = *doc;
     {
         BusyCursor busy(frontend);
-        // A table save that a crash cut short leaves its temporary file.
-        removeStaleTableSaves(dir);
+        // Table saves that a crash cut short leave their temporary files.
+        removeAbandonedTemporaries(dir);
         TableComponents components(dir);
-        report.tables.push_back({std::string(kSubjects.name), BuildSubjectTable(xml, dir)});
-        report.tables.push_back({std::string(kTeachers.name), BuildTeacherTable(xml, dir)});
-        report.tables.push_back({std::string(kRooms.name), BuildRoomTable(xml, dir)});
-        report.tables.push_back({std::string(kGroups.name), BuildGroupTable(xml, dir)});
+        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(xml, dir)});
+        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(xml, dir)});
+        report.tables.push_back({std::string(kRooms.name), buildRoomTable(xml, dir)});
+        report.tables.push_back({std::string(kGroups.name), buildGroupTable(xml, dir)});
         report.tables.push_back(
-            {std::string(kAssignments.name), BuildAssignmentTable(xml, dir, components)});
-        CreateDayHourTable(dir);
+            {std::string(kAssignments.name), buildAssignmentTable(xml, dir, components)});
+        createDayHourTable(dir);
         report.tables.push_back({std::string(kDayHours.name), 0});
     }
     finishRun(session, frontend);

@@ -21,9 +21,9 @@ struct ExportReport {
     std::vector<TableCount> tables;  // rows written, in the order written
 };
 
-// Asks for the document, loads it into session.XmlDoc, rebuilds the six
-// exchange tables, sets TransformStatus and reports through frontend. Errors
-// are thrown to the caller, which shows them; TransformStatus then keeps its
+// Asks for the document, loads it, rebuilds the six
+// exchange tables, sets transformStatus and reports through frontend. Errors
+// are thrown to the caller, which shows them; transformStatus then keeps its
 // value, the cursor is back to normal and no table is left open.
 ExportReport runExport(Session& session, Frontend& frontend);
 

@@ -1,56 +1,12 @@
 #include "Hours.h"
 
-#include <charconv>
+#include "Text.h"
+
 #include <cmath>
 
 namespace lantrevo {
-namespace {
 
-// Digits with at most one decimal separator and an optional exponent, as a
-// person types a number; from_chars alone would also take "inf" and "nan".
-bool looksNumeric(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    bool digits = false;
-    bool separator = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !separator) {
-            separator = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        const std::size_t expStart = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-        if (i == expStart) return false;
-    }
-    return i == s.size();
-}
-
-}  // namespace
-
-double parseHours(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    std::string s(text);
-    for (char& c : s)
-        if (c == ',') c = '.';
-    if (!looksNumeric(s)) return 1;
-    std::string_view digits = s;
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return 1;
-    return negative ? -value : value;
-}
+double parseHours(std::string_view text) { return parseDecimal(text).value_or(1); }
 
 std::string sessionPattern(double hours) {
     const double rounded = std::ceil(hours);

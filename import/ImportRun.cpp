@@ -1,6 +1,7 @@
 #include "ImportRun.h"
 
 #include "RunSteps.h"
+#include "SagaDocument.h"
 #include "TableComponents.h"
 #include "TimeTableBuilder.h"
 
@@ -21,13 +22,13 @@ char localeDecimalSeparator() {
 ImportReport runImport(Session& session, Frontend& frontend) {
     ImportReport report;
     if (!chooseExistingDocument(session, frontend, 0)) return report;
-    session.XmlDoc = XmlDocument::load(session.XmlFileName);
+    const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     {
         BusyCursor busy(frontend);
         TableComponents components(session.exchangeDirectory());
-        buildTimeTables(*session.XmlDoc, components, localeDecimalSeparator(), report);
+        buildTimeTables(*doc, components, localeDecimalSeparator(), report);
         // The file changes only here, once the whole time-table is built.
-        session.XmlDoc->save(session.XmlFileName);
+        saveSagaDocument(*doc, session.documentPath);
     }
     finishRun(session, frontend);
     report.completed = true;

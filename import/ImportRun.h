@@ -22,7 +22,7 @@ struct ImportReport {
 // Asks for the document, replaces its time-tables element with one built
 // from the exchange tables and saves it over its file, once, at the end.
 // Errors are thrown to the caller, which shows them; the file is then
-// untouched and TransformStatus keeps its value.
+// untouched and transformStatus keeps its value.
 ImportReport runImport(Session& session, Frontend& frontend);
 
 }  // namespace lantrevo

@@ -9,13 +9,13 @@ namespace lantrevo {
 
 const std::string* ActivityPairs::activityOf(const std::string& subjectId) const {
     const auto it = firstByFoldedSubject_.find(foldCase(subjectId));
-    return it == firstByFoldedSubject_.end() ? nullptr : &ActivityIds[it->second];
+    return it == firstByFoldedSubject_.end() ? nullptr : &activityIds[it->second];
 }
 
 void ActivityPairs::add(std::string activityId, std::string subjectId) {
-    firstByFoldedSubject_.try_emplace(foldCase(subjectId), ActivityIds.size());
-    ActivityIds.push_back(std::move(activityId));
-    SubjectIds.push_back(std::move(subjectId));
+    firstByFoldedSubject_.try_emplace(foldCase(subjectId), activityIds.size());
+    activityIds.push_back(std::move(activityId));
+    subjectIds.push_back(std::move(subjectId));
 }
 
 void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName,
@@ -45,7 +45,7 @@ void appendActivities(XmlDocument& doc, XmlNode timeTable, Table& nomAsg, const 
     const std::size_t idsaga = nomAsg.column(col::IDSAGA);
     for (; !nomAsg.eof(); nomAsg.next()) {
         if (!used.contains(nomAsg.asString(cod))) continue;
-        std::string activityId = "a" + std::to_string(pairs.ActivityIds.size() + 1);
+        std::string activityId = "a" + std::to_string(pairs.activityIds.size() + 1);
         std::string subjectId = nomAsg.asString(idsaga);
         XmlNode activity = doc.createElement(saga::kActivity);
         activity.setAttribute(saga::kId, activityId);

@@ -15,8 +15,8 @@
 namespace lantrevo {
 
 struct ActivityPairs {
-    std::vector<std::string> ActivityIds;  // "a1", "a2", ... in the order written
-    std::vector<std::string> SubjectIds;   // the subject of each, same order (8-bit)
+    std::vector<std::string> activityIds;  // "a1", "a2", ... in the order written
+    std::vector<std::string> subjectIds;   // the subject of each, same order (8-bit)
 
     // The activity of a subject identifier, letter case ignored; the first
     // entry wins. Nothing when no activity has it.

@@ -28,39 +28,39 @@ void buildTimeTables(XmlDocument& doc, TableComponents& c, char decimal, ImportR
     timeTable.setAttribute(saga::kId, "tt" + std::to_string(saga::kTimeTableNumber));
     timeTable.setAttribute(saga::kName, saga::kTimeTableName);
 
-    c.wwTableDiasHoras.open();
-    appendDays(doc, timeTable, c.wwTableDiasHoras, report);
-    c.wwTableDiasHoras.close();
+    c.dayHours.open();
+    appendDays(doc, timeTable, c.dayHours, report);
+    c.dayHours.close();
 
-    c.wwTableGrupos.open();
-    c.wwTableSoluc.open();
-    const SolutionCodes used = collectSolutionCodes(c.wwTableSoluc);
-    appendUsedRows(doc, timeTable, saga::kGroups, saga::kGroup, c.wwTableGrupos, used.groups,
+    c.groups.open();
+    c.solution.open();
+    const SolutionCodes used = collectSolutionCodes(c.solution);
+    appendUsedRows(doc, timeTable, saga::kGroups, saga::kGroup, c.groups, used.groups,
                    report.groups);
 
-    c.wwTableProfesor.open();
-    appendUsedRows(doc, timeTable, saga::kMembers, saga::kMember, c.wwTableProfesor,
+    c.teachers.open();
+    appendUsedRows(doc, timeTable, saga::kMembers, saga::kMember, c.teachers,
                    used.teachers, report.members);
-    c.wwTableProfesor.close();
+    c.teachers.close();
 
     ActivityPairs pairs;
-    c.wwTableNomAsg.open();
-    appendActivities(doc, timeTable, c.wwTableNomAsg, used.subjects, pairs, report.activities);
-    c.wwTableNomAsg.close();
+    c.subjects.open();
+    appendActivities(doc, timeTable, c.subjects, used.subjects, pairs, report.activities);
+    c.subjects.close();
 
-    c.wwTableProfesor.open();
-    c.wwTableAulas.open();
-    c.wwTableNomAsg.open();
+    c.teachers.open();
+    c.rooms.open();
+    c.subjects.open();
     appendInputs(doc, timeTable,
-                 {c.wwTableSoluc, c.wwTableGrupos, c.wwTableProfesor, c.wwTableAulas,
-                  c.wwTableNomAsg},
+                 {c.solution, c.groups, c.teachers, c.rooms,
+                  c.subjects},
                  pairs, decimal, report);
 
-    c.wwTableSoluc.close();
-    c.wwTableGrupos.close();
-    c.wwTableProfesor.close();
-    c.wwTableAulas.close();
-    c.wwTableNomAsg.close();
+    c.solution.close();
+    c.groups.close();
+    c.teachers.close();
+    c.rooms.close();
+    c.subjects.close();
 }
 
 }  // namespace lantrevo

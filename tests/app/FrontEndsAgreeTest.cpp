@@ -1,7 +1,7 @@
 // The window and the command line must never drift apart: for the same
 // document and the same timetabler answer they write byte-identical tables
 // and documents.
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Process.h"
 #include "ScriptedDialogs.h"
 #include "SimulatedTimetabler.h"
@@ -32,8 +32,8 @@ void throughWindow(const fs::path& driveC, const fs::path& doc, bool exporting) 
     qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString(driveC.string()));
     test::ScriptedDialogs dialogs;
     dialogs.files.push_back(qpath(doc));
-    TMForm form({}, qpath(driveC / "Merivane.ini"), qpath(driveC / "SAGA.chm"), &dialogs);
-    exporting ? form.BExportarClick() : form.BImportarClick();
+    MainWindow form({}, qpath(driveC / "Merivane.ini"), qpath(driveC / "SAGA.chm"), &dialogs);
+    exporting ? form.onExportClicked() : form.onImportClicked();
     QCOMPARE(dialogs.errors, QStringList());
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Proceso finalizado")});
 }

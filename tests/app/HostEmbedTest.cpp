@@ -2,7 +2,7 @@
 // the host with a window of its own, and checks that the tool embeds in it,
 // refuses a handle that names no window, and ends and reports when the host
 // window goes away.
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-using lantrevo::TMForm;
+using lantrevo::MainWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
 
@@ -195,12 +195,12 @@ void HostEmbedTest::embedsInTheHostAndClosesWithIt() {
     const xcb_window_t host = x.createWindow(800, 600);
     TempDir dir;
     ScriptedDialogs dialogs;
-    TMForm form({"nada", hex(host)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
+    MainWindow form({"nada", hex(host)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
-    QCOMPARE(form.session().LaunchArgCount, 2);
+    QCOMPARE(form.session().launchArgCount, 2);
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
 
-    QSignalSpy closed(&form, &TMForm::closed);
+    QSignalSpy closed(&form, &MainWindow::closed);
     form.show();
     const xcb_window_t tool = static_cast<xcb_window_t>(form.winId());
     QTRY_COMPARE(x.parent(tool), host);
@@ -220,9 +220,9 @@ void HostEmbedTest::handleOfNoWindowLeavesTheWindowOnItsOwn() {
     x.destroyWindow(gone);
     TempDir dir;
     ScriptedDialogs dialogs;
-    TMForm form({"nada", hex(gone)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
+    MainWindow form({"nada", hex(gone)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     QCOMPARE(dialogs.errors, QStringList{"La ventana '" + hex(gone) + "' no existe."});
-    QCOMPARE(form.session().LaunchArgCount, 0);
+    QCOMPARE(form.session().launchArgCount, 0);
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
 
     form.show();

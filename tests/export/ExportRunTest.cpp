@@ -45,7 +45,7 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
     const ExportReport report = exportFile(kSchool);
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
-    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.busyDepth, 0);
 
     for (const char* t : kTables)
@@ -118,7 +118,7 @@ TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
 TEST_F(ExportFixture, DocumentWithAnotherRootGivesEmptyTables) {
     test::writeFile(tmp / "other.xml", "<escuela><subjects><subject id='1' name='x'/></subjects></escuela>");
     exportFile((tmp / "other.xml").string());
-    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(session.transformStatus, 1);
     for (const char* t : kTables) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(dumpWithDbfread(exchange / (std::string(t) + ".DBF")).empty());
@@ -130,7 +130,7 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
     const auto before = snapshot();
     test::writeFile(tmp / "broken.xml", "<document>\n<subjects>\n</document>\n");
 
-    session.TransformStatus = 7;
+    session.transformStatus = 7;
     frontend.nextFile = (tmp / "broken.xml").string();
     try {
         runExport(session, frontend);
@@ -140,7 +140,7 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
         EXPECT_NE(message.find("broken.xml"), std::string::npos) << message;
         EXPECT_NE(message.find("línea 3"), std::string::npos) << message;
     }
-    EXPECT_EQ(session.TransformStatus, 7);
+    EXPECT_EQ(session.transformStatus, 7);
     EXPECT_EQ(frontend.busyDepth, 0);
     EXPECT_EQ(snapshot(), before);
 
@@ -153,7 +153,7 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
         EXPECT_NE(std::string(e.what()).find((tmp / "missing").string()), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
-    EXPECT_EQ(session.TransformStatus, 7);
+    EXPECT_EQ(session.transformStatus, 7);
 }
 
 TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
@@ -161,19 +161,19 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
     {
         Table holder(exchange, "GRUPOST", Table::Access::Exclusive);
         holder.open();
-        session.TransformStatus = 5;
+        session.transformStatus = 5;
         try {
             exportFile(kSchool);
             FAIL() << "a held table must stop the export";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find("GRUPOST"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(session.TransformStatus, 5);
+        EXPECT_EQ(session.transformStatus, 5);
         EXPECT_EQ(frontend.busyDepth, 0);
     }
     // Nothing of the failed run stays open: the next run in this process works.
     exportFile(kSchool);
-    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
 }
 
@@ -212,13 +212,13 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
         SCOPED_TRACE(c.what);
         Session s;
         s.exchangeOverride = exchange;
-        s.LaunchArgCount = c.launchArgCount;
-        s.TransformStatus = c.statusBefore;
+        s.launchArgCount = c.launchArgCount;
+        s.transformStatus = c.statusBefore;
         ScriptedFrontend f;
         f.nextFile = std::nullopt;  // cancelled in a fresh process: no path at all
         EXPECT_FALSE(runExport(s, f).completed);
         EXPECT_EQ(f.messages, Rows{"No existe archivo"});
-        EXPECT_EQ(s.TransformStatus, c.statusAfter);
+        EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
         EXPECT_TRUE(std::filesystem::is_empty(exchange));
     }
@@ -227,13 +227,13 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
     frontend.nextFile = std::nullopt;
     frontend.messages.clear();
     EXPECT_TRUE(runExport(session, frontend).completed);
-    EXPECT_EQ(session.XmlFileName, kSchool);
+    EXPECT_EQ(session.documentPath, kSchool);
 }
 
 TEST_F(ExportFixture, HostStartedRunClosesAfterTheMessage) {
-    session.LaunchArgCount = 2;
+    session.launchArgCount = 2;
     exportFile(kSchool);
-    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
     EXPECT_EQ(frontend.closeCalls, 1);
 }

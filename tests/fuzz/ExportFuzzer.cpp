@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session;
     session.exchangeOverride = exchange;
-    session.TransformStatus = kStatusBefore;
+    session.transformStatus = kStatusBefore;
     test::ScriptedFrontend frontend;
     frontend.nextFile = document.string();
     std::optional<ExportReport> report;
@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = runExport(session, frontend);
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "export: %s\n", e.what());
-        FUZZ_CHECK(session.TransformStatus == kStatusBefore);
+        FUZZ_CHECK(session.transformStatus == kStatusBefore);
     }
     if (report) {
         if (fuzz::verbose())
             for (const TableCount& t : report->tables)
                 std::fprintf(stderr, "export: %s %zu rows\n", t.table.c_str(), t.rows);
         FUZZ_CHECK(report->completed);
-        FUZZ_CHECK(session.TransformStatus == 1);
+        FUZZ_CHECK(session.transformStatus == 1);
         FUZZ_CHECK(frontend.messages == std::vector<std::string>{"Proceso finalizado"});
         checkTables(exchange, *report);
     }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session;
     session.exchangeOverride = files.exchange;
-    session.TransformStatus = kStatusBefore;
+    session.transformStatus = kStatusBefore;
     test::ScriptedFrontend frontend;
     frontend.nextFile = files.document.string();
     std::optional<ImportReport> report;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = runImport(session, frontend);
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "import: %s\n", e.what());
-        FUZZ_CHECK(session.TransformStatus == kStatusBefore);
+        FUZZ_CHECK(session.transformStatus == kStatusBefore);
         FUZZ_CHECK(test::readFile(files.document) == fuzz::kImportDocument);
     }
     if (report) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "%zu activities, %zu inputs\n", report->days, report->intervals,
                          report->groups, report->members, report->activities, report->inputs);
         FUZZ_CHECK(report->completed);
-        FUZZ_CHECK(session.TransformStatus == 1);
+        FUZZ_CHECK(session.transformStatus == 1);
         // What was saved is a document again, with one new time-table.
         std::unique_ptr<XmlDocument> saved;
         try {

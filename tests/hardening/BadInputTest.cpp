@@ -13,6 +13,7 @@
 #include "Table.h"
 #include "TableFixture.h"
 #include "TempDir.h"
+#include "XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
             input.spoil(school);
             const std::string document = readFile(school.document);
             const auto tables = snapshot(school.exchange);
-            school.session.TransformStatus = 5;
+            school.session.transformStatus = 5;
 
             std::string message = "(sin error)";
             try {
@@ -239,7 +240,7 @@ TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
             EXPECT_EQ(message, input.message(school));
             EXPECT_TRUE(readFile(school.document) == document) << "the document changed";
             EXPECT_TRUE(snapshot(school.exchange) == tables) << "the exchange directory changed";
-            EXPECT_EQ(school.session.TransformStatus, 5);
+            EXPECT_EQ(school.session.transformStatus, 5);
             EXPECT_TRUE(school.frontend.messages.empty());
             EXPECT_EQ(school.frontend.busyDepth, 0);
         }
@@ -298,7 +299,7 @@ TEST(BadInputTest, DocumentWithAnotherRootIsNoError) {
         EXPECT_EQ(table.rowCount(), 0u);
     }
     EXPECT_EQ(readFile(school.document), other);
-    EXPECT_EQ(school.session.TransformStatus, 1);
+    EXPECT_EQ(school.session.transformStatus, 1);
 }
 
 // The host's INI file may come from any editor: the status key changes and

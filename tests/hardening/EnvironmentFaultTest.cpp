@@ -101,11 +101,11 @@ struct FaultFixture : ::testing::Test {
     // The message of the Error that run throws; the run must leave the status
     // and the cursor as they were.
     std::string errorOf(const std::function<void()>& run) {
-        session.TransformStatus = 7;
+        session.transformStatus = 7;
         try {
             run();
         } catch (const Error& e) {
-            EXPECT_EQ(session.TransformStatus, 7);
+            EXPECT_EQ(session.transformStatus, 7);
             EXPECT_EQ(frontend.busyDepth, 0);
             return e.what();
         }
@@ -320,14 +320,17 @@ TEST_F(FaultFixture, ImportStoppedMidwayReleasesEveryTableItTook) {
 
 TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone) {
     ASSERT_TRUE(exportDocument().completed);
-    // Another instance is halfway through writing GRUPOST: its temporary file
-    // is open and locked.
-    const fs::path theirs = exchange / ".GRUPOST.DBF.lantrevo-tmp";
+    // Another instance is halfway through writing GRUPOST: it holds the table
+    // and its temporary file, which is open and locked.
+    const fs::path table = exchange / "GRUPOST.DBF";
+    const fs::path theirs = exchange / ".GRUPOST.DBF.lantrevo-tmp-Other1";
     const std::string halfWritten = "rows of another program's save";
+    const std::string before = readFile(table);
     {
         test::HeldByAnotherProcess saver([&](const std::function<void()>& wait) {
+            const int tableFd = ::open(table.c_str(), O_RDONLY);
             const int fd = ::open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+            if (tableFd < 0 || ::flock(tableFd, LOCK_EX) != 0 || fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
                 ::write(fd, halfWritten.data(), halfWritten.size()) != ssize_t(halfWritten.size()))
                 throw std::runtime_error("cannot play the other program");
             wait();
@@ -335,9 +338,9 @@ TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone)
         ASSERT_TRUE(saver.holding());
 
         EXPECT_EQ(errorOf([&] { exportDocument(); }),
-                  "No se puede crear la tabla GRUPOST: '" + (exchange / "GRUPOST.DBF").string() +
-                      "' está en uso por otro programa");
+                  "La tabla GRUPOST está en uso por otro programa");
         EXPECT_TRUE(readFile(theirs) == halfWritten) << "changed";
+        EXPECT_TRUE(readFile(table) == before) << "changed";
     }
     // That program died without finishing: the next export takes its file
     // away with the rest.

@@ -8,6 +8,7 @@
 #include "TableFixture.h"
 #include "TempDir.h"
 #include "TreeDump.h"
+#include "XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,7 @@ struct ImportFixture : ::testing::Test {
         return runImport(session, frontend);
     }
     Lines savedTimeTables() {
-        auto doc = XmlDocument::load(document);
-        return test::dumpTree(doc->documentElement().selectSingleNode("time-tables"));
+        return test::dumpChildOfRoot(document, "time-tables");
     }
 };
 
@@ -112,7 +112,7 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
     const ImportReport report = importDocument();
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(frontend.messages, Lines{"Proceso finalizado"});
-    EXPECT_EQ(session.TransformStatus, 1);
+    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.busyDepth, 0);
 
     const Lines expected = {
@@ -239,7 +239,7 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
         test::writeFile(document, original);
         c.prepare();
         const std::string before = test::readFile(document);
-        session.TransformStatus = 9;
+        session.transformStatus = 9;
         try {
             importDocument();
             ADD_FAILURE() << "the run should fail";
@@ -247,7 +247,7 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_EQ(test::readFile(document), before);
-        EXPECT_EQ(session.TransformStatus, 9);
+        EXPECT_EQ(session.transformStatus, 9);
         EXPECT_EQ(frontend.busyDepth, 0);
         EXPECT_TRUE(frontend.messages.empty());
     }
@@ -264,13 +264,13 @@ TEST_F(ImportFixture, MissingFileStatuses) {
     } cases[] = {{0, 1, 1, 0}, {2, 1, 0, 1}};
     for (const auto& c : cases) {
         Session s;
-        s.LaunchArgCount = c.launchArgCount;
-        s.TransformStatus = c.statusBefore;
+        s.launchArgCount = c.launchArgCount;
+        s.transformStatus = c.statusBefore;
         ScriptedFrontend f;
         f.nextFile = (tmp / "nowhere.xml").string();
         EXPECT_FALSE(runImport(s, f).completed);
         EXPECT_EQ(f.messages, Lines{"No existe archivo"});
-        EXPECT_EQ(s.TransformStatus, c.statusAfter);
+        EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
     }
 }

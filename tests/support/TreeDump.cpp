@@ -1,6 +1,9 @@
 #include "TreeDump.h"
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+
+#include <memory>
 
 namespace lantrevo::test {
 namespace {
@@ -24,9 +27,18 @@ void dump(const xmlNode* node, int depth, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> dumpTree(const XmlNode& element) {
+std::vector<std::string> dumpChildOfRoot(const std::filesystem::path& file, std::string_view name) {
+    // Read with libxml2 itself, not the tool's document service.
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS), xmlFreeDoc);
     std::vector<std::string> lines;
-    if (element) dump(element.raw(), 0, lines);
+    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) return lines;
+    for (const xmlNode* c = root->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(c->name)) {
+            dump(c, 0, lines);
+            break;
+        }
     return lines;
 }
 

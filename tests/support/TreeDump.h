@@ -3,13 +3,15 @@
 // compare a saved document with a tree worked out by hand this way.
 #pragma once
 
-#include "XmlDocument.h"
-
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lantrevo::test {
 
-std::vector<std::string> dumpTree(const XmlNode& element);
+// The first child of the root element of file that has this name; no lines
+// when there is none.
+std::vector<std::string> dumpChildOfRoot(const std::filesystem::path& file, std::string_view name);
 
 }  // namespace lantrevo::test

@@ -1,5 +1,5 @@
-// The document service over libxml2: load a SAGA document safely, select and
-// read its elements, build new ones and save it back atomically.
+// An XML document over libxml2: load one that comes from outside safely,
+// select and read its elements, build new ones and save it back atomically.
 //
 // All text crossing this interface is UTF-8.
 #pragma once
@@ -52,8 +52,6 @@ public:
     // Detaches child from this node and frees it.
     void removeChild(XmlNode child);
 
-    _xmlNode* raw() const { return node_; }
-
 private:
     _xmlNode* node_ = nullptr;
 };
@@ -62,10 +60,10 @@ class XmlDocument {
 public:
     // Loads and parses the file: no network, no DTD loading, no entity
     // substitution, white space between elements dropped. A file that is not
-    // well-formed throws an Error naming the file, the line and libxml2's
-    // message. libxml2 prints nothing.
+    // well-formed throws XmlParseError with the line and libxml2's message;
+    // a file that cannot be read, std::system_error. libxml2 prints nothing.
     static std::unique_ptr<XmlDocument> load(const std::filesystem::path& path);
-    // Parses a document held in memory (tests, fuzzing); name is used in errors.
+    // Parses a document held in memory; name is the document's URL.
     static std::unique_ptr<XmlDocument> parse(std::string_view xml, const std::string& name);
 
     ~XmlDocument();
@@ -80,17 +78,14 @@ public:
     XmlNode createElement(std::string_view name);
 
     // Writes the whole document indented, in the encoding it declared (UTF-8
-    // when it declared none): to a temporary file in the same directory,
-    // flushed to disk, then renamed over path with the old file's permissions.
-    // A file that may not be written (read-only, even for root) is refused.
-    // On failure the old file is untouched and the temporary file removed.
+    // when it declared none), through AtomicFile, keeping the old file's
+    // permissions; a symbolic link is written through. A file that may not be
+    // written is refused (requireWritable). Throws std::system_error, or
+    // FormatError when libxml2 cannot write the document; the old file is
+    // then untouched.
     void save(const std::filesystem::path& path) const;
-    // The text save() would write (tests, the benchmark).
+    // The text save() would write.
     std::string serialize() const;
-
-    // Deletes the temporary files that an interrupted save() of path left
-    // beside it (".<name>.lantrevo-tmp-XXXXXX"); save() calls it first.
-    static void removeStaleTemporaries(const std::filesystem::path& path);
 
 private:
     explicit XmlDocument(_xmlDoc* doc);

@@ -1,9 +1,10 @@
-// The dBase file engine under the table service: reads and validates a table
-// file whole, keeps its records in memory, builds new dBase III+ tables and
-// writes a table back atomically. Locks are advisory flock locks.
+// The dBase file engine: reads and validates a table file whole, keeps its
+// records in memory, builds new dBase III+ tables and writes a table back
+// atomically. It knows nothing of what the tables hold.
 #pragma once
 
-#include "PosixFile.h"
+#include "FileLock.h"
+#include "UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace lantrevo {
-
-enum class LockMode { Shared, Exclusive };
-
-// Opens path for reading and takes its lock without waiting; the lock lasts as
-// long as the returned descriptor. The result is empty when another open of
-// the file holds a conflicting lock. Throws Error naming the file when it
-// cannot be opened.
-UniqueFd openLocked(const std::filesystem::path& path, LockMode mode);
 
 // How the bytes of a field are to be read.
 enum class FieldKind {
@@ -49,10 +42,12 @@ class DbfFile {
 public:
     // Validates and takes a whole table file's bytes. Every length, count and
     // offset of the header is checked against the bytes before use; an
-    // impossible or truncated table throws Error naming `source`.
+    // impossible or truncated table throws FormatError saying what is wrong;
+    // source is the path the table keeps.
     static DbfFile parse(std::string bytes, const std::filesystem::path& source);
     // Reads the whole file behind fd (usually from openLocked) and keeps fd,
-    // and with it the lock, until this object ends.
+    // and with it the lock, until this object ends. A failed read throws
+    // std::system_error, a bad table FormatError.
     static DbfFile read(UniqueFd fd, const std::filesystem::path& path, LockMode mode);
     // A new table without records in dBase III+ form, to be saved at path.
     // Fields are C(1..254), N/F(1..20), L(1) or D(8); names are stored upper case.
@@ -78,19 +73,10 @@ public:
     // The file as it is to be written: header (with today's date and the
     // record count), records and the end-of-file marker.
     std::string bytes() const;
-    // Writes bytes() to a temporary file beside path() (".<name>.lantrevo-tmp",
-    // locked exclusively while it is written), flushes it to disk and renames
-    // it over path(). The new file is locked from before the rename and stays
+    // Writes bytes() over path() through AtomicFile. The new file stays
     // locked while this object lives (in the mode of read, exclusive for a
-    // created table). On failure the temporary file is removed and Error
-    // names the file and the cause; when another program's save of the same
-    // table holds the temporary file, it is left alone and the table is
-    // reported in use.
+    // created table). Throws std::system_error; the old file is then kept.
     void save();
-
-    // Deletes the temporary files that saves interrupted by a crash left in
-    // directory; one that a save in progress holds is left alone.
-    static void removeStaleTemporaries(const std::filesystem::path& directory);
 
 private:
     DbfFile() = default;

@@ -1,4 +1,4 @@
-// The main window MForm: the two conversion buttons, help, the command-line
+// The main window: the two conversion buttons, help, the command-line
 // hand-off from the host (embedding in its window, running its verb) and the
 // status the tool leaves for the host when it closes.
 #pragma once
@@ -24,7 +24,7 @@ namespace lantrevo {
 
 class GradientPanel;
 
-class TMForm : public QWidget, public Frontend {
+class MainWindow : public QWidget, public Frontend {
     Q_OBJECT
 
 public:
@@ -32,16 +32,16 @@ public:
     // INI file a host-started window reports to. helpFile: the help file; its
     // name is matched without regard to letter case. dialogs: the modal
     // dialogs, not owned; the widget ones when null.
-    TMForm(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
+    MainWindow(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
            Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
-    ~TMForm() override;
+    ~MainWindow() override;
 
     Session& session() { return session_; }
     const Session& session() const { return session_; }
 
-    void Button1Click();
-    void BExportarClick();
-    void BImportarClick();
+    void onHelpClicked();
+    void onExportClicked();
+    void onImportClicked();
 
     std::optional<std::string> chooseXmlFile() override;
     void showMessage(const std::string& text) override;
@@ -61,9 +61,9 @@ protected:
 
 private:
     void buildWidgets();
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void takeHostHandOff();
+    void runHostVerb();
+    void reportStatusToHost();
     void embedIn(std::uint32_t handle);
     void watchHost();
     void centre();
@@ -84,16 +84,16 @@ private:
     bool statusErrorShown_ = false;
     int busyDepth_ = 0;
 
-    GradientPanel* Draw3D1 = nullptr;
-    GradientPanel* Draw3D2 = nullptr;
-    GradientPanel* Draw3D3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QPushButton* BExportar = nullptr;
-    QPushButton* BImportar = nullptr;
-    QPushButton* BClose = nullptr;
-    QPushButton* Button1 = nullptr;
+    GradientPanel* bottomPanel_ = nullptr;
+    GradientPanel* exportPanel_ = nullptr;
+    GradientPanel* importPanel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QLabel* exportCaption_ = nullptr;
+    QLabel* importCaption_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
 };
 
 }  // namespace lantrevo

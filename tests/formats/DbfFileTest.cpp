@@ -2,7 +2,7 @@
 // readers, binary columns of FoxPro and level-7 tables, and files that are no
 // valid table refused with a message that names them.
 #include "DbfFile.h"
-#include "Error.h"
+#include "FormatError.h"
 #include "Table.h"
 #include "TempDir.h"
 
@@ -326,9 +326,8 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         try {
             readFile(path);
             ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "'" + path.string() + "' no es una tabla dBase válida: " + c.problem);
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.problem);
         }
     }
 }
@@ -389,7 +388,7 @@ TEST(DbfFileTest, CreateRefusesFieldsItCannotWrite) {
         try {
             DbfFile::create({c.field}, "T.DBF");
             ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
+        } catch (const FormatError& e) {
             EXPECT_EQ(std::string(e.what()), c.problem);
         }
     }

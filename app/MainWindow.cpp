@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "MainWindow.h"
 
 #include "DriveMapping.h"
 #include "ExchangeTables.h"
@@ -97,7 +97,7 @@ constexpr int kHostWatchMs = 500;
 
 }  // namespace
 
-TMForm::TMForm(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
+MainWindow::MainWindow(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
                Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
       arguments_(arguments),
@@ -105,12 +105,12 @@ TMForm::TMForm(const QStringList& arguments, const QString& statusFile, const QS
       helpFile_(helpFile),
       dialogs_(dialogs ? dialogs : &widgetDialogs_) {
     substituteWindowsFonts();
-    setObjectName(QStringLiteral("MForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     buildWidgets();
-    FormCreate();
+    takeHostHandOff();
 }
 
-TMForm::~TMForm() {
+MainWindow::~MainWindow() {
     if (host_) {
         // The host's QWindow would take our native window down with it, so
         // ours goes first; deleting the host's QWindow leaves its X window be.
@@ -119,7 +119,7 @@ TMForm::~TMForm() {
     }
 }
 
-void TMForm::buildWidgets() {
+void MainWindow::buildWidgets() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Merivane y SAGA"));
@@ -132,55 +132,55 @@ void TMForm::buildWidgets() {
     setPalette(face);
     setAutoFillBackground(true);
 
-    Draw3D2 = makePanel(this, "Draw3D2", QRect(0, -1, 315, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
-    Draw3D3 = makePanel(this, "Draw3D3", QRect(316, 0, 317, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
-    Draw3D1 = makePanel(this, "Draw3D1", QRect(0, 168, 633, 97), 0xC2CDFE, 0xCFF2FE, 0xCCD8E6);
+    exportPanel_ = makePanel(this, "exportPanel", QRect(0, -1, 315, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
+    importPanel_ = makePanel(this, "importPanel", QRect(316, 0, 317, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
+    bottomPanel_ = makePanel(this, "bottomPanel", QRect(0, 168, 633, 97), 0xC2CDFE, 0xCFF2FE, 0xCCD8E6);
 
-    Label3 = makeCaption(Draw3D2, "Label3", QStringLiteral("Transformar datos desde SAGA hacia Merivane "),
+    exportCaption_ = makeCaption(exportPanel_, "exportCaption", QStringLiteral("Transformar datos desde SAGA hacia Merivane "),
                          QRect(24, 24, 265, 57));
-    BExportar = makeButton(Draw3D2, "BExportar", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
+    exportButton_ = makeButton(exportPanel_, "exportButton", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
                            QStyle::SP_DialogOkButton);
-    BExportar->setDefault(true);
+    exportButton_->setDefault(true);
 
-    Label4 = makeCaption(Draw3D3, "Label4", QStringLiteral("Transformar datos desde Merivane hacia SAGA"),
+    importCaption_ = makeCaption(importPanel_, "importCaption", QStringLiteral("Transformar datos desde Merivane hacia SAGA"),
                          QRect(8, 24, 305, 57));
-    BImportar = makeButton(Draw3D3, "BImportar", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
+    importButton_ = makeButton(importPanel_, "importButton", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
                            QStyle::SP_DialogOkButton);
 
-    Label1 = new QLabel(QStringLiteral("Lantrevo para TZ5 V-1.4"), Draw3D1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    versionLabel_ = new QLabel(QStringLiteral("Lantrevo para TZ5 V-1.4"), bottomPanel_);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     QFont versionFont = windowFont();
     versionFont.setBold(true);
-    Label1->setFont(versionFont);
-    QPalette red = Label1->palette();
+    versionLabel_->setFont(versionFont);
+    QPalette red = versionLabel_->palette();
     red.setColor(QPalette::WindowText, QColor(0xFF0000));
-    Label1->setPalette(red);
-    Label1->move(8, 72);
-    Label1->adjustSize();
+    versionLabel_->setPalette(red);
+    versionLabel_->move(8, 72);
+    versionLabel_->adjustSize();
 
-    BClose = makeButton(Draw3D1, "BClose", QStringLiteral("&Salir"), QRect(256, 32, 89, 25),
+    closeButton_ = makeButton(bottomPanel_, "closeButton", QStringLiteral("&Salir"), QRect(256, 32, 89, 25),
                         QStyle::SP_DialogCloseButton);
-    Button1 = makeButton(Draw3D1, "Button1", QStringLiteral("F1 AYUDA"), QRect(265, 67, 75, 18),
+    helpButton_ = makeButton(bottomPanel_, "helpButton", QStringLiteral("F1 AYUDA"), QRect(265, 67, 75, 18),
                          QStyle::SP_CustomBase);
 
-    // Creation order is the tab order: BExportar, BImportar, BClose, Button1.
-    BExportar->setFocus();
+    // Creation order is the tab order: exportButton_, importButton_, closeButton_, helpButton_.
+    exportButton_->setFocus();
 
-    connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
-    connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);
+    connect(exportButton_, &QPushButton::clicked, this, &MainWindow::onExportClicked);
+    connect(importButton_, &QPushButton::clicked, this, &MainWindow::onImportClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+    connect(helpButton_, &QPushButton::clicked, this, &MainWindow::onHelpClicked);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setObjectName(QStringLiteral("HelpShortcut"));
+    help->setObjectName(QStringLiteral("helpShortcut"));
     help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, &TMForm::openHelp);
+    connect(help, &QShortcut::activated, this, &MainWindow::openHelp);
 
     hostWatch_.setInterval(kHostWatchMs);
-    connect(&hostWatch_, &QTimer::timeout, this, &TMForm::watchHost);
+    connect(&hostWatch_, &QTimer::timeout, this, &MainWindow::watchHost);
 }
 
-void TMForm::FormCreate() {
-    session_.TransformStatus = 0;
+void MainWindow::takeHostHandOff() {
+    session_.transformStatus = 0;
     if (arguments_.size() != 2) return;
 
     const QString& argument = arguments_.at(1);
@@ -203,10 +203,10 @@ void TMForm::FormCreate() {
     // Handle 0 names no window: no parent, but host-started in every other way.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     if (host == WindowPresence::Present) embedIn(*handle);
-    session_.LaunchArgCount = 2;
+    session_.launchArgCount = 2;
 }
 
-void TMForm::embedIn(std::uint32_t handle) {
+void MainWindow::embedIn(std::uint32_t handle) {
     host_ = QWindow::fromWinId(static_cast<WId>(handle));
     if (!host_) return;
     hostHandle_ = handle;
@@ -218,23 +218,23 @@ void TMForm::embedIn(std::uint32_t handle) {
 
 // An embedded window that outlives its host would wait for nobody and never
 // report; when the host's window goes, the tool closes as if told to.
-void TMForm::watchHost() {
+void MainWindow::watchHost() {
     if (hostWindowPresence(hostHandle_) != WindowPresence::Absent) return;
     hostWatch_.stop();
     close();
 }
 
-void TMForm::FormShow() {
+void MainWindow::runHostVerb() {
     if (arguments_.size() != 2) return;
     const QByteArray verb = asciiLower(arguments_.at(0).toUtf8());
-    if (verb == "importar") BImportarClick();
-    if (verb == "exportar") BExportarClick();
+    if (verb == "importar") onImportClicked();
+    if (verb == "exportar") onExportClicked();
 }
 
-void TMForm::FormClose() {
-    if (session_.LaunchArgCount != 2) return;
+void MainWindow::reportStatusToHost() {
+    if (session_.launchArgCount != 2) return;
     try {
-        writeStatusFile(QFile::encodeName(statusFile_).toStdString(), session_.TransformStatus);
+        writeStatusFile(QFile::encodeName(statusFile_).toStdString(), session_.transformStatus);
     } catch (const std::exception& e) {
         // Shown once, and the window closes all the same: a status file that
         // cannot be written must not keep the window, and the host, waiting.
@@ -244,17 +244,17 @@ void TMForm::FormClose() {
     }
 }
 
-void TMForm::Button1Click() { openHelp(); }
+void MainWindow::onHelpClicked() { openHelp(); }
 
-void TMForm::BExportarClick() {
+void MainWindow::onExportClicked() {
     runGuarded([this] { runExport(session_, *this); });
 }
 
-void TMForm::BImportarClick() {
+void MainWindow::onImportClicked() {
     runGuarded([this] { runImport(session_, *this); });
 }
 
-void TMForm::runGuarded(const std::function<void()>& run) {
+void MainWindow::runGuarded(const std::function<void()>& run) {
     try {
         run();
     } catch (const std::exception& e) {
@@ -262,7 +262,7 @@ void TMForm::runGuarded(const std::function<void()>& run) {
     }
 }
 
-void TMForm::openHelp() {
+void MainWindow::openHelp() {
     const QFileInfo help(helpFile_);
     const std::optional<std::filesystem::path> found =
         findIgnoringCase(QFile::encodeName(help.absolutePath()).toStdString(),
@@ -271,21 +271,21 @@ void TMForm::openHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(found->c_str())));
 }
 
-std::optional<std::string> TMForm::chooseXmlFile() {
+std::optional<std::string> MainWindow::chooseXmlFile() {
     const QString directory = QFile::decodeName(mapWindowsPath(kDialogInitialDir).c_str());
     const std::optional<QString> chosen =
-        dialogs_->chooseFile(this, directory, QFile::decodeName(session_.XmlFileName.c_str()));
+        dialogs_->chooseFile(this, directory, QFile::decodeName(session_.documentPath.c_str()));
     if (!chosen) return std::nullopt;
     return QFile::encodeName(*chosen).toStdString();
 }
 
-void TMForm::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
+void MainWindow::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
 
-void TMForm::showError(const std::string& text) {
+void MainWindow::showError(const std::string& text) {
     dialogs_->error(this, QString::fromStdString(errorBoxText(text)));
 }
 
-void TMForm::setBusy(bool busy) {
+void MainWindow::setBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ++busyDepth_;
@@ -295,19 +295,19 @@ void TMForm::setBusy(bool busy) {
     }
 }
 
-void TMForm::closeWindow() { close(); }
+void MainWindow::closeWindow() { close(); }
 
-void TMForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
     centre();
     // The verb runs once the window exists, from the event loop rather than
     // from inside show(): a run may close the window again.
-    QMetaObject::invokeMethod(this, &TMForm::FormShow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainWindow::runHostVerb, Qt::QueuedConnection);
 }
 
-void TMForm::centre() {
+void MainWindow::centre() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
@@ -322,18 +322,18 @@ void TMForm::centre() {
     move(left, top);
 }
 
-void TMForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     hostWatch_.stop();
-    FormClose();
+    reportStatusToHost();
     event->accept();
     emit closed();
 }
 
-void TMForm::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     // Enter clicks the focused button, or else the default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto* button = qobject_cast<QPushButton*>(focusWidget());
-        (button ? button : BExportar)->click();
+        (button ? button : exportButton_)->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,7 +1,6 @@
 #include "CodePage.h"
 
-#include "Error.h"
-#include "Text.h"
+#include "FormatError.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -28,7 +27,7 @@ public:
     // The descriptor with its shift state reset, ready for a new text.
     iconv_t get() {
         if (!valid())
-            throw Error(std::string("El sistema no puede convertir texto de ") + from_ + " a " + to_);
+            throw FormatError(std::string("El sistema no puede convertir texto de ") + from_ + " a " + to_);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         return cd_;
     }
@@ -94,7 +93,7 @@ std::string convert(iconv_t cd, std::string_view input, std::size_t capacity, On
             output.resize(used + inLeft * 3 + 8);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
-            throw Error("Error al convertir texto al juego de caracteres " + std::string(kAnsiCodePage));
+            throw FormatError("Error al convertir texto al juego de caracteres " + std::string(kAnsiCodePage));
         }
     }
     output.resize(used);
@@ -152,10 +151,6 @@ std::string fromAnsi(std::string_view ansi) {
                        ++in;
                        --inLeft;
                    });
-}
-
-std::string tableText(std::string_view utf8) {
-    return toAnsi(trimControl(utf8));
 }
 
 }  // namespace lantrevo

@@ -1,7 +1,8 @@
 #include "XmlDocument.h"
 
-#include "Error.h"
-#include "PosixFile.h"
+#include "AtomicFile.h"
+#include "FormatError.h"
+#include "UniqueFd.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <new>
+#include <optional>
+#include <system_error>
 
 namespace lantrevo {
 
@@ -208,7 +211,7 @@ std::vector<XmlNode> selectAbsolute(xmlDoc* doc, std::string_view path) {
 
 void requireNode(const xmlNode* node, const char* operation) {
     if (node == nullptr)
-        throw Error(std::string("Operación '") + operation + "' sobre un nodo XML inexistente");
+        throw FormatError(std::string("Operación '") + operation + "' sobre un nodo XML inexistente");
 }
 
 // The value with "?" for each character that XML 1.0 cannot hold, not even
@@ -259,27 +262,6 @@ bool dumpDocument(xmlDoc* doc, Sink sink, std::string& why) {
         return false;
     }
     return true;
-}
-
-constexpr std::string_view kTemporaryInfix = ".lantrevo-tmp-";
-
-std::string temporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string() + std::string(kTemporaryInfix);
-}
-
-fs::path directoryOf(const fs::path& target) {
-    return target.has_parent_path() ? target.parent_path() : fs::path(".");
-}
-
-// A symbolic link is replaced through: the file it points to gets the new
-// text, the link stays.
-fs::path resolveTarget(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) return resolved;
-    }
-    return path;
 }
 
 }  // namespace
@@ -359,24 +341,24 @@ XmlNode XmlNode::selectSingleNode(std::string_view childName) const {
 void XmlNode::setAttribute(std::string_view name, std::string_view value) {
     requireNode(node_, "setAttribute");
     if (node_->type != XML_ELEMENT_NODE)
-        throw Error("Solo un elemento XML puede recibir el atributo '" + std::string(name) + "'");
+        throw FormatError("Solo un elemento XML puede recibir el atributo '" + std::string(name) + "'");
     // xmlSetProp keeps an existing attribute in its place and takes the value
     // as plain text, escaping it when the document is written.
     if (xmlSetProp(node_, xml(std::string(name)), xml(xmlCharacters(value))) == nullptr)
-        throw Error("No se puede asignar el atributo XML '" + std::string(name) + "'");
+        throw FormatError("No se puede asignar el atributo XML '" + std::string(name) + "'");
 }
 
 XmlNode XmlNode::appendChild(XmlNode child) {
     requireNode(node_, "appendChild");
     requireNode(child.node_, "appendChild");
     if (child.node_->doc != node_->doc)
-        throw Error("No se puede añadir al documento XML un nodo de otro documento");
+        throw FormatError("No se puede añadir al documento XML un nodo de otro documento");
     for (xmlNode* ancestor = node_; ancestor; ancestor = ancestor->parent)
         if (ancestor == child.node_)
-            throw Error("No se puede añadir un elemento XML dentro de sí mismo");
+            throw FormatError("No se puede añadir un elemento XML dentro de sí mismo");
     xmlUnlinkNode(child.node_);
     xmlNode* added = xmlAddChild(node_, child.node_);
-    if (added == nullptr) throw Error("No se puede añadir el nodo XML '" + child.name() + "'");
+    if (added == nullptr) throw FormatError("No se puede añadir el nodo XML '" + child.name() + "'");
     return XmlNode(added);
 }
 
@@ -384,7 +366,7 @@ void XmlNode::removeChild(XmlNode child) {
     requireNode(node_, "removeChild");
     requireNode(child.node_, "removeChild");
     if (child.node_->parent != node_)
-        throw Error("El nodo XML '" + child.name() + "' no es hijo de '" + name() + "'");
+        throw FormatError("El nodo XML '" + child.name() + "' no es hijo de '" + name() + "'");
     xmlUnlinkNode(child.node_);
     xmlFreeNode(child.node_);
 }
@@ -397,7 +379,7 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
     const int fd = file.get();
     struct stat info {};
     if (!file || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw Error("No se puede leer el archivo '" + name + "'");
+        throw std::system_error(errno, std::generic_category(), name);
 
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -406,7 +388,7 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw Error("No se puede leer el archivo '" + name + "'");
+            throw std::system_error(errno, std::generic_category(), name);
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
@@ -415,9 +397,8 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const std::string& name) {
-    const auto fail = [&name](int line, const std::string& message) {
-        return Error("Error al leer el archivo XML '" + name + "', línea " + std::to_string(line) +
-                     ": " + message);
+    const auto fail = [](int line, const std::string& message) {
+        return XmlParseError(line, message);
     };
     if (xmlText.size() > static_cast<std::size_t>(INT_MAX))
         throw fail(1, "el archivo es demasiado grande");
@@ -468,7 +449,7 @@ std::vector<XmlNode> XmlDocument::selectNodes(std::string_view absolutePath) con
 XmlNode XmlDocument::createElement(std::string_view name) {
     xmlNode* node = xmlNewDocNode(doc_, nullptr, xml(std::string(name)), nullptr);
     if (node == nullptr)
-        throw Error("No se puede crear el elemento XML '" + std::string(name) + "'");
+        throw FormatError("No se puede crear el elemento XML '" + std::string(name) + "'");
     xmlAddChild(nursery_, node);
     return XmlNode(node);
 }
@@ -480,56 +461,34 @@ std::string XmlDocument::serialize() const {
         text.append(data, size);
         return true;
     };
-    if (!dumpDocument(doc_, append, why)) throw Error("No se puede escribir el documento XML: " + why);
+    if (!dumpDocument(doc_, append, why)) throw FormatError(why);
     return text;
 }
 
-void XmlDocument::removeStaleTemporaries(const fs::path& path) {
-    const fs::path target = resolveTarget(path);
-    const std::string prefix = temporaryPrefix(target);
-    // mkstemp replaces the six X of the pattern.
-    constexpr std::size_t suffixLength = 6;
-    std::error_code ec;
-    for (fs::directory_iterator it(directoryOf(target), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (entry.size() != prefix.size() + suffixLength || entry.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::error_code statError;
-        if (fs::is_regular_file(it->symlink_status(statError))) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
-    }
-}
-
 void XmlDocument::save(const fs::path& path) const {
-    const auto fail = [&path](const std::string& why) {
-        return Error("No se puede guardar el archivo '" + path.string() + "': " + why);
-    };
-    removeStaleTemporaries(path);
-
-    const fs::path target = resolveTarget(path);
+    const fs::path target = resolveSymlink(path);
     struct stat original {};
     const bool replacing = ::stat(target.c_str(), &original) == 0;
     // The rename below would replace a file that may not be written: it is
-    // refused as writing over it would be, a read-only file even for root.
-    if (replacing && (original.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw fail("el archivo es de solo lectura");
-    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw fail(std::strerror(errno));
-    const mode_t mode = replacing ? (original.st_mode & 07777) : newFileMode();
-
-    TemporaryFile temporary(target, kTemporaryInfix);
-    if (temporary.error()) throw fail(std::strerror(temporary.error()));
+    // refused as writing over it would be.
+    if (replacing) requireWritable(target);
+    AtomicFile file(target);
     int writeError = 0;
     const auto toFile = [&](const char* data, std::size_t size) {
-        writeError = writeAll(temporary.fd(), std::string_view(data, size));
-        return writeError == 0;
+        try {
+            file.write(std::string_view(data, size));
+        } catch (const std::system_error& e) {
+            writeError = e.code().value();
+            return false;
+        }
+        return true;
     };
     std::string why;
-    if (!dumpDocument(doc_, toFile, why)) throw fail(writeError ? std::strerror(writeError) : why);
-    if (const int error = temporary.replace(target, mode)) throw fail(std::strerror(error));
+    if (!dumpDocument(doc_, toFile, why)) {
+        if (writeError) throw std::system_error(writeError, std::generic_category(), target.string());
+        throw FormatError(why);
+    }
+    file.commit(replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
 }
 
 }  // namespace lantrevo

@@ -1,6 +1,8 @@
 // The document service: loading safely, selecting and reading, building and
 // the atomic save.
 #include "Error.h"
+#include "FormatError.h"
+#include "SagaDocument.h"
 #include "TempDir.h"
 #include "XmlDocument.h"
 
@@ -31,7 +33,7 @@ const fs::path kData = fs::path(LANTREVO_TEST_DATA) / "xml";
 
 std::string loadError(const fs::path& path) {
     try {
-        XmlDocument::load(path);
+        loadSagaDocument(path);
     } catch (const Error& e) {
         return e.what();
     }
@@ -128,7 +130,7 @@ TEST(XmlDocumentTest, FirstChildSkipsIndentationAndTextJoinsDescendants) {
 
     // The parser keeps the blank content of an element with no other child;
     // it still is no child node.
-    ASSERT_NE(teachers[2].raw()->children, nullptr);
+    ASSERT_FALSE(teachers[2].text().empty());
     EXPECT_TRUE(teachers[2].childNodes().empty());
     EXPECT_FALSE(teachers[2].firstChild());
 
@@ -293,7 +295,7 @@ TEST(XmlDocumentTest, UnreadableDocumentsThrowNamingFileAndLine) {
         SCOPED_TRACE(path.string());
         EXPECT_EQ(loadError(path), "No se puede leer el archivo '" + path.string() + "'");
     }
-    EXPECT_THROW(XmlDocument::parse("<a><b></a>", "m.xml"), Error);
+    EXPECT_THROW(XmlDocument::parse("<a><b></a>", "m.xml"), XmlParseError);
 }
 
 TEST(XmlDocumentTest, SaveReplacesTheFileKeepingItsModeAndClearsStaleTemporaries) {
@@ -340,7 +342,7 @@ TEST(XmlDocumentTest, SaveThatFailsMidwayLeavesTheOriginal) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
-        doc->save(file);
+        saveSagaDocument(*doc, file);
     });
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.message, "No se puede guardar el archivo '" + file.string() + "': File too large");
@@ -364,7 +366,7 @@ TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
     // Root ignores permissions, so the child gives up root first.
     const ChildResult result = runInChild(dir, [&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
-        doc->save(file);
+        saveSagaDocument(*doc, file);
     });
     if (result.exitCode == 77) GTEST_SKIP() << "cannot drop root privileges here";
     ASSERT_EQ(result.exitCode, 0);
@@ -375,7 +377,7 @@ TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
 
     const fs::path underFile = file / "saga.xml";
     try {
-        doc->save(underFile);
+        saveSagaDocument(*doc, underFile);
         ADD_FAILURE() << "saved below a file";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),

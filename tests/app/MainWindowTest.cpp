@@ -2,7 +2,7 @@
 // verb, the status file, help and the dialogs, with the modal dialogs
 // answered in advance.
 #include "GradientPanel.h"
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-using lantrevo::TMForm;
+using lantrevo::MainWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
 
@@ -38,10 +38,10 @@ QString qpath(const std::filesystem::path& path) { return QString::fromStdString
 struct Fixture {
     TempDir dir;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TMForm> form;
+    std::unique_ptr<MainWindow> form;
 
     explicit Fixture(const QStringList& arguments, std::optional<std::filesystem::path> statusFile = {}) {
-        form = std::make_unique<TMForm>(arguments, qpath(statusFile ? *statusFile : dir / "Merivane.ini"),
+        form = std::make_unique<MainWindow>(arguments, qpath(statusFile ? *statusFile : dir / "Merivane.ini"),
                                         qpath(dir / "SAGA.chm"), &dialogs);
     }
 
@@ -77,7 +77,7 @@ T* openDialog() {
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 public slots:
@@ -115,20 +115,20 @@ private:
     QList<QUrl> openedUrls;
 };
 
-void MainFormTest::initTestCase() {
+void MainWindowTest::initTestCase() {
     driveC.emplace();
     qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString(driveC->path().string()));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordUrl");
 }
 
-void MainFormTest::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+void MainWindowTest::cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
-void MainFormTest::cleanup() {
+void MainWindowTest::cleanup() {
     openedUrls.clear();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void MainFormTest::argumentCount_data() {
+void MainWindowTest::argumentCount_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("hostStarted");
     QTest::newRow("none") << QStringList{} << false;
@@ -137,12 +137,12 @@ void MainFormTest::argumentCount_data() {
     QTest::newRow("two") << QStringList{"nada", "0"} << true;
 }
 
-void MainFormTest::argumentCount() {
+void MainWindowTest::argumentCount() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, hostStarted);
     Fixture f(arguments);
-    QCOMPARE(f.form->session().LaunchArgCount, hostStarted ? 2 : 0);
-    QCOMPARE(f.form->session().TransformStatus, 0);
+    QCOMPARE(f.form->session().launchArgCount, hostStarted ? 2 : 0);
+    QCOMPARE(f.form->session().transformStatus, 0);
     QCOMPARE(f.hasBorder(), !hostStarted);
     QVERIFY(f.form->isWindow());
 
@@ -155,7 +155,7 @@ void MainFormTest::argumentCount() {
     QCOMPARE(f.status(), hostStarted ? statusText(0) : kNoFile);
 }
 
-void MainFormTest::verb_data() {
+void MainWindowTest::verb_data() {
     QTest::addColumn<QString>("verb");
     QTest::addColumn<Run>("run");
     QTest::newRow("importar") << "importar" << Run::Import;
@@ -171,11 +171,11 @@ void MainFormTest::verb_data() {
 
 // Host-started with handle 0; the run finds no file because the dialog is
 // cancelled, which tells the two runs apart by the status they leave.
-void MainFormTest::verb() {
+void MainWindowTest::verb() {
     QFETCH(QString, verb);
     QFETCH(Run, run);
     Fixture f({verb, "0"});
-    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    QSignalSpy closed(f.form.get(), &MainWindow::closed);
     f.show();
 
     QVERIFY(f.dialogs.errors.isEmpty());
@@ -192,11 +192,11 @@ void MainFormTest::verb() {
     QVERIFY(!f.form->isVisible());
     QCOMPARE(closed.count(), 1);
     const int expected = run == Run::Export ? -1 : 0;
-    QCOMPARE(f.form->session().TransformStatus, expected);
+    QCOMPARE(f.form->session().transformStatus, expected);
     QCOMPARE(f.status(), statusText(expected));
 }
 
-void MainFormTest::handleArgument_data() {
+void MainWindowTest::handleArgument_data() {
     QTest::addColumn<QString>("handle");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("lower case") << "1a2b" << true;
@@ -214,7 +214,7 @@ void MainFormTest::handleArgument_data() {
 // Offscreen there is no window to embed in: an accepted handle leaves the
 // window borderless and host-started, on its own. Looking the handle up and
 // embedding are covered under Xvfb (HostEmbedTest).
-void MainFormTest::handleArgument() {
+void MainWindowTest::handleArgument() {
     QFETCH(QString, handle);
     QFETCH(bool, accepted);
     if (accepted)
@@ -224,11 +224,11 @@ void MainFormTest::handleArgument() {
     Fixture f({"nada", handle});
     if (accepted) {
         QVERIFY(f.dialogs.errors.isEmpty());
-        QCOMPARE(f.form->session().LaunchArgCount, 2);
+        QCOMPARE(f.form->session().launchArgCount, 2);
         QVERIFY(!f.hasBorder());
     } else {
         QCOMPARE(f.dialogs.errors, QStringList{"'$" + handle + "' no es un valor entero válido."});
-        QCOMPARE(f.form->session().LaunchArgCount, 0);
+        QCOMPARE(f.form->session().launchArgCount, 0);
         QVERIFY(f.hasBorder());
     }
     f.show();
@@ -236,20 +236,20 @@ void MainFormTest::handleArgument() {
     QCOMPARE(f.status() != kNoFile, accepted);
 }
 
-void MainFormTest::badHandleStillRunsTheVerbButReportsNothing() {
+void MainWindowTest::badHandleStillRunsTheVerbButReportsNothing() {
     Fixture f({"exportar", "zz"});
     QCOMPARE(f.dialogs.errors, QStringList{"'$zz' no es un valor entero válido."});
     f.show();
     QCOMPARE(f.dialogs.fileRequests, 1);
     QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
     // Standalone: the run neither sets the status nor closes the window.
-    QCOMPARE(f.form->session().TransformStatus, 0);
+    QCOMPARE(f.form->session().transformStatus, 0);
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->close());
     QCOMPARE(f.status(), kNoFile);
 }
 
-void MainFormTest::completedExportReportsOne() {
+void MainWindowTest::completedExportReportsOne() {
     Fixture f({"exportar", "0"});
     std::filesystem::create_directory(f.dir / "MTEMP");
     f.form->session().exchangeOverride = f.dir / "MTEMP";
@@ -264,7 +264,7 @@ void MainFormTest::completedExportReportsOne() {
     QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
 }
 
-void MainFormTest::failedRunKeepsTheWindowAndRestoresTheCursor() {
+void MainWindowTest::failedRunKeepsTheWindowAndRestoresTheCursor() {
     Fixture f({"importar", "0"});
     f.form->session().exchangeOverride = f.dir / "no-such-exchange-dir";
     const std::string document = "<?xml version=\"1.0\"?>\n<document/>\n";
@@ -280,33 +280,33 @@ void MainFormTest::failedRunKeepsTheWindowAndRestoresTheCursor() {
     QCOMPARE(lantrevo::test::readFile(f.dir / "saga.xml"), document);
 
     // The status kept its value and is reported by a later close.
-    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QTest::mouseClick(f.button("closeButton"), Qt::LeftButton);
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.status(), statusText(0));
 }
 
-void MainFormTest::otherVerbThenSalirKeepsTheRestOfTheIniFile() {
+void MainWindowTest::otherVerbThenSalirKeepsTheRestOfTheIniFile() {
     Fixture f({"nada", "0"});
     lantrevo::test::writeFile(f.dir / "Merivane.ini",
                               "[Merivane]\r\nRuta=C:\\MTEMP\r\n[transformadores]\r\ntransformado=5\r\nB=2");
-    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    QSignalSpy closed(f.form.get(), &MainWindow::closed);
     f.show();
     QVERIFY(f.form->isVisible());
 
-    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QTest::mouseClick(f.button("closeButton"), Qt::LeftButton);
     QVERIFY(!f.form->isVisible());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(f.status(), "[Merivane]\r\nRuta=C:\\MTEMP\r\n[transformadores]\r\ntransformado=0\r\nB=2");
 }
 
-void MainFormTest::unwritableStatusFileIsReportedOnceAndTheWindowCloses() {
+void MainWindowTest::unwritableStatusFileIsReportedOnceAndTheWindowCloses() {
     TempDir elsewhere;
     const std::filesystem::path statusFile = elsewhere / "missing-dir" / "Merivane.ini";
     Fixture f({"nada", "0"}, statusFile);
-    QSignalSpy closed(f.form.get(), &TMForm::closed);
+    QSignalSpy closed(f.form.get(), &MainWindow::closed);
     f.show();
 
-    QTest::mouseClick(f.button("BClose"), Qt::LeftButton);
+    QTest::mouseClick(f.button("closeButton"), Qt::LeftButton);
     QCOMPARE(f.dialogs.errors, QStringList{"Unable to write to " + qpath(statusFile) + "."});
     QVERIFY(!f.form->isVisible());
     QCOMPARE(closed.count(), 1);
@@ -315,28 +315,28 @@ void MainFormTest::unwritableStatusFileIsReportedOnceAndTheWindowCloses() {
     QCOMPARE(f.dialogs.errors.size(), 1);
 }
 
-void MainFormTest::helpOpensTheHelpFileWhenThereIsOne() {
+void MainWindowTest::helpOpensTheHelpFileWhenThereIsOne() {
     Fixture f({});
     f.show();
-    QTest::mouseClick(f.button("Button1"), Qt::LeftButton);
+    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
     QVERIFY(openedUrls.isEmpty());
 
     // Found whatever the letter case of its name.
     lantrevo::test::writeFile(f.dir / "saga.CHM", "help");
     const QUrl help = QUrl::fromLocalFile(qpath(f.dir / "saga.CHM"));
-    QTest::mouseClick(f.button("Button1"), Qt::LeftButton);
+    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
     QCOMPARE(openedUrls, QList<QUrl>{help});
 
     // F1 from anywhere in the window, here with the focus on a button.
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    f.button("BImportar")->setFocus();
-    QTest::keyClick(f.button("BImportar"), Qt::Key_F1);
+    f.button("importButton")->setFocus();
+    QTest::keyClick(f.button("importButton"), Qt::Key_F1);
     QCOMPARE(openedUrls, (QList<QUrl>{help, help}));
     QCOMPARE(f.dialogs.fileRequests, 0);
 }
 
-void MainFormTest::errorTextFullStop_data() {
+void MainWindowTest::errorTextFullStop_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Falta" << "Falta.";
@@ -348,7 +348,7 @@ void MainFormTest::errorTextFullStop_data() {
     QTest::newRow("empty") << "" << "";
 }
 
-void MainFormTest::errorTextFullStop() {
+void MainWindowTest::errorTextFullStop() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     Fixture f({});
@@ -356,21 +356,21 @@ void MainFormTest::errorTextFullStop() {
     QCOMPARE(f.dialogs.errors, QStringList{shown});
 }
 
-void MainFormTest::panelsPaintTheirGradients_data() {
+void MainWindowTest::panelsPaintTheirGradients_data() {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QColor>("bottom");
     QTest::addColumn<QColor>("middle");
     QTest::addColumn<QColor>("top");
-    QTest::newRow("left") << "Draw3D2" << QRect(0, -1, 315, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
+    QTest::newRow("left") << "exportPanel" << QRect(0, -1, 315, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
                           << QColor(0xFFEEDD);
-    QTest::newRow("right") << "Draw3D3" << QRect(316, 0, 317, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
+    QTest::newRow("right") << "importPanel" << QRect(316, 0, 317, 169) << QColor(0xF9D37D) << QColor(0xFFFFFF)
                            << QColor(0xFFEEDD);
-    QTest::newRow("bottom") << "Draw3D1" << QRect(0, 168, 633, 97) << QColor(0xC2CDFE) << QColor(0xCFF2FE)
+    QTest::newRow("bottom") << "bottomPanel" << QRect(0, 168, 633, 97) << QColor(0xC2CDFE) << QColor(0xCFF2FE)
                             << QColor(0xCCD8E6);
 }
 
-void MainFormTest::panelsPaintTheirGradients() {
+void MainWindowTest::panelsPaintTheirGradients() {
     QFETCH(QString, panel);
     QFETCH(QRect, geometry);
     QFETCH(QColor, bottom);
@@ -395,9 +395,9 @@ void MainFormTest::panelsPaintTheirGradients() {
     QVERIFY2(near(atBottom, bottom), qPrintable(atBottom.name()));
 }
 
-void MainFormTest::windowLayout() {
+void MainWindowTest::windowLayout() {
     Fixture f({});
-    QCOMPARE(f.form->objectName(), "MForm");
+    QCOMPARE(f.form->objectName(), "mainWindow");
     QCOMPARE(f.form->windowTitle(), "Exportar e importar datos entre Merivane y SAGA");
     QCOMPARE(f.form->size(), QSize(632, 266));
     QCOMPARE(f.form->minimumSize(), f.form->maximumSize());
@@ -405,16 +405,16 @@ void MainFormTest::windowLayout() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    QVERIFY(f.button("BExportar")->isDefault());
-    QCOMPARE(f.button("BExportar")->parentWidget()->objectName(), "Draw3D2");
-    QCOMPARE(f.button("BImportar")->parentWidget()->objectName(), "Draw3D3");
-    QCOMPARE(f.button("BClose")->text(), "&Salir");
-    QCOMPARE(f.button("Button1")->text(), "F1 AYUDA");
-    auto* label3 = f.form->findChild<QLabel*>("Label3");
+    QVERIFY(f.button("exportButton")->isDefault());
+    QCOMPARE(f.button("exportButton")->parentWidget()->objectName(), "exportPanel");
+    QCOMPARE(f.button("importButton")->parentWidget()->objectName(), "importPanel");
+    QCOMPARE(f.button("closeButton")->text(), "&Salir");
+    QCOMPARE(f.button("helpButton")->text(), "F1 AYUDA");
+    auto* label3 = f.form->findChild<QLabel*>("exportCaption");
     QCOMPARE(label3->text(), "Transformar datos desde SAGA hacia Merivane ");
     QVERIFY(label3->wordWrap());
     QVERIFY(label3->font().bold());
-    auto* label1 = f.form->findChild<QLabel*>("Label1");
+    auto* label1 = f.form->findChild<QLabel*>("versionLabel");
     QCOMPARE(label1->text(), "Lantrevo para TZ5 V-1.4");
     QCOMPARE(label1->palette().color(label1->foregroundRole()), QColor(Qt::red));
     // The Windows fonts resolve to ones of the same metrics (fonts-liberation).
@@ -435,13 +435,13 @@ void MainFormTest::windowLayout() {
     QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
 }
 
-void MainFormTest::fileDialog() {
+void MainWindowTest::fileDialog() {
     const std::filesystem::path sagaDir = driveC->path() / "mtemp" / "saga";
     std::filesystem::create_directories(sagaDir);
     lantrevo::test::writeFile(sagaDir / "centro.xml", "<document/>");
     TempDir elsewhere;
     lantrevo::test::writeFile(elsewhere / "otro.xml", "<document/>");
-    TMForm form({}, qpath(elsewhere / "Merivane.ini"), qpath(elsewhere / "SAGA.chm"));
+    MainWindow form({}, qpath(elsewhere / "Merivane.ini"), qpath(elsewhere / "SAGA.chm"));
 
     struct Seen {
         QString title;
@@ -476,7 +476,7 @@ void MainFormTest::fileDialog() {
     QCOMPARE(form.chooseXmlFile(), (sagaDir / "centro.xml").string());
 
     // The dialog opens on the file chosen last.
-    form.session().XmlFileName = (elsewhere / "otro.xml").string();
+    form.session().documentPath = (elsewhere / "otro.xml").string();
     Seen third;
     answer(third, std::nullopt);
     QCOMPARE(form.chooseXmlFile(), std::nullopt);
@@ -484,9 +484,9 @@ void MainFormTest::fileDialog() {
     QCOMPARE(third.selected, QStringList{qpath(elsewhere / "otro.xml")});
 }
 
-void MainFormTest::messageAndErrorBoxes() {
+void MainWindowTest::messageAndErrorBoxes() {
     TempDir dir;
-    TMForm form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"));
+    MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"));
     struct Seen {
         QString caption;
         QString text;
@@ -520,5 +520,5 @@ void MainFormTest::messageAndErrorBoxes() {
     QCOMPARE(error.buttons.size(), 1);
 }
 
-QTEST_MAIN(MainFormTest)
-#include "MainFormTest.moc"
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -15,8 +15,4 @@ std::string toAnsi(std::string_view utf8);
 // (0x81 0x8D 0x8F 0x90 0x9D) map to the C1 control of the same value.
 std::string fromAnsi(std::string_view ansi);
 
-// A value read from the document, as it reaches a table: trimmed of 0x00-0x20
-// at both ends, then converted to Windows-1252.
-std::string tableText(std::string_view utf8);
-
 }  // namespace lantrevo

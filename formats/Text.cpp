@@ -1,23 +1,16 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 namespace lantrevo {
 
-namespace {
-
-bool isControlOrBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-}  // namespace
-
-std::string_view trimControl(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isControlOrBlank(text[begin])) ++begin;
-    while (end > begin && isControlOrBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+std::string_view trim(std::string_view text, std::string_view drop) {
+    const std::size_t first = text.find_first_not_of(drop);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(drop) - first + 1);
 }
 
 char foldCase(char ansi) {
@@ -53,6 +46,28 @@ std::string_view leftChars(std::string_view text, std::size_t n) {
 
 std::string_view rightChars(std::string_view text, std::size_t n) {
     return n >= text.size() ? text : text.substr(text.size() - n);
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+    text = trim(text, " ");
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // from_chars alone would also take "inf", "nan" and a second sign.
+    const bool startsNumber =
+        !text.empty() && (isDigit(text[0]) || ((text[0] == '.' || text[0] == ',') &&
+                                               text.size() > 1 && isDigit(text[1])));
+    if (!startsNumber) return std::nullopt;
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double value = 0;
+    const char* end = number.data() + number.size();
+    const auto [stop, ec] = std::from_chars(number.data(), end, value, std::chars_format::general);
+    if (ec != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
 }
 
 }  // namespace lantrevo

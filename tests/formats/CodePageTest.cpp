@@ -78,7 +78,7 @@ TEST(CodePageTest, TableTextTrimsControlsThenConverts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(tableText(c.utf8), c.ansi);
+        EXPECT_EQ(toAnsi(trim(c.utf8)), c.ansi);
     }
 }
 
@@ -101,10 +101,10 @@ TEST(TextTest, FoldCaseFollowsTheCodePage) {
 }
 
 TEST(TextTest, TrimAndCutByBytes) {
-    EXPECT_EQ(trimControl(" \t x y \r\n"), "x y");
-    EXPECT_EQ(trimControl("\x20\x21\x20"), "!");
-    EXPECT_EQ(trimControl("   "), "");
-    EXPECT_EQ(trimControl("\xA0x"), "\xA0x");
+    EXPECT_EQ(trim(" \t x y \r\n"), "x y");
+    EXPECT_EQ(trim("\x20\x21\x20"), "!");
+    EXPECT_EQ(trim("   "), "");
+    EXPECT_EQ(trim("\xA0x"), "\xA0x");
 
     struct Case {
         std::string text;

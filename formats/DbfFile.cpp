@@ -1,6 +1,8 @@
 #include "DbfFile.h"
 
-#include "Error.h"
+#include "AtomicFile.h"
+#include "FileLock.h"
+#include "FormatError.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,23 +27,7 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kLevel7HeaderSize = 68;  // level 7 adds a driver name
 constexpr std::size_t kLevel7DescriptorSize = 48;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-[[noreturn]] void invalid(const std::filesystem::path& source, const std::string& what) {
-    throw Error(quoted(source) + " no es una tabla dBase válida: " + what);
-}
-
-std::string systemMessage(int error, const std::filesystem::path& path) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return "no queda espacio en el disco para escribir " + quoted(path);
-    case EFBIG:
-        return quoted(path) + " supera el tamaño máximo de archivo permitido";
-    default:
-        return "no se puede escribir " + quoted(path) + ": " + std::strerror(error);
-    }
-}
+[[noreturn]] void invalid(const std::string& what) { throw FormatError(what); }
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -112,84 +98,19 @@ std::string today() {
     return {char(local.tm_year & 0xFF), char(local.tm_mon + 1), char(local.tm_mday)};
 }
 
-constexpr std::string_view kTemporarySuffix = ".lantrevo-tmp";
-
-// Where a save of table writes before it renames: ".<file name>.lantrevo-tmp"
-// beside it.
-std::filesystem::path temporaryPathOf(const std::filesystem::path& table) {
-    return table.parent_path() / ("." + table.filename().string() + std::string(kTemporarySuffix));
-}
-
-// Whether fd is still the file at path (not renamed or removed meanwhile).
-bool isFileAt(int fd, const std::filesystem::path& path) {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-// Opens the temporary file of a save and takes its exclusive lock. Only the
-// holder of that lock changes or removes the file, so a save never writes
-// into the file of another program's save of the same table, and a file that
-// a crashed save left behind is taken over. Empty, with error set (EWOULDBLOCK
-// when another save holds the file), when that fails.
-UniqueFd openTemporary(const std::filesystem::path& temp, int& error) {
-    // The file found may be renamed into place or removed between the open and
-    // the lock; then it is opened again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (!fd) {
-            error = errno;
-            return {};
-        }
-        int locked;
-        while ((locked = ::flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-        if (locked != 0) {
-            error = errno;
-            return {};
-        }
-        if (isFileAt(fd.get(), temp)) return fd;
-    }
-    error = EWOULDBLOCK;
-    return {};
-}
-
-// Fills the locked temporary file and renames it over target; 0 or the errno
-// of the step that failed.
-int replaceWith(int out, const std::filesystem::path& temp, const std::filesystem::path& target,
-                std::string_view content) {
-    // A file taken over from a crashed save still holds its bytes.
-    if (::ftruncate(out, 0) != 0) return errno;
-    if (int error = writeAll(out, content)) return error;
-    if (::fsync(out) != 0) return errno;
-    if (::rename(temp.c_str(), target.c_str()) != 0) return errno;
-    return 0;
-}
-
 }  // namespace
-
-UniqueFd openLocked(const std::filesystem::path& path, LockMode mode) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw Error("No se puede abrir " + quoted(path) + ": " + std::strerror(errno));
-    int op = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    while (::flock(fd.get(), op) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return {};
-        throw Error("No se puede bloquear " + quoted(path) + ": " + std::strerror(errno));
-    }
-    return fd;
-}
 
 DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const std::size_t size = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     if (size < kHeaderSize)
-        invalid(source, "el archivo tiene " + std::to_string(size) +
+        invalid("el archivo tiene " + std::to_string(size) +
                             " bytes, menos que una cabecera");
     const unsigned char version = b[0];
     if (!knownVersion(version)) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", version);
-        invalid(source, std::string("versión desconocida (primer byte ") + hex + ")");
+        invalid(std::string("versión desconocida (primer byte ") + hex + ")");
     }
     const bool level7 = (version & 0x07) == 4;
     const std::size_t fixedHeader = level7 ? kLevel7HeaderSize : kHeaderSize;
@@ -200,10 +121,10 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
     const std::size_t recordLength = std::size_t(b[10]) | std::size_t(b[11]) << 8;
     if (headerLength <= fixedHeader)
-        invalid(source, "la longitud de cabecera " + std::to_string(headerLength) +
+        invalid("la longitud de cabecera " + std::to_string(headerLength) +
                             " es imposible");
     if (headerLength > size)
-        invalid(source, "la cabecera dice medir " + std::to_string(headerLength) +
+        invalid("la cabecera dice medir " + std::to_string(headerLength) +
                             " bytes y el archivo tiene " + std::to_string(size));
 
     DbfFile file;
@@ -212,7 +133,7 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     std::size_t sum = 1;
     while (pos < headerLength && b[pos] != kDescriptorEnd) {
         if (pos + descriptorSize > headerLength)
-            invalid(source, "los descriptores de campo pasan del final de la cabecera (" +
+            invalid("los descriptores de campo pasan del final de la cabecera (" +
                                 std::to_string(headerLength) + " bytes)");
         const auto* d = b + pos;
         DbfField f;
@@ -222,22 +143,22 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
         f.length = d[nameSize + 5];
         f.decimals = d[nameSize + 6];
         if (f.name.empty())
-            invalid(source, "el campo " + std::to_string(file.fields_.size() + 1) +
+            invalid("el campo " + std::to_string(file.fields_.size() + 1) +
                                 " no tiene nombre");
-        if (f.length == 0) invalid(source, "el campo '" + f.name + "' tiene longitud 0");
+        if (f.length == 0) invalid("el campo '" + f.name + "' tiene longitud 0");
         f.offset = sum;
         f.kind = kindOf(f.type, f.length, version, level7);
         sum += f.length;
         file.fields_.push_back(std::move(f));
         pos += descriptorSize;
     }
-    if (file.fields_.empty()) invalid(source, "la tabla no tiene campos");
+    if (file.fields_.empty()) invalid("la tabla no tiene campos");
     if (sum != recordLength)
-        invalid(source, "la longitud de fila " + std::to_string(recordLength) +
+        invalid("la longitud de fila " + std::to_string(recordLength) +
                             " no coincide con la de sus campos (" + std::to_string(sum) + ")");
     // Compared by division so that no product can overflow.
     if ((size - headerLength) / recordLength < recordCount)
-        invalid(source, "el archivo está truncado: la cabecera anuncia " +
+        invalid("el archivo está truncado: la cabecera anuncia " +
                             std::to_string(recordCount) + " filas y solo caben " +
                             std::to_string((size - headerLength) / recordLength));
 
@@ -252,14 +173,14 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
 DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode mode) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        throw Error("No se puede leer " + quoted(path) + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) invalid(path, "no es un archivo");
+        throw std::system_error(errno, std::generic_category(), path.string());
+    if (!S_ISREG(st.st_mode)) invalid("no es un archivo");
     std::string bytes(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Error("No se puede leer " + quoted(path) + ": " + std::strerror(errno));
+        if (n < 0) throw std::system_error(errno, std::generic_category(), path.string());
         if (n == 0) break;  // shrunk meanwhile; parse judges what is there
         done += std::size_t(n);
     }
@@ -271,13 +192,13 @@ DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode m
 }
 
 DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::path& path) {
-    if (fields.empty()) throw Error("la tabla no tiene campos");
+    if (fields.empty()) throw FormatError("la tabla no tiene campos");
     DbfFile file;
     file.path_ = path;
     std::size_t sum = 1;
     for (DbfField& f : fields) {
         if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos)
-            throw Error("el nombre de campo '" + f.name + "' no es válido");
+            throw FormatError("el nombre de campo '" + f.name + "' no es válido");
         for (char& c : f.name)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         std::size_t minLength = 1, maxLength = 0;
@@ -287,22 +208,22 @@ DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::pat
         case 'L': minLength = maxLength = 1; f.kind = FieldKind::Logical; break;
         case 'D': minLength = maxLength = 8; f.kind = FieldKind::Date; break;
         default:
-            throw Error(std::string("el campo '") + f.name + "' es de un tipo no admitido (" +
+            throw FormatError(std::string("el campo '") + f.name + "' es de un tipo no admitido (" +
                         f.type + ")");
         }
         if (f.length < minLength || f.length > maxLength)
-            throw Error("el campo '" + f.name + "' tiene un tamaño no válido (" +
+            throw FormatError("el campo '" + f.name + "' tiene un tamaño no válido (" +
                         std::to_string(f.length) + ")");
         if (f.kind != FieldKind::Number) f.decimals = 0;
         if (f.decimals < 0 || (f.decimals > 0 && std::size_t(f.decimals) + 2 > f.length))
-            throw Error("el campo '" + f.name + "' tiene decimales no válidos (" +
+            throw FormatError("el campo '" + f.name + "' tiene decimales no válidos (" +
                         std::to_string(f.decimals) + ")");
         f.offset = sum;
         sum += f.length;
     }
     const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
     if (sum > 0xFFFF || headerLength > 0xFFFF)
-        throw Error("la tabla tiene demasiados campos o son demasiado largos");
+        throw FormatError("la tabla tiene demasiados campos o son demasiado largos");
 
     // dBase III+: version 3, no production index, language driver 0x57 (ANSI).
     std::string h(headerLength, '\0');
@@ -365,7 +286,7 @@ double DbfFile::binaryNumber(std::size_t record, std::size_t field) const {
         return std::bit_cast<double>(bits);
     }
     default:
-        throw Error("el campo '" + fields_[field].name + "' no es un número binario");
+        throw FormatError("el campo '" + fields_[field].name + "' no es un número binario");
     }
 }
 
@@ -390,44 +311,18 @@ std::string DbfFile::bytes() const {
 }
 
 void DbfFile::save() {
-    const std::string content = bytes();
-    const std::filesystem::path temp = temporaryPathOf(path_);
-    int openError = 0;
-    UniqueFd out = openTemporary(temp, openError);
-    if (!out) {
-        // The temporary file belongs to the save that holds it: left alone.
-        if (openError == EWOULDBLOCK) throw Error(quoted(path_) + " está en uso por otro programa");
-        throw Error(systemMessage(openError, path_));
-    }
     // A rewritten table keeps the permissions it had; a new one gets the
-    // ordinary ones, also in a file taken over from a crashed save.
+    // ordinary ones.
+    std::optional<mode_t> mode;
     struct stat st {};
-    const bool rewriting = fd_ && ::fstat(fd_.get(), &st) == 0;
-    ::fchmod(out.get(), rewriting ? st.st_mode & 07777 : newFileMode());
-    if (int error = replaceWith(out.get(), temp, path_, content)) {
-        ::unlink(temp.c_str());
-        throw Error(systemMessage(error, path_));
-    }
-    // The new table was locked exclusively from before the rename; it keeps
+    if (fd_ && ::fstat(fd_.get(), &st) == 0) mode = st.st_mode & 07777;
+    AtomicFile out(path_);
+    out.write(bytes());
+    // The new table is locked exclusively from before the rename; it keeps
     // the lock of the mode it was read in.
-    if (lockMode_ == LockMode::Shared) ::flock(out.get(), LOCK_SH | LOCK_NB);
-    syncDirectory(path_.parent_path());
-    fd_ = std::move(out);
-}
-
-void DbfFile::removeStaleTemporaries(const std::filesystem::path& directory) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= kTemporarySuffix.size() + 1 || name[0] != '.' ||
-            !name.ends_with(kTemporarySuffix))
-            continue;
-        UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        // A save in progress holds its file locked.
-        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (isFileAt(fd.get(), it->path())) ::unlink(it->path().c_str());
-    }
+    UniqueFd saved = out.commit(mode);
+    if (lockMode_ == LockMode::Shared) tryLock(saved.get(), LockMode::Shared);
+    fd_ = std::move(saved);
 }
 
 }  // namespace lantrevo

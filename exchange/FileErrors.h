@@ -1,0 +1,18 @@
+// The user's words for a file that could not be opened, read or written, or
+// that is no dBase table.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lantrevo {
+
+std::string openFailure(int error, const std::filesystem::path& path);
+std::string readFailure(int error, const std::filesystem::path& path);
+// A full disk and a file too large are named as such.
+std::string writeFailure(int error, const std::filesystem::path& path);
+// fact: what the dBase engine found wrong.
+std::string invalidTable(const std::filesystem::path& path, std::string_view fact);
+
+}  // namespace lantrevo

@@ -1,0 +1,140 @@
+#include "AtomicFile.h"
+
+#include "FileLock.h"
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kInfix = ".lantrevo-tmp-";
+constexpr std::size_t kSuffixLength = 6;
+
+[[noreturn]] void fail(int error, const fs::path& path) {
+    throw std::system_error(error, std::generic_category(), path.string());
+}
+
+fs::path directoryOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+std::string temporaryPrefix(std::string_view targetName) {
+    return "." + std::string(targetName) + std::string(kInfix);
+}
+
+std::string randomSuffix() {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    std::string suffix;
+    for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kLetters[pick(generator)];
+    return suffix;
+}
+
+void syncDirectory(const fs::path& dir) {
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
+// Whether name is that of a temporary file of a save of targetName (of any
+// file when targetName is empty).
+bool isTemporaryOf(std::string_view name, std::string_view targetName) {
+    if (!targetName.empty()) {
+        const std::string prefix = temporaryPrefix(targetName);
+        return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
+    }
+    const std::size_t infix = name.rfind(kInfix);
+    return name.size() > 1 && name[0] == '.' && infix != std::string_view::npos && infix > 1 &&
+           name.size() == infix + kInfix.size() + kSuffixLength;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
+    const fs::path dir = directoryOf(target);
+    removeAbandonedTemporaries(dir, target.filename().string());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = dir / (temporaryPrefix(target.filename().string()) + randomSuffix());
+        // Created with the ordinary mode of a new file (0666 less the umask).
+        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0666));
+        if (!fd) {
+            if (errno == EEXIST) continue;
+            fail(errno, target);
+        }
+        // Another save's clean-up may remove the file between the open and
+        // the lock; then a new name is tried.
+        if (!tryLock(fd.get(), LockMode::Exclusive) || !isFileAt(fd.get(), candidate)) continue;
+        temporary_ = candidate;
+        fd_ = std::move(fd);
+        return;
+    }
+    fail(EEXIST, target);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ && !committed_) ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, target_);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+UniqueFd AtomicFile::commit(std::optional<mode_t> mode) {
+    if (mode && ::fchmod(fd_.get(), *mode) != 0) fail(errno, target_);
+    if (::fsync(fd_.get()) != 0) fail(errno, target_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+    committed_ = true;
+    syncDirectory(directoryOf(target_));
+    return std::move(fd_);
+}
+
+void removeAbandonedTemporaries(const fs::path& directory, std::string_view targetName) {
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!isTemporaryOf(it->path().filename().string(), targetName)) continue;
+        UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) continue;
+        try {
+            if (!tryLock(fd.get(), LockMode::Exclusive)) continue;  // its save is running
+        } catch (const std::system_error&) {
+            continue;
+        }
+        if (isFileAt(fd.get(), it->path())) ::unlink(it->path().c_str());
+    }
+}
+
+fs::path resolveSymlink(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        fs::path resolved = fs::weakly_canonical(path, ec);
+        if (!ec) return resolved;
+    }
+    return path;
+}
+
+void requireWritable(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) fail(errno, path);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) fail(EROFS, path);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno, path);
+}
+
+}  // namespace lantrevo
