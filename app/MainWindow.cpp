@@ -8,6 +8,7 @@
 #include "HostWindow.h"
 #include "ImportRun.h"
 #include "StatusFile.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,13 +85,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     button->setGeometry(geometry);
     if (glyph != QStyle::SP_CustomBase) button->setIcon(parent->style()->standardIcon(glyph));
     return button;
-}
-
-// Only the ASCII capitals change, as the host's verbs are plain ASCII.
-QByteArray asciiLower(QByteArray text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 constexpr int kHostWatchMs = 500;
@@ -226,9 +220,9 @@ void MainWindow::watchHost() {
 
 void MainWindow::runHostVerb() {
     if (arguments_.size() != 2) return;
-    const QByteArray verb = asciiLower(arguments_.at(0).toUtf8());
-    if (verb == "importar") onImportClicked();
-    if (verb == "exportar") onExportClicked();
+    const std::string verb = arguments_.at(0).toStdString();
+    if (equalsIgnoringCase(verb, "importar")) onImportClicked();
+    if (equalsIgnoringCase(verb, "exportar")) onExportClicked();
 }
 
 void MainWindow::reportStatusToHost() {

@@ -326,10 +326,9 @@ std::string Table::asString(std::size_t column) const {
     const DbfField& field = file.fields()[column];
     std::string_view raw = file.value(row, column);
     switch (field.kind) {
-    case FieldKind::Text: {
-        const std::size_t last = raw.find_last_not_of(std::string_view(" \0", 2));
-        return std::string(raw.substr(0, last == std::string_view::npos ? 0 : last + 1));
-    }
+    case FieldKind::Text:
+        // The padding goes; leading blanks are part of the value.
+        return std::string(trimEnd(raw, std::string_view(" \0", 2)));
     case FieldKind::Date:
         return std::string(trim(raw, " "));
     case FieldKind::Logical:

@@ -7,10 +7,15 @@
 
 namespace lantrevo {
 
+std::string_view trimEnd(std::string_view text, std::string_view drop) {
+    const std::size_t last = text.find_last_not_of(drop);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 std::string_view trim(std::string_view text, std::string_view drop) {
     const std::size_t first = text.find_first_not_of(drop);
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(drop) - first + 1);
+    return trimEnd(text.substr(first), drop);
 }
 
 char foldCase(char ansi) {

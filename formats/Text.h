@@ -19,6 +19,8 @@ inline constexpr std::string_view kControlAndBlank{
 
 // text without the leading and trailing bytes found in drop.
 std::string_view trim(std::string_view text, std::string_view drop = kControlAndBlank);
+// text without the trailing bytes found in drop.
+std::string_view trimEnd(std::string_view text, std::string_view drop);
 
 // Lower-cases Windows-1252 text the way a Spanish or Catalan Windows locale
 // compares it: A-Z, the accented capitals and Š Œ Ž Ÿ fold to their small
