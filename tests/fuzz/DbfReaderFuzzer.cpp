@@ -1,9 +1,11 @@
 // fuzz_dbf_reader: any bytes as a table file, read through the table service
 // as the runs read the exchange tables, then appended to and read again. A
-// refused file must give lantrevo::Error; any other exception escaping, a
-// sanitizer report or a failed check is a finding.
+// refused file must give FormatError from the engine and lantrevo::Error from
+// the table service; any other exception escaping, a sanitizer report or a
+// failed check is a finding.
 #include "DbfFile.h"
 #include "Error.h"
+#include "FormatError.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "Table.h"
@@ -24,6 +26,8 @@ auto attempt(Read read) -> std::optional<decltype(read())> {
     try {
         return read();
     } catch (const Error&) {
+        return std::nullopt;
+    } catch (const FormatError&) {
         return std::nullopt;
     }
 }
