@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FormatError.h"
+#include "LibxmlQuiet.h"
 #include "UniqueFd.h"
 
 #include <libxml/parser.h>
@@ -44,89 +45,6 @@ std::string takeXml(xmlChar* text) {
     XmlString owned(text);
     return fromXml(owned.get());
 }
-
-// What libxml2 reported while this thread ran one of our calls.
-struct ErrorLog {
-    // The parser context of the document itself, when parsing.
-    const void* mainContext = nullptr;
-    bool any = false;
-    bool fromMain = false;
-    std::string message;
-    int line = 0;
-
-    void add(const xmlError* error) {
-        if (error == nullptr || error->level < XML_ERR_ERROR) return;
-        // Entities are parsed in contexts of their own, whose lines count
-        // from the entity's text, and encoding errors carry no line; the main
-        // context reports the same fault at its line in the file.
-        const bool main = mainContext != nullptr && error->ctxt == mainContext;
-        if (any && (fromMain || !main)) return;
-        any = true;
-        fromMain = main;
-        line = error->line;
-        message = error->message ? error->message : "error desconocido";
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                    message.back() == ' '))
-            message.pop_back();
-    }
-};
-
-thread_local bool refuseExternalEntities = false;
-xmlExternalEntityLoader previousEntityLoader = nullptr;
-
-// The documents come from outside: nothing they name outside themselves
-// (external DTDs, external entities) is ever read.
-xmlParserInputPtr entityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
-    if (refuseExternalEntities || previousEntityLoader == nullptr) return nullptr;
-    return previousEntityLoader(url, id, ctxt);
-}
-
-void initialiseLibxml() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        previousEntityLoader = xmlGetExternalEntityLoader();
-        xmlSetExternalEntityLoader(entityLoader);
-    });
-}
-
-void collectError(void* log, xmlErrorPtr error) {
-    static_cast<ErrorLog*>(log)->add(error);
-}
-
-void discardMessage(void*, const char*, ...) {}
-
-// While alive, every report libxml2 makes on this thread goes to log instead
-// of stderr, and external entities are refused. Restores the previous
-// handlers on every path.
-class QuietLibxml {
-public:
-    explicit QuietLibxml(ErrorLog& log)
-        : oldStructured_(xmlStructuredError),
-          oldStructuredContext_(xmlStructuredErrorContext),
-          oldGeneric_(xmlGenericError),
-          oldGenericContext_(xmlGenericErrorContext),
-          oldRefuse_(refuseExternalEntities) {
-        initialiseLibxml();
-        xmlSetStructuredErrorFunc(&log, collectError);
-        xmlSetGenericErrorFunc(nullptr, discardMessage);
-        refuseExternalEntities = true;
-    }
-    ~QuietLibxml() {
-        refuseExternalEntities = oldRefuse_;
-        xmlSetGenericErrorFunc(oldGenericContext_, oldGeneric_);
-        xmlSetStructuredErrorFunc(oldStructuredContext_, oldStructured_);
-    }
-    QuietLibxml(const QuietLibxml&) = delete;
-    QuietLibxml& operator=(const QuietLibxml&) = delete;
-
-private:
-    xmlStructuredErrorFunc oldStructured_;
-    void* oldStructuredContext_;
-    xmlGenericErrorFunc oldGeneric_;
-    void* oldGenericContext_;
-    bool oldRefuse_;
-};
 
 struct ParserContextFree {
     void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }

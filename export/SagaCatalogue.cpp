@@ -1,0 +1,119 @@
+#include "SagaCatalogue.h"
+
+#include "FormatError.h"
+#include "SagaNames.h"
+#include "SagaValues.h"
+#include "XmlElementStream.h"
+
+#include <array>
+#include <string_view>
+
+namespace lantrevo {
+namespace {
+
+// The elements the export selects, by their path of names from the root.
+enum class Selected { None, Subject, Teacher, Location, Group, AssignedSubject, AssignedTeacher };
+
+using Path = std::vector<std::string>;
+
+// "/a/b" and "c/d" as names from the root.
+Path namesOf(std::string_view absolute, std::initializer_list<std::string_view> relatives = {}) {
+    Path names;
+    const auto add = [&names](std::string_view steps) {
+        while (!steps.empty()) {
+            const std::size_t slash = steps.find('/');
+            names.emplace_back(steps.substr(0, slash));
+            steps = slash == std::string_view::npos ? std::string_view() : steps.substr(slash + 1);
+        }
+    };
+    add(absolute.substr(1));
+    for (std::string_view relative : relatives) add(relative);
+    return names;
+}
+
+Selected selectedBy(const Path& path) {
+    static const std::array<std::pair<Path, Selected>, 6> kSelections{{
+        {namesOf(saga::kSubjectPath), Selected::Subject},
+        {namesOf(saga::kTeacherPath), Selected::Teacher},
+        {namesOf(saga::kLocationPath), Selected::Location},
+        {namesOf(saga::kGroupPath), Selected::Group},
+        {namesOf(saga::kGroupPath, {saga::kAssignedSubjectPath}), Selected::AssignedSubject},
+        {namesOf(saga::kGroupPath, {saga::kAssignedSubjectPath, saga::kAssignedTeacherPath}),
+         Selected::AssignedTeacher},
+    }};
+    for (const auto& [names, selected] : kSelections)
+        if (names == path) return selected;
+    return Selected::None;
+}
+
+}  // namespace
+
+namespace {
+
+SagaCatalogue readInOnePass(const std::filesystem::path& path) {
+    SagaCatalogue catalogue;
+    XmlElementStream stream(path);
+    Path names;
+    while (stream.next()) {
+        const auto depth = static_cast<std::size_t>(stream.depth());
+        names.resize(depth);
+        names.emplace_back(stream.name());
+        if (depth == 0) catalogue.rootName = names[0];
+
+        const Selected selected = selectedBy(names);
+        switch (selected) {
+        case Selected::None:
+            break;
+        case Selected::Subject: {
+            const XmlNode element = stream.element();
+            SagaSubject& subject = catalogue.subjects.emplace_back();
+            subject.id = attributeText(element, saga::kId);
+            subject.name = attributeText(element, saga::kName);
+            subject.attributeCount = static_cast<std::uint32_t>(element.attributeCount());
+            // SAGA writes "hours" as the third attribute when it knows them.
+            if (subject.attributeCount > 2) subject.hours = attributeText(element, saga::kHours);
+            break;
+        }
+        case Selected::Teacher:
+        case Selected::Location: {
+            // The name may be inside a child element: the subtree is needed.
+            const XmlNode element = stream.expand();
+            auto& entries = selected == Selected::Teacher ? catalogue.teachers : catalogue.locations;
+            entries.push_back({attributeText(element, saga::kId), firstChildText(element)});
+            break;
+        }
+        case Selected::Group: {
+            const XmlNode element = stream.element();
+            catalogue.groups.push_back(
+                {attributeText(element, saga::kId), attributeText(element, saga::kName), {}});
+            break;
+        }
+        // The enclosing group and assigned subject are the last ones read,
+        // as the stream goes in document order.
+        case Selected::AssignedSubject:
+            catalogue.groups.back().subjects.push_back({attributeText(stream.element(), saga::kId), {}});
+            break;
+        case Selected::AssignedTeacher:
+            catalogue.groups.back().subjects.back().teacherIds.push_back(
+                attributeText(stream.element(), saga::kId));
+            break;
+        }
+    }
+    return catalogue;
+}
+
+}  // namespace
+
+SagaCatalogue readSagaCatalogue(const std::filesystem::path& path) {
+    try {
+        return readInOnePass(path);
+    } catch (const XmlParseError& streamed) {
+        // The streaming reader may place the fault on another line than the
+        // parser that loads whole documents; the user gets the same message
+        // from either run, so the whole parser has the last word.
+        XmlDocument::load(path);
+        throw;
+    }
+}
+
+}  // namespace lantrevo

@@ -1,0 +1,56 @@
+// What the export reads of a SAGA document, in compact records in document
+// order: the subjects, teachers, locations and groups, with the subjects and
+// teachers assigned to each group. Read in one streaming pass, so a district's
+// document never has to be held in memory as a tree.
+//
+// Every text is as it reaches a table: trimmed of 0x00-0x20 and in the
+// tables' code page. A missing attribute or child reads as empty.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+
+struct SagaSubject {
+    std::string id;
+    std::string name;
+    std::string hours;  // the "hours" attribute, read only with more than two attributes
+    std::uint32_t attributeCount = 0;
+};
+
+// A teacher or a location: its name is the text of its first child node,
+// whether that is text or an element holding the name.
+struct SagaNamedEntry {
+    std::string id;
+    std::string name;
+};
+
+struct SagaAssignedSubject {
+    std::string id;
+    std::vector<std::string> teacherIds;
+};
+
+struct SagaGroup {
+    std::string id;
+    std::string name;
+    std::vector<SagaAssignedSubject> subjects;
+};
+
+struct SagaCatalogue {
+    std::string rootName;  // the document element's name as written
+    std::vector<SagaSubject> subjects;
+    std::vector<SagaNamedEntry> teachers;
+    std::vector<SagaNamedEntry> locations;
+    std::vector<SagaGroup> groups;
+};
+
+// Reads the document at path from start to end. Throws XmlParseError for a
+// document that is not well-formed (after reading what comes before the
+// fault: nothing may be written from a catalogue that failed), and
+// std::system_error for a file that cannot be read.
+SagaCatalogue readSagaCatalogue(const std::filesystem::path& path);
+
+}  // namespace lantrevo

@@ -1,0 +1,45 @@
+// Keeping libxml2 quiet and safe while it reads a document that comes from
+// outside: its reports are collected instead of printed, and nothing the
+// document names outside itself (external DTDs, external entities) is read.
+// Used by the document and the element stream only.
+#pragma once
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <string>
+
+namespace lantrevo {
+
+// What libxml2 reported while this thread ran one of our calls: the first
+// error, preferring one of the document's own parser context.
+struct ErrorLog {
+    // The parser context of the document itself, when parsing.
+    const void* mainContext = nullptr;
+    bool any = false;
+    bool fromMain = false;
+    std::string message;
+    int line = 0;
+
+    void add(const xmlError* error);
+};
+
+// While alive, every report libxml2 makes on this thread goes to log instead
+// of stderr, and external entities are refused. Restores the previous
+// handlers on every path.
+class QuietLibxml {
+public:
+    explicit QuietLibxml(ErrorLog& log);
+    ~QuietLibxml();
+    QuietLibxml(const QuietLibxml&) = delete;
+    QuietLibxml& operator=(const QuietLibxml&) = delete;
+
+private:
+    xmlStructuredErrorFunc oldStructured_;
+    void* oldStructuredContext_;
+    xmlGenericErrorFunc oldGeneric_;
+    void* oldGenericContext_;
+    bool oldRefuse_;
+};
+
+}  // namespace lantrevo

@@ -1,0 +1,84 @@
+#include "XmlElementStream.h"
+
+#include "FormatError.h"
+#include "LibxmlQuiet.h"
+
+#include <libxml/xmlreader.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lantrevo {
+
+struct XmlElementStream::Reader {
+    xmlTextReaderPtr reader = nullptr;
+    int fd = -1;
+    ErrorLog log;
+
+    ~Reader() {
+        if (reader) xmlFreeTextReader(reader);
+        if (fd >= 0) ::close(fd);
+    }
+
+    [[noreturn]] void fail() const {
+        if (log.any) throw XmlParseError(log.line, log.message);
+        throw XmlParseError(1, "Document is empty");
+    }
+};
+
+XmlElementStream::XmlElementStream(const std::filesystem::path& path)
+    : reader_(std::make_unique<Reader>()) {
+    reader_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader_->fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
+    QuietLibxml quiet(reader_->log);
+    // As XmlDocument::load: entity references stay, nothing outside the file
+    // is read, and libxml2 refuses entity loops and exponential expansion.
+    reader_->reader = xmlReaderForFd(reader_->fd, path.c_str(), nullptr,
+                                     XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (reader_->reader == nullptr) throw std::bad_alloc();
+}
+
+XmlElementStream::~XmlElementStream() = default;
+
+bool XmlElementStream::next() {
+    QuietLibxml quiet(reader_->log);
+    xmlTextReaderPtr reader = reader_->reader;
+    int result = expanded_ ? xmlTextReaderNext(reader) : xmlTextReaderRead(reader);
+    expanded_ = false;
+    bool sawElement = false;
+    while (result == 1) {
+        if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT) {
+            sawElement = true;
+            break;
+        }
+        result = xmlTextReaderRead(reader);
+    }
+    if (result < 0 || reader_->log.any) reader_->fail();
+    if (!sawElement) {
+        // The end: a document without a root element is no document.
+        if (xmlTextReaderCurrentDoc(reader) == nullptr) reader_->fail();
+        return false;
+    }
+    const xmlChar* name = xmlTextReaderConstName(reader);
+    name_ = name ? reinterpret_cast<const char*>(name) : "";
+    return true;
+}
+
+int XmlElementStream::depth() const { return xmlTextReaderDepth(reader_->reader); }
+
+XmlNode XmlElementStream::element() const {
+    return XmlNode(xmlTextReaderCurrentNode(reader_->reader));
+}
+
+XmlNode XmlElementStream::expand() {
+    QuietLibxml quiet(reader_->log);
+    xmlNodePtr node = xmlTextReaderExpand(reader_->reader);
+    if (node == nullptr || reader_->log.any) reader_->fail();
+    expanded_ = true;
+    return XmlNode(node);
+}
+
+}  // namespace lantrevo

@@ -1,0 +1,50 @@
+// Reading an XML document in one pass, element by element, in little memory:
+// libxml2's streaming reader with the same safe options as XmlDocument::load
+// (no network, no DTD loading, no entity substitution, libxml2 quiet). Only
+// the element being looked at, and the one being expanded, are in memory.
+#pragma once
+
+#include "XmlDocument.h"
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+struct _xmlTextReader;
+
+namespace lantrevo {
+
+class XmlElementStream {
+public:
+    // Opens the file. Throws std::system_error when it cannot be read.
+    explicit XmlElementStream(const std::filesystem::path& path);
+    ~XmlElementStream();
+    XmlElementStream(const XmlElementStream&) = delete;
+    XmlElementStream& operator=(const XmlElementStream&) = delete;
+
+    // Moves to the start of the next element in document order, or past the
+    // subtree of one that was expanded. False at the end of a well-formed
+    // document; a document that is not well-formed throws XmlParseError, at
+    // the latest when the end is reached.
+    bool next();
+
+    // The current element: its depth (0 for the root) and its name as
+    // written, prefix included.
+    int depth() const;
+    std::string_view name() const { return name_; }
+
+    // The current element with its attributes, as a loaded document gives it;
+    // its children are not read yet. Valid until next().
+    XmlNode element() const;
+    // The current element with its whole subtree, as a loaded document gives
+    // it. Valid until next(), which then goes on after the subtree.
+    XmlNode expand();
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
+    std::string name_;
+    bool expanded_ = false;
+};
+
+}  // namespace lantrevo
