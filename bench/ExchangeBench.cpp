@@ -1,8 +1,11 @@
 // Prints the export's and the import's time and peak memory for schools of
-// 1, 10 and 100 times a large secondary school, next to the time libxml2
-// alone needs for the same document: to parse it (export), and to parse and
-// save it as the import wrote it, time-tables included (import). Each measurement runs in a child
-// process, so its peak memory is its own.
+// 1, 10 and 100 times a large secondary school, next to what libxml2 alone
+// needs for the same document. For the export: building the whole tree, and
+// the streaming parse that is the export's floor. For the import: parsing and
+// saving the document as the import wrote it, time-tables included, and a
+// streaming copy of it (read with the streaming reader, written with the text
+// writer), which is what the import would cost without a tree. Each
+// measurement runs in a child process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
 #include "ExportRun.h"
@@ -13,6 +16,8 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlwriter.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,6 +91,57 @@ void parseOnly(const std::string& path) {
     xmlFreeDoc(doc);
 }
 
+void streamParseOnly(const std::string& path) {
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (!reader) throw std::runtime_error("libxml2 could not open " + path);
+    int result;
+    while ((result = xmlTextReaderRead(reader)) == 1) {}
+    xmlFreeTextReader(reader);
+    if (result != 0) throw std::runtime_error("libxml2 could not parse " + path);
+}
+
+// Every node the reader gives, written again through the text writer.
+void streamingCopy(const std::string& path, const std::string& out) {
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    xmlTextWriterPtr writer = xmlNewTextWriterFilename(out.c_str(), 0);
+    if (!reader || !writer) throw std::runtime_error("libxml2 could not open " + path);
+    xmlTextWriterSetIndent(writer, 1);
+    xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
+    int result;
+    while ((result = xmlTextReaderRead(reader)) == 1) {
+        switch (xmlTextReaderNodeType(reader)) {
+        case XML_READER_TYPE_ELEMENT: {
+            const bool empty = xmlTextReaderIsEmptyElement(reader);
+            xmlTextWriterStartElement(writer, xmlTextReaderConstName(reader));
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1)
+                xmlTextWriterWriteAttribute(writer, xmlTextReaderConstName(reader),
+                                            xmlTextReaderConstValue(reader));
+            if (empty) xmlTextWriterEndElement(writer);
+            break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+            xmlTextWriterEndElement(writer);
+            break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            xmlTextWriterWriteString(writer, xmlTextReaderConstValue(reader));
+            break;
+        case XML_READER_TYPE_CDATA:
+            xmlTextWriterWriteCDATA(writer, xmlTextReaderConstValue(reader));
+            break;
+        case XML_READER_TYPE_COMMENT:
+            xmlTextWriterWriteComment(writer, xmlTextReaderConstValue(reader));
+            break;
+        default:
+            break;
+        }
+    }
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    xmlFreeTextReader(reader);
+    if (result != 0) throw std::runtime_error("libxml2 could not parse " + path);
+}
+
 void parseAndSave(const std::string& path, const std::string& out) {
     xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     if (!doc) throw std::runtime_error("libxml2 could not parse " + path);
@@ -94,9 +150,10 @@ void parseAndSave(const std::string& path, const std::string& out) {
 }
 
 void row(const char* what, int n, const Measure& m, const Measure& base) {
-    std::printf("%-8s N=%-4d %9.3f s  %9.1f MiB   libxml2 %8.3f s  ratio %5.2f\n", what, n,
-                m.seconds, m.peakKiB / 1024.0, base.seconds,
-                base.seconds > 0 ? m.seconds / base.seconds : 0.0);
+    std::printf("%-24s N=%-4d %9.3f s  %9.1f MiB", what, n, m.seconds, m.peakKiB / 1024.0);
+    if (&m != &base)
+        std::printf("   x%5.2f", base.seconds > 0 ? m.seconds / base.seconds : 0.0);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -106,7 +163,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1, 10, 100};
 
-    std::printf("what     size     time          peak memory  libxml2 alone       time / libxml2\n");
+    std::printf("what                     size          time   peak memory   time / reference\n");
     for (int n : sizes) {
         test::TempDir tmp;
         const auto exchange = tmp / "MTEMP";
@@ -115,13 +172,16 @@ int main(int argc, char** argv) {
         test::writeFile(document, bench::generateSchool(n));
 
         const Measure parse = inChild([&] { parseOnly(document); });
+        const Measure streamParse = inChild([&] { streamParseOnly(document); });
         const Measure exported = inChild([&] {
             Session session;
             session.exchangeOverride = exchange;
             BenchFrontend frontend(document);
             runExport(session, frontend);
         });
-        row("export", n, exported, parse);
+        row("libxml2 tree parse", n, parse, parse);
+        row("libxml2 stream parse", n, streamParse, streamParse);
+        row("export (ref: stream)", n, exported, streamParse);
 
         test::placeLessons(exchange);
         // The import rewrites its document; libxml2 is measured parsing and
@@ -135,7 +195,10 @@ int main(int argc, char** argv) {
             runImport(session, frontend);
         });
         const Measure parseSave = inChild([&] { parseAndSave(imports, (tmp / "saved.xml").string()); });
-        row("import", n, imported, parseSave);
+        const Measure copy = inChild([&] { streamingCopy(imports, (tmp / "copied.xml").string()); });
+        row("libxml2 parse + save", n, parseSave, parseSave);
+        row("libxml2 streaming copy", n, copy, copy);
+        row("import (ref: parse+save)", n, imported, parseSave);
         std::fflush(stdout);
     }
     return 0;
