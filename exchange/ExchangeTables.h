@@ -98,6 +98,10 @@ inline constexpr TableDef kAssignments{"ASIGT", detail::kAssignmentColumns};
 inline constexpr TableDef kDayHours{"DIASHORAST", detail::kDayHourColumns};
 inline constexpr TableDef kSolution{"SOLUC", {}};
 
+// The tables the export writes, in the order it writes them.
+inline constexpr const TableDef* kExportedTables[] = {&kSubjects, &kTeachers,    &kRooms,
+                                                     &kGroups,   &kAssignments, &kDayHours};
+
 // The width of a column of a table definition; 0 when it has none.
 constexpr std::size_t columnWidth(const TableDef& def, std::string_view column) {
     for (const ColumnDef& c : def.columns)

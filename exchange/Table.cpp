@@ -1,5 +1,7 @@
 #include "Table.h"
 
+#include "AtomicFile.h"
+#include "CodePage.h"
 #include "DbfFile.h"
 #include "DriveMapping.h"
 #include "Error.h"
@@ -8,6 +10,7 @@
 #include "FormatError.h"
 #include "Text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,6 +32,11 @@ std::string withExtension(std::string_view name) {
     std::string result(name);
     if (result.find('.') == std::string::npos) result += ".DBF";
     return result;
+}
+
+// The name used in messages: a file name without its extension.
+std::string displayNameOf(std::string_view fileName) {
+    return std::string(fileName.substr(0, fileName.rfind('.')));
 }
 
 // Every entry of dir that is name in some letter case.
@@ -54,10 +62,24 @@ std::optional<std::vector<UniqueFd>> lockAll(const std::vector<fs::path>& paths)
     return locks;
 }
 
-// Removes every spelling of name in dir that nobody holds locked; failures are
-// left unreported.
+bool isReadOnlyFailure(int error) { return error == EROFS || error == EACCES || error == EPERM; }
+
+// Whether the file at path is read-only (for everyone, or for us), which
+// makes Windows refuse to delete or overwrite it.
+bool isReadOnly(const fs::path& path) {
+    try {
+        requireWritable(path);
+    } catch (const std::system_error& e) {
+        return isReadOnlyFailure(e.code().value());
+    }
+    return false;
+}
+
+// Removes every spelling of name in dir that nobody holds locked and that is
+// not read-only; failures are left unreported.
 void removeSpellings(const fs::path& dir, std::string_view name) {
     for (const fs::path& path : spellings(dir, name)) {
+        if (isReadOnly(path)) continue;
         UniqueFd lock;
         try {
             lock = openLocked(path, LockMode::Exclusive);
@@ -133,7 +155,7 @@ bool noValue(const DbfFile& file, std::size_t row, std::size_t column) {
 Table::Table(fs::path directory, std::string tableName, Access access, std::string componentName)
     : directory_(std::move(directory)),
       fileName_(withExtension(tableName)),
-      displayName_(fileName_.substr(0, fileName_.rfind('.'))),
+      displayName_(displayNameOf(fileName_)),
       access_(access),
       componentName_(std::move(componentName)) {}
 
@@ -174,7 +196,8 @@ void Table::create() {
     }
 
     // Every spelling of the old table is held until the new one is in place,
-    // and none may be in use by someone else.
+    // and none may be read-only or in use by someone else.
+    requireReplaceable(directory_, fileName_);
     const std::vector<fs::path> old = spellings(directory_, fileName_);
     std::optional<std::vector<UniqueFd>> held;
     const fs::path path = directory_ / fileName_;
@@ -313,11 +336,12 @@ std::size_t Table::currentRow(std::size_t column) const {
     return cursor_;
 }
 
+// Text and column names are the table's Windows-1252 bytes; messages are UTF-8.
 std::string Table::valueError(std::size_t column, std::string_view text,
                               std::string_view problem) const {
-    return "'" + std::string(text) + "' " + std::string(problem) + " en el campo '" +
-           file_->fields()[column].name + "' de la fila " + std::to_string(cursor_ + 1) +
-           " de " + displayName_;
+    return "'" + fromAnsi(text) + "' " + std::string(problem) + " en el campo '" +
+           fromAnsi(file_->fields()[column].name) + "' de la fila " +
+           std::to_string(cursor_ + 1) + " de " + displayName_;
 }
 
 std::string Table::asString(std::size_t column) const {
@@ -429,8 +453,8 @@ void Table::setFloat(std::size_t column, double value) {
                                    std::chars_format::fixed, field.decimals);
     const std::size_t length = std::size_t(end - buffer);
     if (ec != std::errc{} || !std::isfinite(value) || length > field.length)
-        throw Error("El valor " + formatNumber(value) + " no cabe en el campo '" + field.name +
-                    "' de " + displayName_);
+        throw Error("El valor " + formatNumber(value) + " no cabe en el campo '" +
+                    fromAnsi(field.name) + "' de " + displayName_);
     std::string text(field.length - length, ' ');
     text.append(buffer, length);
     file_->setValue(row, column, text);
@@ -445,8 +469,8 @@ std::size_t Table::writableRow(std::size_t column) const {
 
 std::string Table::unsupportedWrite(std::size_t column) const {
     const DbfField& field = file_->fields()[column];
-    return "No se puede escribir en el campo '" + field.name + "' de " + displayName_ +
-           ": tipo de campo '" + std::string(1, field.type) + "' no admitido";
+    return "No se puede escribir en el campo '" + fromAnsi(field.name) + "' de " + displayName_ +
+           ": tipo de campo '" + fromAnsi(std::string_view(&field.type, 1)) + "' no admitido";
 }
 
 std::size_t Table::rowCount() const {
@@ -460,6 +484,22 @@ std::size_t Table::rowCount() const {
 
 void removeTableFile(const fs::path& directory, std::string_view fileName) {
     removeSpellings(directory, withExtension(fileName));
+}
+
+void requireReplaceable(const fs::path& directory, std::string_view tableName) {
+    const std::string fileName = withExtension(tableName);
+    for (const fs::path& path : spellings(directory, fileName)) {
+        try {
+            requireWritable(path);
+        } catch (const std::system_error& e) {
+            const int error = e.code().value();
+            if (error == ENOENT) continue;  // gone meanwhile: nothing to replace
+            if (isReadOnlyFailure(error))
+                throw Error("La tabla " + displayNameOf(fileName) + " es de solo lectura");
+            throw Error("No se puede crear la tabla " + displayNameOf(fileName) + ": " +
+                        writeFailure(error, path));
+        }
+    }
 }
 
 }  // namespace lantrevo

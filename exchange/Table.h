@@ -38,7 +38,7 @@ public:
     // Writes a new empty table with the defined columns, named exactly as
     // given (upper-case ".DBF" added when missing). An existing table of that
     // name, in any letter case, is replaced. Fails, naming the table, when
-    // another process holds it. The table stays closed.
+    // another process holds it or it is read-only. The table stays closed.
     void create();
 
     // Reads the table and takes it for shared or exclusive use (an advisory
@@ -114,7 +114,14 @@ private:
 
 // Deletes a table's file (and, separately, its ".MDX" index) when it exists
 // under any letter case. A failed deletion is silent, and a file that another
-// process holds locked is left alone, as Windows refuses to delete it.
+// process holds locked or that is read-only is left alone, as Windows refuses
+// to delete it.
 void removeTableFile(const std::filesystem::path& directory, std::string_view fileName);
+
+// Throws "La tabla X es de solo lectura" when a file of the table (tableName,
+// ".DBF" added when it has no extension, in any letter case) has no write
+// permission or may not be written by this user: create() would refuse to
+// replace it. Nothing there is no error.
+void requireReplaceable(const std::filesystem::path& directory, std::string_view tableName);
 
 }  // namespace lantrevo

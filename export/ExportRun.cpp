@@ -19,6 +19,8 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     const auto dir = session.exchangeDirectory();
     const XmlDocument& xml = *doc;
+    // A read-only table would stop the run after the tables before it were replaced.
+    for (const TableDef* table : kExportedTables) requireReplaceable(dir, table->name);
     {
         BusyCursor busy(frontend);
         // Table saves that a crash cut short leave their temporary files.

@@ -110,13 +110,13 @@ void removeAbandonedTemporaries(const fs::path& directory, std::string_view targ
     std::error_code ec;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         if (!isTemporaryOf(it->path().filename().string(), targetName)) continue;
-        UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd) continue;
+        UniqueFd fd;
         try {
-            if (!tryLock(fd.get(), LockMode::Exclusive)) continue;  // its save is running
+            fd = openLocked(it->path(), LockMode::Exclusive, O_NOFOLLOW);
         } catch (const std::system_error&) {
             continue;
         }
+        if (!fd) continue;  // its save is running
         if (isFileAt(fd.get(), it->path())) ::unlink(it->path().c_str());
     }
 }

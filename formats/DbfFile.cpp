@@ -1,6 +1,7 @@
 #include "DbfFile.h"
 
 #include "AtomicFile.h"
+#include "CodePage.h"
 #include "FileLock.h"
 #include "FormatError.h"
 
@@ -115,7 +116,13 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const bool level7 = (version & 0x07) == 4;
     const std::size_t fixedHeader = level7 ? kLevel7HeaderSize : kHeaderSize;
     const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kDescriptorSize;
+    // Where a descriptor keeps the field's name, type, length and decimal
+    // count: dBase III/IV and FoxPro name in bytes 0-10, type at 11, length
+    // at 16; level 7 names in bytes 0-31 and puts type, length and decimals
+    // right after, at 32, 33 and 34.
     const std::size_t nameSize = level7 ? 32 : 11;
+    const std::size_t lengthAt = level7 ? 33 : 16;
+    const std::size_t decimalsAt = lengthAt + 1;
 
     const std::size_t recordCount = le32(b + 4);
     const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
@@ -140,12 +147,12 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
         f.name.assign(reinterpret_cast<const char*>(d),
                       std::find(d, d + nameSize, 0) - d);
         f.type = char(d[nameSize]);
-        f.length = d[nameSize + 5];
-        f.decimals = d[nameSize + 6];
+        f.length = d[lengthAt];
+        f.decimals = d[decimalsAt];
         if (f.name.empty())
             invalid("el campo " + std::to_string(file.fields_.size() + 1) +
                                 " no tiene nombre");
-        if (f.length == 0) invalid("el campo '" + f.name + "' tiene longitud 0");
+        if (f.length == 0) invalid("el campo '" + fromAnsi(f.name) + "' tiene longitud 0");
         f.offset = sum;
         f.kind = kindOf(f.type, f.length, version, level7);
         sum += f.length;
@@ -286,7 +293,7 @@ double DbfFile::binaryNumber(std::size_t record, std::size_t field) const {
         return std::bit_cast<double>(bits);
     }
     default:
-        throw FormatError("el campo '" + fields_[field].name + "' no es un número binario");
+        throw FormatError("el campo '" + fromAnsi(fields_[field].name) + "' no es un número binario");
     }
 }
 

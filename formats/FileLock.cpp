@@ -4,10 +4,49 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace lantrevo {
+
+namespace {
+
+[[noreturn]] void failed(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A lock over the whole file: length 0 reaches past any end the file may get.
+struct flock wholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    lock.l_pid = 0;  // required for open-file-description locks
+    return lock;
+}
+
+bool setLock(int fd, short type) {
+    struct flock lock = wholeFile(type);
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        failed("fcntl(F_OFD_SETLK)");
+    }
+    return true;
+}
+
+// Whether anyone but this open of the file holds a lock on any part of it.
+bool othersHoldLocks(int fd) {
+    struct flock probe = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) failed("fcntl(F_OFD_GETLK)");
+    return probe.l_type != F_UNLCK;
+}
+
+bool isWriteDenied(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+}  // namespace
 
 int UniqueFd::close() {
     const int fd = std::exchange(fd_, -1);
@@ -15,17 +54,28 @@ int UniqueFd::close() {
 }
 
 bool tryLock(int fd, LockMode mode) {
-    const int operation = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    while (::flock(fd, operation) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return false;
-        throw std::system_error(errno, std::generic_category(), "flock");
-    }
-    return true;
+    if (mode == LockMode::Shared) return setLock(fd, F_RDLCK);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) failed("fcntl(F_GETFL)");
+    if ((flags & O_ACCMODE) != O_RDONLY) return setLock(fd, F_WRLCK);
+    // A write lock needs a descriptor open for writing. The shared lock keeps
+    // writers out from now on; the test after it, that no reader came first.
+    if (!setLock(fd, F_RDLCK)) return false;
+    if (!othersHoldLocks(fd)) return true;
+    struct flock unlock = wholeFile(F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &unlock);
+    return false;
 }
 
-UniqueFd openLocked(const std::filesystem::path& path, LockMode mode) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+UniqueFd openLocked(const std::filesystem::path& path, LockMode mode, int openFlags) {
+    openFlags |= O_CLOEXEC;
+    UniqueFd fd;
+    if (mode == LockMode::Exclusive) {
+        fd = UniqueFd(::open(path.c_str(), O_RDWR | openFlags));
+        if (!fd && !isWriteDenied(errno))
+            throw std::system_error(errno, std::generic_category(), path.string());
+    }
+    if (!fd) fd = UniqueFd(::open(path.c_str(), O_RDONLY | openFlags));
     if (!fd) throw std::system_error(errno, std::generic_category(), path.string());
     if (!tryLock(fd.get(), mode)) return {};
     return fd;

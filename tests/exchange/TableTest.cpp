@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,6 +330,27 @@ TEST(TableTest, SkipsDeletedRowsAndNamesPhysicalRowsInMessages) {
     EXPECT_EQ(table.asString("CODGRUPO"), "1A");
 }
 
+TEST(TableTest, MessagesQuoteTableTextAsUtf8) {
+    // The table holds Windows-1252 bytes: 0xE1 is "á", 0xD1 "Ñ".
+    TempDir dir;
+    writeTable(dir / "SOLUC.DBF", {{"A\xD1O", 'C', 6}, {"DIA", 'C', 4}}, {{"\xE1", "d\xED" "a"}});
+    Table table(dir.path(), "SOLUC", Table::Access::Shared);
+    table.open();
+    struct Case { std::function<void()> read; std::string message; };
+    const Case cases[] = {
+        {[&] { table.asInteger(0); },
+         "'á' no es un valor entero válido en el campo 'AÑO' de la fila 1 de SOLUC"},
+        {[&] { table.asFloat(0); },
+         "'á' no es un valor de punto flotante válido en el campo 'AÑO' de la fila 1 de SOLUC"},
+        {[&] { table.asInteger("DIA"); },
+         "'día' no es un valor entero válido en el campo 'DIA' de la fila 1 de SOLUC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(errorOf(c.read), c.message);
+    }
+}
+
 TEST(TableTest, MessagesForMissingTablesColumnsAndBadFiles) {
     TempDir dir;
     writeTable(dir / "SOLUC.DBF", {{"CODGRUPO", 'C', 4}}, {});
@@ -368,7 +391,7 @@ TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
     writeTable(dir / "PROFT.DBF", {{"ABREV", 'C', 4}}, {{"AB"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.first) * 2 + int(c.second));
-        // flock locks belong to the open file description, so a second open in
+        // The locks belong to the open file description, so a second open in
         // the same process conflicts just as another program would.
         Table one(dir.path(), "PROFT", c.first);
         Table two(dir.path(), "proft.dbf", c.second);
@@ -449,6 +472,43 @@ TEST(TableTest, RemoveTableFileDeletesEverySpelling) {
     open.close();
     removeTableFile(dir.path(), "PROFT.DBF");
     EXPECT_FALSE(fs::exists(dir / "PROFT.DBF"));
+}
+
+// --- read-only tables ---
+
+TEST(TableTest, ReadOnlyTableIsNeitherReplacedNorDeleted) {
+    // Windows refuses to delete or overwrite a read-only file; so do we, for
+    // every spelling of the table's name.
+    for (const char* readOnlyName : {"PROFT.DBF", "proft.dbf"}) {
+        SCOPED_TRACE(readOnlyName);
+        TempDir dir;
+        writeTable(dir / "PROFT.DBF", {{"ABREV", 'C', 4}}, {{"AB"}});
+        if (!fs::exists(dir / readOnlyName)) fs::copy_file(dir / "PROFT.DBF", dir / readOnlyName);
+        ASSERT_EQ(::chmod((dir / readOnlyName).c_str(), 0444), 0);
+        const auto before = test::snapshotFiles(dir.path());
+
+        for (const char* given : {"PROFT", "PROFT.DBF", "Proft.dbf"}) {
+            SCOPED_TRACE(given);
+            const std::string shown = std::string(given).substr(0, 5);
+            EXPECT_EQ(errorOf([&] { requireReplaceable(dir.path(), given); }),
+                      "La tabla " + shown + " es de solo lectura");
+            Table table(dir.path(), given, Table::Access::Shared);
+            table.defineColumns({{"ABREV", ColumnType::String, 4}});
+            EXPECT_EQ(errorOf([&] { table.create(); }), "La tabla " + shown + " es de solo lectura");
+        }
+        EXPECT_TRUE(test::snapshotFiles(dir.path()) == before) << "changed";
+        removeTableFile(dir.path(), "PROFT.DBF");
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{readOnlyName});
+        EXPECT_EQ(test::readFile(dir / readOnlyName), before.at(readOnlyName));
+
+        // Other tables, and a table that is not there, are no obstacle.
+        EXPECT_EQ(errorOf([&] { requireReplaceable(dir.path(), "AULAT"); }), "(sin error)");
+        EXPECT_EQ(errorOf([&] { requireReplaceable(dir / "MTEMP", "PROFT"); }), "(sin error)");
+        ASSERT_EQ(::chmod((dir / readOnlyName).c_str(), 0644), 0);
+        EXPECT_EQ(errorOf([&] { requireReplaceable(dir.path(), "PROFT"); }), "(sin error)");
+        removeTableFile(dir.path(), "PROFT.DBF");
+        EXPECT_TRUE(filesIn(dir.path()).empty());
+    }
 }
 
 // --- failed save ---

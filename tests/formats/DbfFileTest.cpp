@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +33,7 @@ struct FieldSpec {
 
 struct Layout {
     unsigned char version = 0x03;
+    std::string languageDriver = "DBWINUS0";  // level 7 only
     std::vector<FieldSpec> fields;
     std::vector<std::string> records;  // each with its deletion flag
     std::string afterTerminator;       // e.g. FoxPro's backlink area
@@ -44,21 +46,30 @@ void put16(std::string& s, std::size_t at, std::size_t v) {
     s[at + 1] = char(v >> 8 & 0xFF);
 }
 
+// The published layouts. dBase III/IV and FoxPro: a 32-byte header, then
+// 32-byte descriptors with the name in bytes 0-10, the type at 11, the length
+// at 16 and the decimal count at 17. Level 7: a 68-byte header whose bytes
+// 32-63 name the language driver (64-67 reserved), then 48-byte descriptors
+// with the name in bytes 0-31, the type at 32, the length at 33 and the
+// decimal count at 34.
 std::string build(const Layout& l) {
     const bool level7 = (l.version & 0x07) == 4;
-    const std::size_t fixed = level7 ? 68 : 32, desc = level7 ? 48 : 32, nameSize = level7 ? 32 : 11;
+    const std::size_t fixed = level7 ? 68 : 32, desc = level7 ? 48 : 32;
+    const std::size_t typeAt = level7 ? 32 : 11, lengthAt = level7 ? 33 : 16,
+                      decimalsAt = level7 ? 34 : 17;
     std::string h(fixed, '\0');
     h[0] = char(l.version);
     h[1] = 124;
     h[2] = 5;
     h[3] = 17;
+    if (level7) h.replace(32, l.languageDriver.size(), l.languageDriver);
     std::size_t recordLength = 1;
     for (const FieldSpec& f : l.fields) {
         std::string d(desc, '\0');
         d.replace(0, f.name.size(), f.name);
-        d[nameSize] = f.type;
-        d[nameSize + 5] = char(f.length);
-        d[nameSize + 6] = char(f.decimals);
+        d[typeAt] = f.type;
+        d[lengthAt] = char(f.length);
+        d[decimalsAt] = char(f.decimals);
         h += d;
         recordLength += std::size_t(f.length);
     }
@@ -215,6 +226,67 @@ TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
 
 // --- Binary number columns ---
 
+TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
+    TempDir dir;
+    Layout l;
+    l.version = 0x04;
+    l.fields = {{"DIA", 'I', 4}, {"ASIGNATURA_DEL_HORARIO", 'C', 6}, {"HORA", 'N', 8, 2}};
+    l.records = {" " + dbase7Long(3) + "MAT1  " + "    2.50",
+                 " " + dbase7Long(-12) + "  LEN " + "   -1.25",
+                 " " + dbase7Long(2000000000) + "      " + "        "};
+    const std::string bytes = build(l);
+    // The fixture follows the published layout, whatever the engine reads.
+    ASSERT_EQ(bytes.size(), 68 + 3 * 48 + 1 + 3 * 19 + 1u);
+    EXPECT_EQ(bytes.substr(32, 8), "DBWINUS0");
+    EXPECT_EQ(bytes.substr(68 + 48, 22), "ASIGNATURA_DEL_HORARIO");
+    EXPECT_EQ(bytes.substr(68 + 2 * 48 + 32, 3), std::string("N\x08\x02"));
+    test::writeFile(dir / "SOLUC.DBF", bytes);
+
+    {
+        DbfFile file = readFile(dir / "SOLUC.DBF");
+        ASSERT_EQ(file.fields().size(), 3u);
+        struct Field { const char* name; char type; std::size_t length; int decimals; std::size_t offset; };
+        const Field fields[] = {{"DIA", 'I', 4, 0, 1},
+                                {"ASIGNATURA_DEL_HORARIO", 'C', 6, 0, 5},
+                                {"HORA", 'N', 8, 2, 11}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(fields[i].name);
+            EXPECT_EQ(file.fields()[i].name, fields[i].name);
+            EXPECT_EQ(file.fields()[i].type, fields[i].type);
+            EXPECT_EQ(file.fields()[i].length, fields[i].length);
+            EXPECT_EQ(file.fields()[i].decimals, fields[i].decimals);
+            EXPECT_EQ(file.fields()[i].offset, fields[i].offset);
+        }
+        ASSERT_EQ(file.recordCount(), 3u);
+        EXPECT_EQ(file.binaryNumber(1, 0), -12);
+        EXPECT_EQ(file.value(1, 1), "  LEN ");
+        EXPECT_EQ(file.value(1, 2), "   -1.25");
+    }  // releases the file's shared lock
+
+    struct Row {
+        std::string dia; std::int32_t diaInteger; std::string asignatura;
+        std::string hora; std::int32_t horaInteger; double horaFloat;
+    };
+    const Row rows[] = {{"3", 3, "MAT1", "2.5", 2, 2.5},
+                        {"-12", -12, "  LEN", "-1.25", -1, -1.25},
+                        {"2000000000", 2000000000, "", "", 0, 0.0}};
+    Table table(dir.path(), "SOLUC", Table::Access::Exclusive, "wwTableSoluc");
+    table.open();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dia);
+        ASSERT_FALSE(table.eof());
+        EXPECT_EQ(table.asString("DIA"), row.dia);
+        EXPECT_EQ(table.asInteger("DIA"), row.diaInteger);
+        EXPECT_EQ(table.asFloat("DIA"), double(row.diaInteger));
+        EXPECT_EQ(table.asString("asignatura_del_horario"), row.asignatura);
+        EXPECT_EQ(table.asString("HORA"), row.hora);
+        EXPECT_EQ(table.asInteger("HORA"), row.horaInteger);
+        EXPECT_EQ(table.asFloat("HORA"), row.horaFloat);
+        table.next();
+    }
+    EXPECT_TRUE(table.eof());
+}
+
 TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
     TempDir dir;
     Layout l;
@@ -311,6 +383,12 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         {"field of length 0",
          with([](Layout& l) { l.fields.push_back({"VACIO", 'C', 0}); }),
          "el campo 'VACIO' tiene longitud 0"},
+        {"level-7 field of length 0, its name in Windows-1252",
+         with([](Layout& l) {
+             l.version = 0x04;
+             l.fields.push_back({"A\xD1O_DE_INICIO_DEL_CURSO", 'C', 0});
+         }),
+         "el campo 'AÑO_DE_INICIO_DEL_CURSO' tiene longitud 0"},
         {"truncated records", valid.substr(0, valid.size() - 6),
          "el archivo está truncado: la cabecera anuncia 2 filas y solo caben 1"},
         {"absurd record count", with([](Layout& l) { l.recordCount = 0xFFFFFFFF; }),

@@ -15,10 +15,17 @@ IMPORT_SEPARATOR = b"--SOLUC--"
 
 
 def dbf(fields, rows, version=0x03, deleted=(), count=None, level7=False, tail=b"\x1a"):
-    """fields: (name, type, length, decimals); rows: lists of raw bytes per field."""
+    """fields: (name, type, length, decimals); rows: lists of raw bytes per field.
+
+    dBase III/IV and FoxPro: 32-byte header and descriptors, the name in bytes
+    0-10, the type at 11, the length at 16 and the decimals at 17. Level 7: a
+    68-byte header with the language driver's name in bytes 32-63, and
+    48-byte descriptors with the name in bytes 0-31, the type at 32, the
+    length at 33 and the decimals at 34.
+    """
     fixed = 68 if level7 else 32
     size = 48 if level7 else 32
-    name_size = 32 if level7 else 11
+    type_at, length_at, decimals_at = (32, 33, 34) if level7 else (11, 16, 17)
     header_len = fixed + size * len(fields) + 1
     record_len = 1 + sum(f[2] for f in fields)
     nrows = len(rows) if count is None else count
@@ -27,12 +34,14 @@ def dbf(fields, rows, version=0x03, deleted=(), count=None, level7=False, tail=b
     head[1:4] = bytes([125, 1, 15])
     struct.pack_into("<IHH", head, 4, nrows, header_len, record_len)
     head[29] = 0x57
+    if level7:
+        head[32:40] = b"DBWINUS0"
     for name, ftype, length, decimals in fields:
         d = bytearray(size)
         d[0:len(name)] = name.encode()
-        d[name_size] = ord(ftype)
-        d[name_size + 5] = length
-        d[name_size + 6] = decimals
+        d[type_at] = ord(ftype)
+        d[length_at] = length
+        d[decimals_at] = decimals
         head += d
     head += b"\x0d"
     body = bytearray()

@@ -3,8 +3,10 @@
 // stops with a message that names the file or table, changes nothing it was
 // not meant to change, and leaves no temporary file behind.
 #include "ChildProcess.h"
+#include "AtomicFile.h"
 #include "DbfFile.h"
 #include "ExportRun.h"
+#include "FileLock.h"
 #include "ImportRun.h"
 #include "SchoolGenerator.h"
 #include "ScriptedFrontend.h"
@@ -24,7 +26,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,12 +228,52 @@ TEST_F(PermissionFixture, ImportIntoADirectoryItCannotWriteLeavesTheDocument) {
 TEST_F(PermissionFixture, ExportIntoAnExchangeDirectoryItCannotWriteChangesNothing) {
     ASSERT_TRUE(exportDocument().completed);
     const Snapshot before = snapshot(exchange);
+    // The tables themselves may be written: only the directory stands in the way.
+    for (const auto& entry : fs::directory_iterator(exchange)) giveTo(entry.path(), 0644);
     giveTo(exchange, 0555);
 
     const std::string message = asNobody([&] { exportDocument(); });
     if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
     EXPECT_EQ(message, "No se puede crear la tabla ASIGNOMT: no se puede escribir '" +
                            (exchange / "ASIGNOMT.DBF").string() + "': Permission denied");
+    EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
+}
+
+TEST_F(FaultFixture, ExportRefusesAReadOnlyTableBeforeAnythingChanges) {
+    // A read-only table (as Windows marks a file) cannot be deleted there; the
+    // export must not replace the tables before it and then stop at it.
+    struct Case { const char* file; const char* message; };
+    const Case cases[] = {
+        {"ASIGNOMT.DBF", "La tabla ASIGNOMT es de solo lectura"},
+        {"PROFT.DBF", "La tabla PROFT es de solo lectura"},
+        {"diashorast.dbf", "La tabla DIASHORAST es de solo lectura"},  // a second spelling
+    };
+    ASSERT_TRUE(exportDocument().completed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path readOnly = exchange / c.file;
+        if (!fs::exists(readOnly)) fs::copy_file(exchange / "DIASHORAST.DBF", readOnly);
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+        const Snapshot before = snapshot(exchange);
+
+        EXPECT_EQ(errorOf([&] { exportDocument(); }), c.message);
+        EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
+        if (c.file == std::string("diashorast.dbf")) fs::remove(readOnly);
+    }
+    EXPECT_TRUE(exportDocument().completed);
+}
+
+TEST_F(PermissionFixture, ExportRefusesATableThisUserMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the tables to another user";
+    ASSERT_TRUE(exportDocument().completed);
+    // The directory is the user's, the tables another user's (root's).
+    giveTo(exchange, 0755);
+    const Snapshot before = snapshot(exchange);
+
+    const std::string message = asNobody([&] { exportDocument(); });
+    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(message, "La tabla ASIGNOMT es de solo lectura");
     EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
 }
 
@@ -328,9 +369,10 @@ TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone)
     const std::string before = readFile(table);
     {
         test::HeldByAnotherProcess saver([&](const std::function<void()>& wait) {
-            const int tableFd = ::open(table.c_str(), O_RDONLY);
+            const int tableFd = ::open(table.c_str(), O_RDWR);
             const int fd = ::open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (tableFd < 0 || ::flock(tableFd, LOCK_EX) != 0 || fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+            if (tableFd < 0 || !tryLock(tableFd, LockMode::Exclusive) || fd < 0 ||
+                !tryLock(fd, LockMode::Exclusive) ||
                 ::write(fd, halfWritten.data(), halfWritten.size()) != ssize_t(halfWritten.size()))
                 throw std::runtime_error("cannot play the other program");
             wait();
@@ -347,6 +389,125 @@ TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone)
     EXPECT_TRUE(exportDocument().completed);
     EXPECT_TRUE(temporariesIn(exchange).empty());
     EXPECT_GT(rowsOf(exchange, "GRUPOST"), 0u);
+}
+
+TEST_F(FaultFixture, SaveRunningInAnotherProcessKeepsItsTemporaryUntilThatProcessDies) {
+    ASSERT_TRUE(exportDocument().completed);
+    const fs::path table = exchange / "GRUPOST.DBF";
+    const std::string before = readFile(table);
+    {
+        // Another instance is halfway through an atomic save of GRUPOST, then
+        // dies (no destructor runs, so its temporary file stays behind).
+        test::HeldByAnotherProcess saver([&](const std::function<void()>& wait) {
+            AtomicFile save(table);
+            save.write("half of a table");
+            wait();
+            ::_exit(0);
+        });
+        ASSERT_TRUE(saver.holding());
+        const std::vector<std::string> theirs = temporariesIn(exchange);
+        ASSERT_EQ(theirs.size(), 1u);
+
+        removeAbandonedTemporaries(exchange);
+        removeAbandonedTemporaries(exchange, "GRUPOST.DBF");
+        {
+            AtomicFile ours(table);  // cleans up before it starts
+            EXPECT_EQ(temporariesIn(exchange).size(), 2u);
+        }
+        EXPECT_EQ(temporariesIn(exchange), theirs);
+        EXPECT_EQ(readFile(exchange / theirs[0]), "half of a table");
+    }
+    removeAbandonedTemporaries(exchange);
+    EXPECT_TRUE(temporariesIn(exchange).empty());
+    EXPECT_TRUE(readFile(table) == before) << "changed";
+}
+
+// ------------------------------------------- locks of programs under Wine
+
+// A Windows program under Wine locks byte ranges of a file with fcntl record
+// locks (or, in other programs, lockf): never the whole file.
+enum class TheirLock { WriteRangeInFile, WriteRangePastEnd, ReadRange, Lockf };
+
+const char* nameOf(TheirLock kind) {
+    switch (kind) {
+    case TheirLock::WriteRangeInFile: return "fcntl F_WRLCK on bytes 0-31";
+    case TheirLock::WriteRangePastEnd: return "fcntl F_WRLCK on one byte at 0x7FFFFFFE";
+    case TheirLock::ReadRange: return "fcntl F_RDLCK on one byte at 0x7FFFFFFE";
+    case TheirLock::Lockf: return "lockf on 4 bytes at 8";
+    }
+    return "";
+}
+
+// Takes their lock on fd (open for reading and writing) without waiting.
+bool takeTheirLock(int fd, TheirLock kind) {
+    if (kind == TheirLock::Lockf)
+        return ::lseek(fd, 8, SEEK_SET) == 8 && ::lockf(fd, F_TLOCK, 4) == 0;
+    struct flock range {};
+    range.l_type = kind == TheirLock::ReadRange ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kind == TheirLock::WriteRangeInFile ? 0 : 0x7FFFFFFE;
+    range.l_len = kind == TheirLock::WriteRangeInFile ? 32 : 1;
+    return ::fcntl(fd, F_SETLK, &range) == 0;
+}
+
+const TheirLock kTheirLocks[] = {TheirLock::WriteRangeInFile, TheirLock::WriteRangePastEnd,
+                                 TheirLock::ReadRange, TheirLock::Lockf};
+
+TEST_F(FaultFixture, ByteRangeLockOfAWindowsProgramStopsTheImport) {
+    prepareImport();
+    const std::string original = readFile(document);
+    const fs::path soluc = exchange / "SOLUC.DBF";
+    for (const TheirLock kind : kTheirLocks) {
+        SCOPED_TRACE(nameOf(kind));
+        {
+            test::HeldByAnotherProcess timetabler([&](const std::function<void()>& wait) {
+                const int fd = ::open(soluc.c_str(), O_RDWR);
+                if (fd < 0 || !takeTheirLock(fd, kind))
+                    throw std::runtime_error("cannot play the timetabler");
+                wait();
+            });
+            ASSERT_TRUE(timetabler.holding());
+            EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla SOLUC está en uso por otro programa");
+            EXPECT_TRUE(readFile(document) == original) << "changed";
+        }
+    }
+    EXPECT_TRUE(importDocument().completed);
+    EXPECT_FALSE(readFile(document) == original) << "the import did not save";
+}
+
+TEST_F(FaultFixture, TableWeHoldKeepsOutTheByteRangeLocksOfAWindowsProgram) {
+    prepareImport();
+    const fs::path soluc = exchange / "SOLUC.DBF";
+    // Whether another process gets its lock on SOLUC, tried in a child.
+    const auto theyGet = [&](TheirLock kind) {
+        const test::ChildResult result = test::runInChild([&] {
+            const int fd = ::open(soluc.c_str(), O_RDWR);
+            if (fd < 0) ::_exit(test::kChildSetupFailed);
+            ::_exit(takeTheirLock(fd, kind) ? 0 : 1);
+        });
+        EXPECT_NE(result.exitCode, test::kChildSetupFailed);
+        return result.exitCode == 0;
+    };
+    using A = Table::Access;
+    struct Case { A access; TheirLock kind; bool granted; };
+    const Case cases[] = {
+        {A::Exclusive, TheirLock::WriteRangeInFile, false},
+        {A::Exclusive, TheirLock::WriteRangePastEnd, false},
+        {A::Exclusive, TheirLock::ReadRange, false},
+        {A::Exclusive, TheirLock::Lockf, false},
+        {A::Shared, TheirLock::WriteRangeInFile, false},
+        {A::Shared, TheirLock::WriteRangePastEnd, false},
+        {A::Shared, TheirLock::ReadRange, true},
+        {A::Shared, TheirLock::Lockf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.access == A::Shared ? "shared, " : "exclusive, ") + nameOf(c.kind));
+        Table held(exchange, "SOLUC", c.access, "wwTableSoluc");
+        held.open();
+        EXPECT_EQ(theyGet(c.kind), c.granted);
+        held.close();
+        EXPECT_TRUE(theyGet(c.kind)) << "still kept out after close";
+    }
 }
 
 }  // namespace
