@@ -57,8 +57,8 @@ std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path)
     }
     const std::string root = document->documentElement().name();
     if (root != saga::kDocumentElement)
-        throw Error("El archivo " + quoted(path) + " no es un documento de SAGA: su elemento raíz es '" +
-                    root + "', no '" + std::string(saga::kDocumentElement) + "'");
+        throw Error("El archivo " + quoted(path) + " no es un documento de SAGA: su elemento " +
+                    "raíz es '" + root + "', no '" + std::string(saga::kDocumentElement) + "'");
     return document;
 }
 

@@ -18,9 +18,9 @@ void removeTimeTables(XmlNode root) {
 }
 
 // Every export empties DIASHORAST, and the timetabler fills it when it
-// generates the timetable. Lessons on days while it is empty are left over
-// from an earlier timetable: imported, they would send SAGA lessons on days
-// and intervals that its time-table does not have.
+// generates the timetable. While it is empty, lessons with a day in SOLUC
+// come from an earlier timetable: imported, they would give SAGA lessons on
+// days and intervals that its time-table does not have.
 void requireGeneratedTimetable(bool noDayRows, Table& solution) {
     if (!noDayRows) return;
     solution.first();
@@ -28,7 +28,8 @@ void requireGeneratedTimetable(bool noDayRows, Table& solution) {
     const std::size_t dia = solution.column(col::DIA);
     for (; !solution.eof(); solution.next())
         if (solution.asInteger(dia) != 0)
-            throw Error("La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane");
+            throw Error("La tabla DIASHORAST no tiene días: el horario aún no se ha generado "
+                        "en Merivane");
 }
 
 }  // namespace

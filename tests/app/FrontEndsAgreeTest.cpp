@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Process.h"
 #include "RequiredInCi.h"
+#include "ScopedEnv.h"
 #include "ScriptedDialogs.h"
 #include "SimulatedTimetabler.h"
 #include "Table.h"
@@ -128,12 +129,10 @@ void FrontEndsAgreeTest::intervalIdsFollowTheLocale() {
                           "SOLUC.DBF"})
         fs::copy_file(window / "MTEMP" / t, cli / "MTEMP" / t, fs::copy_options::overwrite_existing);
 
-    const QByteArray before = qgetenv("LC_ALL");
-    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
-    qputenv("LC_ALL", locale.toUtf8());
-    throughWindow(window, window / doc, false);
-    if (wasSet) qputenv("LC_ALL", before);
-    else qunsetenv("LC_ALL");
+    {
+        const test::ScopedEnv windowLocale("LC_ALL", locale.toStdString());
+        throughWindow(window, window / doc, false);
+    }
     throughCommandLine(cli, cli / doc, "import", {{"LC_ALL", locale.toStdString()}});
 
     const std::string windowDoc = test::readFile(window / doc);
