@@ -9,6 +9,7 @@
 #include "ImportRun.h"
 #include "StatusFile.h"
 #include "Text.h"
+#include "UserDecimalSeparator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +100,7 @@ MainWindow::MainWindow(const QStringList& arguments, const QString& statusFile, 
       helpFile_(helpFile),
       dialogs_(dialogs ? dialogs : &widgetDialogs_) {
     substituteWindowsFonts();
+    session_.decimalSeparator = userDecimalSeparator();
     setObjectName(QStringLiteral("mainWindow"));
     buildWidgets();
     takeHostHandOff();

@@ -4,6 +4,7 @@
 #include "ImportRun.h"
 #include "RunSteps.h"
 #include "TerminalFrontend.h"
+#include "UserDecimalSeparator.h"
 
 #include <cstdio>
 #include <exception>
@@ -105,6 +106,7 @@ int runConverter(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     Session session;
+    session.decimalSeparator = userDecimalSeparator();
     if (options->exchange) session.exchangeOverride = *options->exchange;
     TerminalFrontend frontend(options->document, err);
     try {

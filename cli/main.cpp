@@ -7,7 +7,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // Interval numbers use the user's decimal separator, as in the window.
+    // The C library's own texts in the messages (strerror) follow the
+    // person's locale, as in the window, where Qt sets it. The decimal
+    // separator of interval numbers is read apart: userDecimalSeparator.
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     return lantrevo::runConverter(args, std::cout, std::cerr);

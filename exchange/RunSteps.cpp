@@ -1,15 +1,19 @@
 #include "RunSteps.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace lantrevo {
 
 bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus) {
-    if (auto chosen = frontend.chooseXmlFile()) session.documentPath = std::move(*chosen);
+    // A cancel means "no file", never "the file of the last run": an export
+    // of that file again would wipe the timetabler's DIASHORAST.
+    const std::optional<std::string> chosen = frontend.chooseXmlFile();
+    if (chosen) session.documentPath = *chosen;
     std::error_code ec;
-    if (!session.documentPath.empty() && std::filesystem::is_regular_file(session.documentPath, ec))
-        return true;
+    if (chosen && !chosen->empty() && std::filesystem::is_regular_file(*chosen, ec)) return true;
     frontend.showMessage(kNoFileMessage);
     if (session.launchArgCount == 2) {
         session.transformStatus = missingStatus;

@@ -12,10 +12,11 @@ namespace lantrevo {
 inline constexpr const char* kNoFileMessage = "No existe archivo";
 inline constexpr const char* kDoneMessage = "Proceso finalizado";
 
-// Shows the file dialog (a cancelled dialog keeps the earlier path) and tells
-// whether a file exists at documentPath. When none does, it shows "No existe
-// archivo" and, when the host started the tool, sets transformStatus to
-// missingStatus and closes the window.
+// Shows the file dialog and tells whether the person chose a file that
+// exists; documentPath is then that file. A cancelled dialog counts as no
+// file. When there is none, it shows "No existe archivo" and, when the host
+// started the tool, sets transformStatus to missingStatus and closes the
+// window.
 bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus);
 
 // A completed run: status 1, "Proceso finalizado", and closing the window

@@ -1,6 +1,9 @@
-// Loading and saving the SAGA document, with failures in the user's words.
+// Loading and saving the SAGA document, with failures in the user's words,
+// and the hold a run keeps on it so that no other conversion reads or
+// rewrites it meanwhile.
 #pragma once
 
+#include "UniqueFd.h"
 #include "XmlDocument.h"
 
 #include <filesystem>
@@ -8,12 +11,43 @@
 
 namespace lantrevo {
 
+// The run's exclusive hold on its SAGA document, from before it is read to
+// the end of the run, against every other run in this process or another
+// (the window and the command line alike).
+//
+// The lock is on the document's own file, not on a lock file beside it: that
+// leaves nothing behind in SAGA's folder, not even after a crash. The import
+// saves by renaming a new file over the document; that file comes out of the
+// save already locked, and the hold moves to it (moveTo), so the file at the
+// path is never free while the run lasts. A run that opened the old file
+// just before the rename finds, once it gets the lock, that the file is no
+// longer the document, and looks again.
+class DocumentLock {
+public:
+    // Takes the document at path (the target, when path is a symbolic link).
+    // Throws Error: "El archivo '<path>' está en uso por otra conversión", or
+    // "No se puede leer el archivo '<path>'" when it cannot be opened.
+    explicit DocumentLock(const std::filesystem::path& path);
+
+    // Holds file, which a save has just put in the document's place, instead
+    // of the file that was there.
+    void moveTo(UniqueFd file);
+
+private:
+    UniqueFd held_;
+};
+
 // Throws Error: "Error al leer el archivo XML '<path>', línea N: <detail>"
-// for a document that is not well-formed, or the file that cannot be read.
+// for a document that is not well-formed, "No se puede leer el archivo
+// '<path>'" for a file that cannot be read, and "El archivo '<path>' no es
+// un documento de SAGA: su elemento raíz es '<name>', no 'document'" for
+// well-formed XML of something else, which neither run may take for an
+// empty school.
 std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
 
 // Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is
-// then as it was.
-void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path);
+// then as it was. When lock is given, it holds the saved file afterwards.
+void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path,
+                      DocumentLock* lock = nullptr);
 
 }  // namespace lantrevo

@@ -6,6 +6,9 @@
 
 namespace lantrevo::saga {
 
+// The root element of every SAGA document.
+inline constexpr std::string_view kDocumentElement = "document";
+
 // Selections made by the export.
 inline constexpr std::string_view kSubjectPath = "/document/subjects/subject";
 inline constexpr std::string_view kTeacherPath = "/document/teachers/teacher";

@@ -16,6 +16,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     if (!chooseExistingDocument(session, frontend, -1)) return report;
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
+    const DocumentLock lock(session.documentPath);
     const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     const auto dir = session.exchangeDirectory();
     const XmlDocument& xml = *doc;

@@ -383,7 +383,7 @@ std::string XmlDocument::serialize() const {
     return text;
 }
 
-void XmlDocument::save(const fs::path& path) const {
+UniqueFd XmlDocument::save(const fs::path& path) const {
     const fs::path target = resolveSymlink(path);
     struct stat original {};
     const bool replacing = ::stat(target.c_str(), &original) == 0;
@@ -406,7 +406,7 @@ void XmlDocument::save(const fs::path& path) const {
         if (writeError) throw std::system_error(writeError, std::generic_category(), target.string());
         throw FormatError(why);
     }
-    file.commit(replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
+    return file.commit(replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
 }
 
 }  // namespace lantrevo

@@ -4,6 +4,8 @@
 // All text crossing this interface is UTF-8.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -82,8 +84,10 @@ public:
     // permissions; a symbolic link is written through. A file that may not be
     // written is refused (requireWritable). Throws std::system_error, or
     // FormatError when libxml2 cannot write the document; the old file is
-    // then untouched.
-    void save(const std::filesystem::path& path) const;
+    // then untouched. Returns the descriptor of the file now at path (the
+    // link's target), still locked exclusively: a caller that held the old
+    // file keeps holding the document across the rename.
+    UniqueFd save(const std::filesystem::path& path) const;
     // The text save() would write.
     std::string serialize() const;
 

@@ -2,6 +2,7 @@
 
 #include "DayIntervals.h"
 #include "Error.h"
+#include "ExchangeTables.h"
 #include "ResourceLists.h"
 #include "SagaNames.h"
 #include "ScheduleInputs.h"
@@ -14,6 +15,21 @@ namespace {
 
 void removeTimeTables(XmlNode root) {
     while (XmlNode old = root.selectSingleNode(saga::kTimeTables)) root.removeChild(old);
+}
+
+// Every export empties DIASHORAST, and the timetabler fills it when it
+// generates the timetable. While it is empty, lessons with a day in SOLUC
+// come from an earlier timetable: imported, they would give SAGA lessons on
+// days and intervals that its time-table does not have.
+void requireGeneratedTimetable(bool noDayRows, Table& solution) {
+    if (!noDayRows) return;
+    solution.first();
+    if (solution.eof()) return;
+    const std::size_t dia = solution.column(col::DIA);
+    for (; !solution.eof(); solution.next())
+        if (solution.asInteger(dia) != 0)
+            throw Error("La tabla DIASHORAST no tiene días: el horario aún no se ha generado "
+                        "en Merivane");
 }
 
 }  // namespace
@@ -30,10 +46,12 @@ void buildTimeTables(XmlDocument& doc, TableComponents& c, char decimal, ImportR
 
     c.dayHours.open();
     appendDays(doc, timeTable, c.dayHours, report);
+    const bool noDayRows = c.dayHours.rowCount() == 0;
     c.dayHours.close();
 
     c.groups.open();
     c.solution.open();
+    requireGeneratedTimetable(noDayRows, c.solution);
     const SolutionCodes used = collectSolutionCodes(c.solution);
     appendUsedRows(doc, timeTable, saga::kGroups, saga::kGroup, c.groups, used.groups,
                    report.groups);

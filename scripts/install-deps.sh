@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the Debian package
-# (cpack -G DEB: dpkg-shlibdeps) need, when missing.
-# Runs apt-get only as root and only for what is not installed yet.
+# (cpack -G DEB: dpkg-shlibdeps) need, when missing, and makes the Spanish
+# locale that the decimal-separator tests run under.
+# Runs apt-get and localedef only as root and only for what is missing.
 set -eu
 
 PACKAGES="cmake make ninja-build g++ pkg-config
@@ -10,19 +11,34 @@ fonts-liberation xvfb xauth x11-utils xdotool
 python3-dbfread shapelib libshp-dev
 libxcb1-dev
 dpkg-dev
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+locales"
 
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing Debian packages:$missing" >&2
-    echo "Run as root, or: sudo apt-get install$missing" >&2
-    exit 1
+has_spanish_locale() {
+    locale -a 2>/dev/null | grep -qiE '^es_ES\.utf-?8$'
+}
+
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages:$missing" >&2
+        echo "Run as root, or: sudo apt-get install$missing" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends $missing
+
+if ! has_spanish_locale; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing locale: es_ES.UTF-8" >&2
+        echo "Run as root, or: sudo localedef -i es_ES -f UTF-8 es_ES.UTF-8" >&2
+        exit 1
+    fi
+    localedef -i es_ES -f UTF-8 es_ES.UTF-8
+fi

@@ -1,10 +1,16 @@
 // The window and the command line must never drift apart: for the same
 // document and the same timetabler answer they write byte-identical tables
-// and documents.
+// and documents, under any locale.
+#include "ExchangeTables.h"
+#include "InstalledLocale.h"
 #include "MainWindow.h"
 #include "Process.h"
+#include "RequiredInCi.h"
+#include "ScopedEnv.h"
 #include "ScriptedDialogs.h"
 #include "SimulatedTimetabler.h"
+#include "Table.h"
+#include "TableFixture.h"
 #include "TempDir.h"
 
 #include <QtTest>
@@ -19,6 +25,8 @@ class FrontEndsAgreeTest : public QObject {
 
 private slots:
     void windowAndCommandLineWriteTheSameBytes();
+    void intervalIdsFollowTheLocale_data();
+    void intervalIdsFollowTheLocale();
 };
 
 namespace {
@@ -38,10 +46,12 @@ void throughWindow(const fs::path& driveC, const fs::path& doc, bool exporting) 
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Proceso finalizado")});
 }
 
-void throughCommandLine(const fs::path& driveC, const fs::path& doc, const char* verb) {
+void throughCommandLine(const fs::path& driveC, const fs::path& doc, const char* verb,
+                        std::vector<std::pair<std::string, std::string>> env = {}) {
+    env.emplace_back("LANTREVO_DRIVE_C", driveC.string());
     const auto r = test::runProcess({std::string(LANTREVO_BIN_DIR) + "/lantrevo-cli", verb,
                                      doc.string(), "--quiet"},
-                                    {{"LANTREVO_DRIVE_C", driveC.string()}});
+                                    env);
     QCOMPARE(r.exitStatus, 0);
     QCOMPARE(QString::fromStdString(r.err), QString());
 }
@@ -74,6 +84,60 @@ void FrontEndsAgreeTest::windowAndCommandLineWriteTheSameBytes() {
     throughCommandLine(cli, cli / doc, "import");
     QCOMPARE(test::readFile(window / doc), test::readFile(cli / doc));
     QVERIFY(test::readFile(window / doc).find("<time-tables>") != std::string::npos);
+}
+
+void FrontEndsAgreeTest::intervalIdsFollowTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("C") << "C" << "interval=\"i2.5\"";
+    QTest::newRow("es_ES.UTF-8") << test::kSpanishLocale << "interval=\"i2,5\"";
+}
+
+// The window sets the process's locale (Qt does) and the command line reads
+// only the environment; both write the separator that LC_ALL names.
+void FrontEndsAgreeTest::intervalIdsFollowTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, interval);
+    if (!test::isLocaleInstalled(qPrintable(locale)))
+        LANTREVO_QTEST_MISSING("the locale es_ES.UTF-8 is not installed (scripts/install-deps.sh makes it)");
+
+    test::TempDir tmp;
+    const fs::path window = tmp / "window", cli = tmp / "cli";
+    const fs::path doc = fs::path("MTEMP") / "SAGA" / "escola.xml";
+    for (const fs::path& drive : {window, cli}) {
+        fs::create_directories(drive / "MTEMP" / "SAGA");
+        fs::copy_file(std::string(LANTREVO_TEST_DATA) + "/export/school-latin1.xml", drive / doc);
+    }
+    throughWindow(window, window / doc, true);
+    test::placeLessons(window / "MTEMP");
+    // The first lesson on a fractional period, as a half-session timetable
+    // may place it.
+    test::TableRows lessons;
+    {
+        Table soluc(window / "MTEMP", "SOLUC", Table::Access::Shared);
+        soluc.open();
+        for (soluc.first(); !soluc.eof(); soluc.next()) {
+            std::vector<std::string> row;
+            for (const ColumnDef& c : test::solutionColumns()) row.push_back(soluc.asString(c.name));
+            lessons.push_back(row);
+        }
+    }
+    QVERIFY(!lessons.empty());
+    lessons[0][5] = "2.5";
+    test::writeTable(window / "MTEMP", "SOLUC", test::solutionColumns(), lessons);
+    for (const char* t : {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "GRUPOST.DBF", "DIASHORAST.DBF",
+                          "SOLUC.DBF"})
+        fs::copy_file(window / "MTEMP" / t, cli / "MTEMP" / t, fs::copy_options::overwrite_existing);
+
+    {
+        const test::ScopedEnv windowLocale("LC_ALL", locale.toStdString());
+        throughWindow(window, window / doc, false);
+    }
+    throughCommandLine(cli, cli / doc, "import", {{"LC_ALL", locale.toStdString()}});
+
+    const std::string windowDoc = test::readFile(window / doc);
+    QCOMPARE(windowDoc, test::readFile(cli / doc));
+    QVERIFY2(windowDoc.find(interval.toStdString()) != std::string::npos, qPrintable(interval));
 }
 
 QTEST_MAIN(FrontEndsAgreeTest)

@@ -3,6 +3,7 @@
 // refuses a handle that names no window, and ends and reports when the host
 // window goes away.
 #include "MainWindow.h"
+#include "RequiredInCi.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -186,7 +187,7 @@ private:
 };
 
 void HostEmbedTest::init() {
-    if (display_.empty()) QSKIP("Xvfb could not be started (is it installed?)");
+    if (display_.empty()) LANTREVO_QTEST_MISSING("Xvfb could not be started (is it installed?)");
 }
 
 void HostEmbedTest::embedsInTheHostAndClosesWithIt() {

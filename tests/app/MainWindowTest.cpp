@@ -3,7 +3,9 @@
 // answered in advance.
 #include "GradientPanel.h"
 #include "MainWindow.h"
+#include "SagaDocument.h"
 #include "ScriptedDialogs.h"
+#include "TableFixture.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -97,6 +99,9 @@ private slots:
     void handleArgument();
     void badHandleStillRunsTheVerbButReportsNothing();
     void completedExportReportsOne();
+    void cancelAfterARunConvertsNothing_data();
+    void cancelAfterARunConvertsNothing();
+    void documentInUseByAnotherRunIsRefused();
     void failedRunKeepsTheWindowAndRestoresTheCursor();
     void otherVerbThenSalirKeepsTheRestOfTheIniFile();
     void unwritableStatusFileIsReportedOnceAndTheWindowCloses();
@@ -262,6 +267,67 @@ void MainWindowTest::completedExportReportsOne() {
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.status(), statusText(1));
     QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
+}
+
+void MainWindowTest::cancelAfterARunConvertsNothing_data() {
+    QTest::addColumn<Run>("run");
+    QTest::newRow("export") << Run::Export;
+    QTest::newRow("import") << Run::Import;
+}
+
+// The dialog opens on the document of the earlier run, and its cancel
+// converts nothing: the export would have emptied the timetabler's
+// DIASHORAST, the import rewritten the document with a new answer.
+void MainWindowTest::cancelAfterARunConvertsNothing() {
+    QFETCH(Run, run);
+    Fixture f({});
+    const std::filesystem::path exchange = f.dir / "MTEMP";
+    std::filesystem::create_directory(exchange);
+    f.form->session().exchangeOverride = exchange;
+    const std::filesystem::path document = f.dir / "saga.xml";
+    lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
+    // Empty tables from which an import completes.
+    for (const lantrevo::TableDef* table :
+         {&lantrevo::kSubjects, &lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups, &lantrevo::kDayHours})
+        lantrevo::test::writeTable(exchange, *table, {});
+    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(), {});
+
+    // The earlier run chooses the document; the next dialog is cancelled.
+    f.dialogs.files = {qpath(document)};
+    run == Run::Export ? f.form->onExportClicked() : f.form->onImportClicked();
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    lantrevo::test::writeFile(exchange / "DIASHORAST.DBF", "the timetabler's days");
+    const lantrevo::test::FileSnapshot before = lantrevo::test::snapshotFiles(f.dir.path());
+    f.dialogs.messages.clear();
+
+    run == Run::Export ? f.form->onExportClicked() : f.form->onImportClicked();
+    QCOMPARE(f.dialogs.lastFile, qpath(document));
+    QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(lantrevo::test::snapshotFiles(f.dir.path()) == before);
+    QCOMPARE(f.form->session().transformStatus, 1);
+}
+
+// Another run holds the document (here one in this process; the command
+// line's refusal is covered by the CLI tests): the error box names it.
+void MainWindowTest::documentInUseByAnotherRunIsRefused() {
+    Fixture f({});
+    f.form->session().exchangeOverride = f.dir.path();
+    const std::filesystem::path document = f.dir / "saga.xml";
+    const std::string text = "<?xml version=\"1.0\"?>\n<document/>\n";
+    lantrevo::test::writeFile(document, text);
+    const lantrevo::DocumentLock otherRun(document);
+    for (const Run run : {Run::Export, Run::Import}) {
+        f.dialogs.files = {qpath(document)};
+        f.dialogs.errors.clear();
+        run == Run::Export ? f.form->onExportClicked() : f.form->onImportClicked();
+        QCOMPARE(f.dialogs.errors,
+                 QStringList{"El archivo '" + qpath(document) + "' está en uso por otra conversión."});
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(lantrevo::test::readFile(document), text);
+        QVERIFY(!std::filesystem::exists(f.dir / "ASIGNOMT.DBF"));
+    }
 }
 
 void MainWindowTest::failedRunKeepsTheWindowAndRestoresTheCursor() {

@@ -1,7 +1,9 @@
 // Golden tests of lantrevo-cli: what it wrote, what it printed and its exit
 // status, and that a failing run leaves the document and tables as they were.
 #include "DbfDump.h"
+#include "ImportRun.h"
 #include "Process.h"
+#include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
 #include "TempDir.h"
 
@@ -120,6 +122,51 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+// A frontend whose run stops at its final message, where it does what the
+// test gives it: the run still holds its document there.
+class AtTheEnd : public test::ScriptedFrontend {
+public:
+    std::function<void()> meanwhile;
+    void showMessage(const std::string& text) override {
+        ScriptedFrontend::showMessage(text);
+        if (meanwhile) meanwhile();
+    }
+};
+
+// The window's import has renamed its new document into place and waits at
+// "Proceso finalizado"; the command line, started then on the same document,
+// must not slip in on the new file.
+TEST_F(CliFixture, ARunOnTheSameDocumentInAnotherProcessIsRefused) {
+    ASSERT_EQ(cli({"export", document.string(), "--quiet"}).exitStatus, 0);
+    test::placeLessons(exchange);
+    const std::string original = readFile(document);
+
+    Session session;
+    session.exchangeOverride = exchange;
+    AtTheEnd frontend;
+    frontend.nextFile = document.string();
+    bool checked = false;
+    frontend.meanwhile = [&] {
+        const std::string saved = readFile(document);
+        ASSERT_NE(saved, original) << "the import had not saved yet";
+        const auto before = snapshot();
+        for (const char* verb : {"export", "import"}) {
+            SCOPED_TRACE(verb);
+            const ProcessResult r = cli({verb, document.string()});
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "El archivo '" + document.string() + "' está en uso por otra conversión.\n");
+            EXPECT_EQ(snapshot(), before);
+        }
+        checked = true;
+    };
+    ASSERT_TRUE(runImport(session, frontend).completed);
+    EXPECT_TRUE(checked);
+
+    // Once the run has ended, the document is free again.
+    EXPECT_EQ(cli({"import", document.string(), "--quiet"}).exitStatus, 0);
 }
 
 TEST_F(CliFixture, HelpAndVersion) {

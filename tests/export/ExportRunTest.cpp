@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ const char* const kTables[] = {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT",
 struct ExportFixture : ::testing::Test {
     TempDir tmp;
     std::filesystem::path exchange = tmp / "MTEMP";
+    // A copy: a run holds its document for itself, and the tests run in
+    // parallel processes.
+    std::string school = (tmp / "school.xml").string();
     Session session;
     ScriptedFrontend frontend;
 
     ExportFixture() {
         std::filesystem::create_directory(exchange);
+        std::filesystem::copy_file(kSchool, school);
         session.exchangeOverride = exchange;
     }
     ExportReport exportFile(const std::string& path) {
@@ -42,7 +47,7 @@ struct ExportFixture : ::testing::Test {
 };
 
 TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
-    const ExportReport report = exportFile(kSchool);
+    const ExportReport report = exportFile(school);
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
     EXPECT_EQ(session.transformStatus, 1);
@@ -96,7 +101,7 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
 }
 
 TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
-    exportFile(kSchool);
+    exportFile(school);
     // The timetabler has filled DIASHORAST, written under another letter case.
     std::filesystem::rename(exchange / "DIASHORAST.DBF", exchange / "diashorast.dbf");
     test::writeFile(exchange / "ASIGNOMT.MDX", "old index");
@@ -108,25 +113,15 @@ TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
         t.post();
         t.close();
     }
-    exportFile(kSchool);
+    exportFile(school);
     EXPECT_FALSE(std::filesystem::exists(exchange / "diashorast.dbf"));
     EXPECT_FALSE(std::filesystem::exists(exchange / "ASIGNOMT.MDX"));
     EXPECT_TRUE(dumpWithDbfread(exchange / "DIASHORAST.DBF").empty());
     EXPECT_EQ(snapshot().size(), 6u);
 }
 
-TEST_F(ExportFixture, DocumentWithAnotherRootGivesEmptyTables) {
-    test::writeFile(tmp / "other.xml", "<escuela><subjects><subject id='1' name='x'/></subjects></escuela>");
-    exportFile((tmp / "other.xml").string());
-    EXPECT_EQ(session.transformStatus, 1);
-    for (const char* t : kTables) {
-        SCOPED_TRACE(t);
-        EXPECT_TRUE(dumpWithDbfread(exchange / (std::string(t) + ".DBF")).empty());
-    }
-}
-
 TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
-    exportFile(kSchool);
+    exportFile(school);
     const auto before = snapshot();
     test::writeFile(tmp / "broken.xml", "<document>\n<subjects>\n</document>\n");
 
@@ -145,7 +140,7 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
     EXPECT_EQ(snapshot(), before);
 
     session.exchangeOverride = tmp / "missing";
-    frontend.nextFile = kSchool;
+    frontend.nextFile = school;
     try {
         runExport(session, frontend);
         FAIL() << "a missing exchange directory must stop the run";
@@ -157,13 +152,13 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
 }
 
 TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
-    exportFile(kSchool);
+    exportFile(school);
     {
         Table holder(exchange, "GRUPOST", Table::Access::Exclusive);
         holder.open();
         session.transformStatus = 5;
         try {
-            exportFile(kSchool);
+            exportFile(school);
             FAIL() << "a held table must stop the export";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find("GRUPOST"), std::string::npos) << e.what();
@@ -172,7 +167,7 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
         EXPECT_EQ(frontend.busyDepth, 0);
     }
     // Nothing of the failed run stays open: the next run in this process works.
-    exportFile(kSchool);
+    exportFile(school);
     EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
 }
@@ -198,41 +193,65 @@ TEST_F(ExportFixture, ABuilderThatFailsLeavesNoHalfFilledTable) {
     EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF").size(), 2u);
 }
 
+// No file: a cancelled dialog, in a fresh process or after a run that chose
+// one, or a chosen file that does not exist. Nothing is converted; the
+// timetabler's filled DIASHORAST of the earlier run survives.
 TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
     struct Case {
         const char* what;
+        std::optional<std::string> earlierRun;  // the file an earlier run chose
+        std::optional<std::string> answer;      // the dialog's answer; nothing: cancel
         std::int32_t launchArgCount;
         std::int32_t statusBefore, statusAfter;
         int closes;
     } cases[] = {
-        {"standalone keeps the status", 0, 1, 1, 0},
-        {"host-started sets -1 and closes", 2, 0, -1, 1},
+        {"fresh process, cancel, standalone", {}, {}, 0, 1, 1, 0},
+        {"fresh process, cancel, host-started", {}, {}, 2, 0, -1, 1},
+        {"cancel after a run, standalone", school, {}, 0, 1, 1, 0},
+        {"cancel after a run, host-started", school, {}, 2, 1, -1, 1},
+        {"missing file, host-started", {}, (tmp / "nowhere.xml").string(), 2, 0, -1, 1},
+        {"empty answer, host-started", school, std::string(), 2, 1, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(exchange))
+            std::filesystem::remove(entry.path());
         Session s;
         s.exchangeOverride = exchange;
+        ScriptedFrontend f;
+        if (c.earlierRun) {
+            f.nextFile = *c.earlierRun;
+            ASSERT_TRUE(runExport(s, f).completed);
+            // The timetabler has generated its timetable since.
+            test::writeFile(exchange / "DIASHORAST.DBF", "the timetabler's days");
+            f.messages.clear();
+            f.closeCalls = 0;
+            f.busyCalls = 0;
+        }
+        const test::FileSnapshot before = snapshot();
         s.launchArgCount = c.launchArgCount;
         s.transformStatus = c.statusBefore;
-        ScriptedFrontend f;
-        f.nextFile = std::nullopt;  // cancelled in a fresh process: no path at all
+        f.nextFile = c.answer;
         EXPECT_FALSE(runExport(s, f).completed);
         EXPECT_EQ(f.messages, Rows{"No existe archivo"});
         EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
-        EXPECT_TRUE(std::filesystem::is_empty(exchange));
+        EXPECT_EQ(f.busyCalls, 0);
+        EXPECT_EQ(snapshot(), before);
     }
-    // Cancelling after a run converts the file chosen then.
-    exportFile(kSchool);
+}
+
+// The dialog opens on the file chosen last, even after a cancel.
+TEST_F(ExportFixture, CancelKeepsTheLastChoiceForTheDialog) {
+    exportFile(school);
     frontend.nextFile = std::nullopt;
-    frontend.messages.clear();
-    EXPECT_TRUE(runExport(session, frontend).completed);
-    EXPECT_EQ(session.documentPath, kSchool);
+    EXPECT_FALSE(runExport(session, frontend).completed);
+    EXPECT_EQ(session.documentPath, school);
 }
 
 TEST_F(ExportFixture, HostStartedRunClosesAfterTheMessage) {
     session.launchArgCount = 2;
-    exportFile(kSchool);
+    exportFile(school);
     EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
     EXPECT_EQ(frontend.closeCalls, 1);

@@ -3,6 +3,7 @@
 // valid table refused with a message that names them.
 #include "DbfFile.h"
 #include "FormatError.h"
+#include "RequiredInCi.h"
 #include "Table.h"
 #include "TempDir.h"
 
@@ -130,7 +131,7 @@ std::string todayBytes() {
 // --- Interoperability ---
 
 TEST(DbfFileTest, ReadsTableWrittenByShapelib) {
-    if (!hasProgram("dbfcreate") || !hasProgram("dbfadd")) GTEST_SKIP() << "shapelib tools missing";
+    if (!hasProgram("dbfcreate") || !hasProgram("dbfadd")) LANTREVO_GTEST_MISSING("shapelib tools missing");
     TempDir dir;
     const std::string base = (dir / "t").string();
     ASSERT_EQ(std::system(("dbfcreate '" + base + "' -s NOMBRE 12 -n HORAS 10 2 -n DIA 4 0 && "
@@ -165,7 +166,7 @@ TEST(DbfFileTest, ReadsTableWrittenByShapelib) {
 
 TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
     if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "/usr/bin/python3 has no dbfread";
+        LANTREVO_GTEST_MISSING("/usr/bin/python3 has no dbfread");
     TempDir dir;
     const std::string before = todayBytes();
     {
@@ -219,7 +220,7 @@ TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
               "[\"\\u00d1\", -3, -1234.5, \"1111111111111\"]\n"
               "[\"\", null, null, \"\"]\n");
 
-    if (!hasProgram("dbfdump")) return;
+    if (!hasProgram("dbfdump")) LANTREVO_GTEST_MISSING("shapelib's dbfdump missing");
     EXPECT_EQ(run("dbfdump -r '" + (dir / "ASIGT.DBF").string() + "' | sed -n 2p"),
               "MAT1  7           2.500000             11                   \n");
 }

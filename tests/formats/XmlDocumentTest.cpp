@@ -2,6 +2,7 @@
 // the atomic save.
 #include "Error.h"
 #include "FormatError.h"
+#include "RequiredInCi.h"
 #include "SagaDocument.h"
 #include "TempDir.h"
 #include "XmlDocument.h"
@@ -368,7 +369,7 @@ TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
         saveSagaDocument(*doc, file);
     });
-    if (result.exitCode == 77) GTEST_SKIP() << "cannot drop root privileges here";
+    if (result.exitCode == 77) LANTREVO_GTEST_MISSING("cannot drop root privileges here");
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.message,
               "No se puede guardar el archivo '" + file.string() + "': Permission denied");

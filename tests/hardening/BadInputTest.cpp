@@ -2,6 +2,7 @@
 // user reads and the proof that nothing changed: the document byte for byte
 // and every file of the exchange directory. Then the odd inputs that are no
 // error, and the host's INI file with unusual line ends.
+#include "ChildProcess.h"
 #include "Error.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct School {
     fs::path document = tmp / "saga.xml";
     Session session;
     test::ScriptedFrontend frontend;
+    // Another process's run on the same document, while the case runs.
+    std::unique_ptr<test::HeldByAnotherProcess> otherRun;
 
     School() {
         fs::create_directory(exchange);
@@ -78,6 +82,36 @@ struct School {
         writeFile(table(name), bytes);
     }
 };
+
+// A frontend whose run stops at its final message until released.
+class PausedAtTheEnd : public test::ScriptedFrontend {
+public:
+    explicit PausedAtTheEnd(const std::function<void()>& wait) : wait_(wait) {}
+    void showMessage(const std::string& text) override {
+        ScriptedFrontend::showMessage(text);
+        wait_();
+    }
+
+private:
+    std::function<void()> wait_;
+};
+
+// Another process runs the same document and stays at "Proceso finalizado":
+// an import has by then renamed its new document over the old one.
+void runElsewhereAndStayAtTheEnd(School& s, bool exporting) {
+    s.otherRun = std::make_unique<test::HeldByAnotherProcess>([&s, exporting](const std::function<void()>& wait) {
+        Session session = s.session;
+        PausedAtTheEnd frontend(wait);
+        frontend.nextFile = s.document.string();
+        if (exporting) runExport(session, frontend);
+        else runImport(session, frontend);
+    });
+    if (!s.otherRun->holding()) throw std::runtime_error("the other run did not complete");
+}
+
+std::string inUse(const School& s) {
+    return "El archivo '" + s.document.string() + "' está en uso por otra conversión";
+}
 
 enum class Runs { Export, Import, Both };
 
@@ -141,8 +175,33 @@ const BadInput kBadInputs[] = {
      [](const School& s) {
          return xmlError(s, 1, "Excessive depth in document: 256 use XML_PARSE_HUGE option");
      }},
+    {"another root element", Runs::Both,
+     [](School& s) {
+         writeFile(s.document, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<escuela>\n"
+                               "  <subjects>\n    <subject id=\"s1\" name=\"Física\"/>\n  </subjects>\n"
+                               "</escuela>\n");
+     },
+     [](const School& s) {
+         return "El archivo '" + s.document.string() +
+                "' no es un documento de SAGA: su elemento raíz es 'escuela', no 'document'";
+     }},
+    {"a root element with a prefix", Runs::Both,
+     [](School& s) { writeFile(s.document, "<saga:document xmlns:saga=\"urn:saga\"/>\n"); },
+     [](const School& s) {
+         return "El archivo '" + s.document.string() +
+                "' no es un documento de SAGA: su elemento raíz es 'saga:document', no 'document'";
+     }},
+    {"document held by an export in another process", Runs::Both,
+     [](School& s) { runElsewhereAndStayAtTheEnd(s, true); }, inUse},
+    {"document held by an import in another process, after its save", Runs::Both,
+     [](School& s) { runElsewhereAndStayAtTheEnd(s, false); }, inUse},
 
     // ---- the timetabler's tables
+    {"DIASHORAST emptied by an export, SOLUC of an earlier timetable", Runs::Import,
+     [](School& s) { test::writeTable(s.exchange, kDayHours, {}); },
+     [](const School&) {
+         return std::string("La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane");
+     }},
     {"DIASHORAST truncated", Runs::Import,
      [](School& s) { s.patchTable("DIASHORAST", [](std::string& b) { b.resize(b.size() - 10); }); },
      [](const School& s) {
@@ -269,37 +328,6 @@ TEST(BadInputTest, RunningOutOfCodesNamesTheTable) {
     teachers.open();
     EXPECT_EQ(teachers.rowCount(), 0u);
     EXPECT_TRUE(readFile(school.document) == xml);
-}
-
-// A well-formed document whose root is not "document": the export finds
-// nothing and writes empty tables; the import still appends its time-tables
-// under that root.
-TEST(BadInputTest, DocumentWithAnotherRootIsNoError) {
-    School school;
-    const std::string other = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<escuela>\n"
-                              "  <subjects>\n    <subject id=\"s1\" name=\"Física\"/>\n  </subjects>\n"
-                              "</escuela>\n";
-    writeFile(school.document, other);
-
-    EXPECT_TRUE(runImport(school.session, school.frontend).completed);
-    const auto saved = XmlDocument::load(school.document);
-    const XmlNode root = saved->documentElement();
-    EXPECT_EQ(root.name(), "escuela");
-    std::vector<std::string> children;
-    for (const XmlNode& child : root.childNodes()) children.push_back(child.name());
-    EXPECT_EQ(children, (std::vector<std::string>{"subjects", "time-tables"}));
-    EXPECT_FALSE(root.selectNodes("time-tables/time-table/inputs/input").empty());
-
-    writeFile(school.document, other);
-    EXPECT_TRUE(runExport(school.session, school.frontend).completed);
-    for (const TableDef* def : {&kSubjects, &kTeachers, &kRooms, &kGroups, &kAssignments, &kDayHours}) {
-        SCOPED_TRACE(std::string(def->name));
-        Table table(school.exchange, std::string(def->name), Table::Access::Shared);
-        table.open();
-        EXPECT_EQ(table.rowCount(), 0u);
-    }
-    EXPECT_EQ(readFile(school.document), other);
-    EXPECT_EQ(school.session.transformStatus, 1);
 }
 
 // The host's INI file may come from any editor: the status key changes and

@@ -8,6 +8,7 @@
 #include "ExportRun.h"
 #include "FileLock.h"
 #include "ImportRun.h"
+#include "RequiredInCi.h"
 #include "SchoolGenerator.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
@@ -194,7 +195,7 @@ TEST_F(PermissionFixture, ImportRefusesAReadOnlyDocument) {
     giveTo(document, 0444);
 
     const std::string message = asNobody([&] { importDocument(); });
-    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() +
                            "': el archivo es de solo lectura");
     EXPECT_TRUE(readFile(document) == original) << "changed";
@@ -217,7 +218,7 @@ TEST_F(PermissionFixture, ImportIntoADirectoryItCannotWriteLeavesTheDocument) {
     giveTo(locked, 0555);
 
     const std::string message = asNobody([&] { importDocument(); });
-    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     // The new document is written beside the old one first, which the
     // directory does not allow.
     EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': Permission denied");
@@ -233,7 +234,7 @@ TEST_F(PermissionFixture, ExportIntoAnExchangeDirectoryItCannotWriteChangesNothi
     giveTo(exchange, 0555);
 
     const std::string message = asNobody([&] { exportDocument(); });
-    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     EXPECT_EQ(message, "No se puede crear la tabla ASIGNOMT: no se puede escribir '" +
                            (exchange / "ASIGNOMT.DBF").string() + "': Permission denied");
     EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
@@ -288,7 +289,7 @@ TEST_F(PermissionFixture, UnreadableInputsStopTheRunsBeforeAnythingChanges) {
         SCOPED_TRACE(exporting ? "export" : "import");
         const std::string message =
             asNobody([&] { exporting ? (void)exportDocument() : (void)importDocument(); });
-        if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+        if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
         EXPECT_EQ(message, "No se puede leer el archivo '" + document.string() + "'");
         EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,22 +258,67 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
     EXPECT_TRUE(importDocument().completed);
 }
 
-TEST_F(ImportFixture, MissingFileStatuses) {
+// No file: a cancelled dialog, in a fresh process or after a run that chose
+// the document, or a chosen file that does not exist. The document is not
+// rewritten.
+TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
+    writeDayHours({{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
     struct Case {
+        const char* what;
+        bool earlierRun;
+        std::optional<std::string> answer;  // nothing: cancel
         std::int32_t launchArgCount, statusBefore, statusAfter;
         int closes;
-    } cases[] = {{0, 1, 1, 0}, {2, 1, 0, 1}};
+    } cases[] = {
+        {"fresh process, cancel, standalone", false, {}, 0, 1, 1, 0},
+        {"fresh process, cancel, host-started", false, {}, 2, 1, 0, 1},
+        {"cancel after a run, standalone", true, {}, 0, 5, 5, 0},
+        {"cancel after a run, host-started", true, {}, 2, 1, 0, 1},
+        {"missing file, host-started", false, (tmp / "nowhere.xml").string(), 2, 1, 0, 1},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Session s;
+        s.exchangeOverride = exchange;
+        ScriptedFrontend f;
+        if (c.earlierRun) {
+            f.nextFile = document.string();
+            ASSERT_TRUE(runImport(s, f).completed);
+            f.messages.clear();
+            f.closeCalls = 0;
+            f.busyCalls = 0;
+            // The timetabler has run again since; its new answer is not
+            // imported without the person choosing the document.
+            writeSolution({{"2BC", "JP", "FIS", "AR1", "2", "3", "1"}});
+        }
+        const std::string before = test::readFile(document);
         s.launchArgCount = c.launchArgCount;
         s.transformStatus = c.statusBefore;
-        ScriptedFrontend f;
-        f.nextFile = (tmp / "nowhere.xml").string();
+        f.nextFile = c.answer;
         EXPECT_FALSE(runImport(s, f).completed);
         EXPECT_EQ(f.messages, Lines{"No existe archivo"});
         EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
+        EXPECT_EQ(f.busyCalls, 0);
+        EXPECT_EQ(test::readFile(document), before);
     }
+}
+
+// Lessons without a day wait for no timetable: with DIASHORAST empty they
+// import as an empty days list and no inputs.
+TEST_F(ImportFixture, EmptyDayHoursWithOnlyUnplacedLessonsIsNoError) {
+    writeDayHours({});
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "0", "1", "1"}, {"2BC", "JP", "FIS", "AR1", "0", "3", "1"}});
+    const ImportReport report = importDocument();
+    ASSERT_TRUE(report.completed);
+    EXPECT_EQ(report.days, 0u);
+    EXPECT_EQ(report.inputs, 0u);
+    const Lines saved = savedTimeTables();
+    ASSERT_GE(saved.size(), 4u);
+    EXPECT_EQ(saved[2], "    days");
+    EXPECT_EQ(saved[3], "    groups");
+    EXPECT_EQ(saved.back(), "    inputs");
 }
 
 }  // namespace
