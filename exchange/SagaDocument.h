@@ -8,8 +8,11 @@
 
 namespace lantrevo {
 
-// Throws Error: "Error al leer el archivo XML '<path>', línea N: <detail>"
-// for a document that is not well-formed, or the file that cannot be read.
+// Throws Error: "El archivo '<path>' no es un documento XML válido (línea N):
+// <detail>" for a document that is not well-formed; for bytes that are not in
+// the declared encoding, a message that names the encoding they probably are
+// in, with the line and the parser's detail; "No se puede leer el archivo
+// '<path>'" for a file that cannot be read.
 std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
 
 // Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is
