@@ -215,7 +215,7 @@ void MainWindow::takeHostHandOff() {
     if (host == WindowPresence::Unknown && *handle != 0) {
         // The handle cannot be looked at here, let alone embedded in. The
         // host still gets its verb run and its status file.
-        qWarning("lantrevo: this platform cannot embed in window %s; the window stays on its own",
+        qWarning("lantrevo: aquí no se puede incrustar la ventana en la ventana %s; queda aparte",
                  qPrintable(argument));
     }
     // Handle 0 names no window: no parent, but host-started in every other way.

@@ -226,8 +226,8 @@ void MainWindowTest::handleArgument() {
     QFETCH(bool, accepted);
     if (accepted)
         QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable("lantrevo: this platform cannot embed in window " + handle +
-                                        "; the window stays on its own"));
+                             qPrintable("lantrevo: aquí no se puede incrustar la ventana en la ventana " +
+                                        handle + "; queda aparte"));
     Fixture f({"nada", handle});
     if (accepted) {
         QVERIFY(f.dialogs.errors.isEmpty());
