@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace lantrevo {
 
@@ -36,15 +37,21 @@ bool isDirectory(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
+// By name, but symbolic links after the directories they may lead to, so
+// that a prefix is named by its own path.
 std::vector<fs::path> entriesStartingWith(const fs::path& directory, std::string_view namePrefix) {
-    std::vector<fs::path> entries;
+    std::vector<std::pair<bool, fs::path>> entries;
     std::error_code ec;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.compare(0, namePrefix.size(), namePrefix) == 0) entries.push_back(it->path());
+        std::error_code linkError;
+        if (name.compare(0, namePrefix.size(), namePrefix) == 0)
+            entries.emplace_back(it->is_symlink(linkError), it->path());
     }
     std::sort(entries.begin(), entries.end());
-    return entries;
+    std::vector<fs::path> paths;
+    for (auto& entry : entries) paths.push_back(std::move(entry.second));
+    return paths;
 }
 
 }  // namespace
