@@ -5,10 +5,12 @@
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -107,6 +109,7 @@ private slots:
     void helpOpensTheHelpFileOrTheGuide_data();
     void helpOpensTheHelpFileOrTheGuide();
     void helpWithoutAViewerSaysWhereTheGuideIs();
+    void theGuideIsFoundBesideTheProgram();
     void runWithoutDriveCLetsThePersonChooseIt();
     void errorTextFullStop_data();
     void errorTextFullStop();
@@ -379,6 +382,17 @@ void MainWindowTest::helpWithoutAViewerSaysWhereTheGuideIs() {
     QCOMPARE(f.dialogs.errors, QStringList{"No se puede abrir la guía de uso: el escritorio no tiene ningún "
                                            "navegador para mostrarla. Ábrala con uno: '" +
                                            qpath(f.dir / "index.html") + "'"});
+}
+
+// The build tree holds the guide where an installed prefix does, so that
+// the program finds it from either.
+void MainWindowTest::theGuideIsFoundBesideTheProgram() {
+    const QFileInfo expected(QStringLiteral(LANTREVO_BIN_DIR "/../share/lantrevo/guia/index.html"));
+    QVERIFY(expected.isFile());
+    QCOMPARE(lantrevo::findUserGuide(), expected.canonicalFilePath());
+    Fixture f({});
+    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected.canonicalFilePath())});
 }
 
 // Without variables, a run that finds no drive C offers a folder dialog; the
