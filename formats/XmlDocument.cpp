@@ -296,7 +296,8 @@ void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
         return;
     // A file that does not even start like XML (an image, a spreadsheet) is
     // no document in another encoding.
-    const std::string_view start = trim(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0), " \t\r\n");
+    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view start = trim(bytes.substr(bom), " \t\r\n");
     if (start.empty() || start.front() != '<') return;
     const std::optional<std::string> declared = declaredXmlEncoding(bytes);
     const std::string encoding = declared.value_or("UTF-8");
@@ -480,10 +481,13 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
     // turn every accented letter into two.
     const std::optional<std::string> declared = declaredXmlEncoding(xmlText);
     if (declared && isEightBitWestern(*declared)) {
-        if (const auto at = firstUtf8Character(xmlText))
+        if (const auto at = firstUtf8Character(xmlText)) {
+            const auto lead = static_cast<unsigned char>(xmlText[*at]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
             throw XmlEncodingError(lineOfOffset(xmlText, *at),
-                                   "los bytes " + bytesAt(xmlText, *at, 2) + " forman un carácter UTF-8",
+                                   "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8",
                                    declared, "UTF-8", true);
+        }
     }
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
 }
