@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -22,8 +23,7 @@ std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString&
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
-    if (!lastFile.isEmpty()) {
-        const QFileInfo last(lastFile);
+    if (const QFileInfo last(lastFile); !lastFile.isEmpty() && last.absoluteDir().exists()) {
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
@@ -31,6 +31,18 @@ std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString&
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front();
+}
+
+std::optional<QString> WidgetDialogs::chooseDirectory(QWidget* parent, const QString& title,
+                                                      const QString& directory) {
+    QFileDialog dialog(parent, title, directory);
+    dialog.setObjectName(QStringLiteral("DirectoryDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.front();
 }
 
 void WidgetDialogs::message(QWidget* parent, const QString& text) {

@@ -15,9 +15,14 @@ public:
     virtual ~Dialogs() = default;
 
     // The file dialog "Archivo XML", opened in directory, or on lastFile when
-    // one was chosen before. Nothing when the person cancels.
+    // one was chosen before and its directory is still there. Nothing when
+    // the person cancels.
     virtual std::optional<QString> chooseFile(QWidget* parent, const QString& directory,
                                               const QString& lastFile) = 0;
+    // A folder dialog with title, opened in directory. Nothing when the
+    // person cancels.
+    virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                                   const QString& directory) = 0;
     // The plain message box; returns once it has been dismissed.
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The error box; text is shown as given.
@@ -29,6 +34,8 @@ class WidgetDialogs : public Dialogs {
 public:
     std::optional<QString> chooseFile(QWidget* parent, const QString& directory,
                                       const QString& lastFile) override;
+    std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
+                                           const QString& directory) override;
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
 };

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DriveCSetting.h"
 #include "DriveMapping.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
@@ -10,10 +11,12 @@
 #include "StatusFile.h"
 #include "Text.h"
 #include "UserDecimalSeparator.h"
+#include "UserGuide.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -28,6 +31,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace lantrevo {
 
@@ -90,6 +95,24 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 constexpr int kHostWatchMs = 500;
 
+bool isDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// C:\MTEMP\SAGA when it exists, otherwise the home directory. A directory
+// that does not exist would open the dialog at "/" with its last name typed
+// in the name box.
+QString fileDialogDirectory() {
+    try {
+        const std::filesystem::path saga = mapWindowsPath(kDialogInitialDir);
+        if (isDirectory(saga)) return QFile::decodeName(saga.c_str());
+    } catch (const std::exception&) {
+        // No drive C: the run says so when it needs the exchange directory.
+    }
+    return QDir::homePath();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
@@ -98,6 +121,7 @@ MainWindow::MainWindow(const QStringList& arguments, const QString& statusFile, 
       arguments_(arguments),
       statusFile_(statusFile),
       helpFile_(helpFile),
+      userGuide_(findUserGuide()),
       dialogs_(dialogs ? dialogs : &widgetDialogs_) {
     substituteWindowsFonts();
     session_.decimalSeparator = userDecimalSeparator();
@@ -193,7 +217,7 @@ void MainWindow::takeHostHandOff() {
     if (host == WindowPresence::Unknown && *handle != 0) {
         // The handle cannot be looked at here, let alone embedded in. The
         // host still gets its verb run and its status file.
-        qWarning("lantrevo: this platform cannot embed in window %s; the window stays on its own",
+        qWarning("lantrevo: aquí no se puede incrustar la ventana en la ventana %s; queda aparte",
                  qPrintable(argument));
     }
     // Handle 0 names no window: no parent, but host-started in every other way.
@@ -253,24 +277,57 @@ void MainWindow::onImportClicked() {
 void MainWindow::runGuarded(const std::function<void()>& run) {
     try {
         run();
+    } catch (const DriveCNotFound& e) {
+        // A person who started the tool from the menu can set no variable:
+        // the window takes drive C from them, when the setting decides it.
+        if (!driveCSettingTakesEffect()) {
+            showError(e.what());
+            return;
+        }
+        showError(std::string(e.what()) + "\nAl cerrar este mensaje puede elegirla aquí mismo.");
+        chooseDriveC();
     } catch (const std::exception& e) {
         showError(e.what());
     }
 }
 
+void MainWindow::chooseDriveC() {
+    const std::optional<QString> chosen = dialogs_->chooseDirectory(
+        this, QStringLiteral("Unidad C de Wine: la carpeta drive_c que tiene MTEMP"), QDir::homePath());
+    if (!chosen) return;
+    const std::filesystem::path driveC = driveCIn(QFile::encodeName(*chosen).toStdString());
+    try {
+        saveDriveCSetting(driveC);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    const bool hasExchange = isDirectory(mapWindowsPath(kExchangeDir, driveC));
+    showMessage("Unidad C guardada: '" + driveC.string() + "'" +
+                (hasExchange ? "" : "; todavía no tiene MTEMP"));
+}
+
+// SAGA.chm beside the program when the desktop opens it, otherwise the user
+// guide; a person who pressed F1 is told when neither opens.
 void MainWindow::openHelp() {
     const QFileInfo help(helpFile_);
     const std::optional<std::filesystem::path> found =
         findIgnoringCase(QFile::encodeName(help.absolutePath()).toStdString(),
                          QFile::encodeName(help.fileName()).toStdString());
-    if (!found) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(found->c_str())));
+    if (found && QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(found->c_str())))) return;
+    if (userGuide_.isEmpty() || !QFileInfo(userGuide_).isFile()) {
+        showError("No se encuentra la ayuda: ni " + help.fileName().toStdString() +
+                  " junto al programa ni la guía de uso de Lantrevo, que se instala con él");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(userGuide_)))
+        showError("No se puede abrir la guía de uso: el escritorio no tiene ningún navegador para "
+                  "mostrarla. Ábrala con uno: '" + userGuide_.toStdString() + "'");
 }
 
 std::optional<std::string> MainWindow::chooseXmlFile() {
-    const QString directory = QFile::decodeName(mapWindowsPath(kDialogInitialDir).c_str());
     const std::optional<QString> chosen =
-        dialogs_->chooseFile(this, directory, QFile::decodeName(session_.documentPath.c_str()));
+        dialogs_->chooseFile(this, fileDialogDirectory(), QFile::decodeName(session_.documentPath.c_str()));
     if (!chosen) return std::nullopt;
     return QFile::encodeName(*chosen).toStdString();
 }

@@ -43,6 +43,10 @@ public:
     void onExportClicked();
     void onImportClicked();
 
+    // The user guide that help opens when there is no help file; found
+    // beside the program at first (findUserGuide).
+    void setUserGuide(const QString& guide) { userGuide_ = guide; }
+
     std::optional<std::string> chooseXmlFile() override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -69,10 +73,12 @@ private:
     void centre();
     void openHelp();
     void runGuarded(const std::function<void()>& run);
+    void chooseDriveC();
 
     QStringList arguments_;
     QString statusFile_;
     QString helpFile_;
+    QString userGuide_;
     WidgetDialogs widgetDialogs_;
     Dialogs* dialogs_;
     Session session_;

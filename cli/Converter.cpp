@@ -1,5 +1,8 @@
 #include "Converter.h"
 
+#include "CommandLine.h"
+#include "Configure.h"
+#include "DriveMapping.h"
 #include "ExportRun.h"
 #include "ImportRun.h"
 #include "RunSteps.h"
@@ -15,110 +18,87 @@ namespace lantrevo {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lantrevo-cli export SAGA.xml [--exchange DIR] [--quiet]\n"
-    "       lantrevo-cli import SAGA.xml [--exchange DIR] [--quiet]\n"
-    "       lantrevo-cli --help | --version\n";
+    "Uso: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
+    "     lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
+    "     lantrevo-cli configurar [--unidad-c RUTA]\n"
+    "     lantrevo-cli --help | --version\n";
 
 constexpr const char* kHelp =
-    "Converts school data between a SAGA document and the timetabler's exchange tables.\n"
+    "Convierte los datos de un centro entre un documento de SAGA y las tablas de\n"
+    "intercambio del programa de horarios Merivane, como la ventana de Lantrevo.\n"
     "\n"
-    "  export SAGA.xml   write ASIGNOMT, PROFT, AULAT, GRUPOST, ASIGT and DIASHORAST\n"
-    "                    from the document into the exchange directory\n"
-    "  import SAGA.xml   read the timetabler's solution (DIASHORAST, SOLUC and the\n"
-    "                    catalogue tables) and replace the document's time-tables\n"
+    "Órdenes (en mayúsculas o minúsculas; también export e import):\n"
+    "  exportar DOCUMENTO   escribe ASIGNOMT, PROFT, AULAT, GRUPOST, ASIGT y\n"
+    "                       DIASHORAST en el directorio de intercambio a partir\n"
+    "                       del documento de SAGA\n"
+    "  importar DOCUMENTO   lee la solución del horario (DIASHORAST, SOLUC y las\n"
+    "                       tablas de catálogo) y sustituye el horario\n"
+    "                       (time-tables) del documento\n"
+    "  configurar           muestra dónde están la unidad C y C:\\MTEMP\n"
+    "  configurar --unidad-c RUTA\n"
+    "                       guarda RUTA (la carpeta drive_c de Wine que tiene\n"
+    "                       MTEMP) como unidad C para la ventana y esta orden;\n"
+    "                       una RUTA vacía ('') olvida la guardada\n"
     "\n"
-    "Options:\n"
-    "  --exchange DIR    use DIR as the exchange directory instead of C:\\MTEMP\n"
-    "  --quiet           print nothing on success\n"
-    "  --help            show this help\n"
-    "  --version         show the version\n"
+    "Opciones:\n"
+    "  --exchange DIR       usa DIR como directorio de intercambio en lugar de\n"
+    "                       C:\\MTEMP; también vale una ruta de Windows (C:\\...)\n"
+    "  --quiet              no escribe nada cuando todo va bien\n"
+    "  -h, --help           muestra esta ayuda y termina\n"
+    "  -V, --version        muestra la versión y termina\n"
     "\n"
-    "C:\\MTEMP is found below the directory that stands for drive C:\n"
-    "$LANTREVO_DRIVE_C, else $WINEPREFIX/drive_c, else ~/.wine/drive_c.\n"
+    "Dónde está C:\\MTEMP: bajo la carpeta que hace de unidad C, que es la\n"
+    "primera de: $LANTREVO_DRIVE_C; $WINEPREFIX/drive_c; la unidad C guardada con\n"
+    "'configurar' (en ~/.config/lantrevo/lantrevo.conf); la única unidad C de Wine\n"
+    "con MTEMP entre ~/.wine*, ~/.local/share/wineprefixes, PlayOnLinux, Bottles,\n"
+    "CrossOver y ~/Games (Lutris).\n"
     "\n"
-    "Exit status: 0 done, 1 failed (the message is on stderr), 2 usage error,\n"
-    "3 the document does not exist (nothing was touched).\n";
+    "Estado de salida:\n"
+    "  0  terminado\n"
+    "  1  error (el mensaje está en la salida de errores)\n"
+    "  2  error de uso\n"
+    "  3  no existe el documento (no se ha tocado nada)\n";
 
-struct Options {
-    std::string verb;
-    std::string document;
-    std::optional<std::string> exchange;
-    bool quiet = false;
-};
-
-// Nothing when the arguments make no valid command line.
-std::optional<Options> parse(const std::vector<std::string>& args) {
-    Options o;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "--exchange") {
-            if (i + 1 >= args.size() || o.exchange) return std::nullopt;
-            o.exchange = args[++i];
-        } else if (a.rfind("--exchange=", 0) == 0) {
-            if (o.exchange) return std::nullopt;
-            o.exchange = a.substr(11);
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return std::nullopt;
-        } else {
-            positional.push_back(a);
-        }
-    }
-    if (positional.size() != 2 || (positional[0] != "export" && positional[0] != "import"))
-        return std::nullopt;
-    if (o.exchange && o.exchange->empty()) return std::nullopt;
-    o.verb = positional[0];
-    o.document = positional[1];
-    return o;
-}
+constexpr const char* kTryHelp = "Pruebe 'lantrevo-cli --help' para más información.\n";
 
 void printExport(const ExportReport& report, std::ostream& out) {
     for (const TableCount& t : report.tables) {
         char line[64];
-        std::snprintf(line, sizeof line, "%-10s %8zu rows\n", t.table.c_str(), t.rows);
+        std::snprintf(line, sizeof line, "%-10s %8zu filas\n", t.table.c_str(), t.rows);
         out << line;
     }
 }
 
 void printImport(const ImportReport& r, std::ostream& out) {
-    out << "days        " << r.days << "\nintervals   " << r.intervals << "\ngroups      "
-        << r.groups << "\nmembers     " << r.members << "\nactivities  " << r.activities
-        << "\ninputs      " << r.inputs << "\n";
+    out << "días        " << r.days << "\nintervalos  " << r.intervals << "\ngrupos      " << r.groups
+        << "\nmiembros    " << r.members << "\nactividades " << r.activities << "\nentradas    "
+        << r.inputs << "\n";
 }
 
-}  // namespace
+int usageError(const std::string& what, std::ostream& err) {
+    err << "lantrevo-cli: " << what << '\n' << kTryHelp;
+    return kExitUsage;
+}
 
-int runConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && args[0] == "--help") {
-        out << kUsage << '\n' << kHelp;
-        return kExitDone;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        out << "lantrevo-cli " << LANTREVO_VERSION << '\n';
-        return kExitDone;
-    }
-    const auto options = parse(args);
-    if (!options) {
-        err << kUsage;
-        return kExitUsage;
-    }
-
+int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
     Session session;
     session.decimalSeparator = userDecimalSeparator();
-    if (options->exchange) session.exchangeOverride = *options->exchange;
-    TerminalFrontend frontend(options->document, err);
+    TerminalFrontend frontend(line.document, err);
     try {
+        // A Windows path names a directory below drive C, as the tool's own paths do.
+        if (line.exchange) {
+            session.exchangeOverride = isWindowsPath(*line.exchange) ? mapWindowsPath(*line.exchange)
+                                                                     : std::filesystem::path(*line.exchange);
+        }
         bool completed = false;
-        if (options->verb == "export") {
+        if (line.action == CommandLine::Action::Export) {
             const ExportReport report = runExport(session, frontend);
             completed = report.completed;
-            if (completed && !options->quiet) printExport(report, out);
+            if (completed && !line.quiet) printExport(report, out);
         } else {
             const ImportReport report = runImport(session, frontend);
             completed = report.completed;
-            if (completed && !options->quiet) printImport(report, out);
+            if (completed && !line.quiet) printImport(report, out);
         }
         if (!completed) {
             err << kNoFileMessage << '\n';
@@ -129,6 +109,31 @@ int runConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         frontend.showError(e.what());
         return kExitFailed;
     }
+}
+
+}  // namespace
+
+int runConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CommandLine line;
+    try {
+        line = parseCommandLine(args);
+    } catch (const UsageError& e) {
+        return usageError(e.what(), err);
+    }
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        out << kUsage << '\n' << kHelp;
+        return kExitDone;
+    case CommandLine::Action::Version:
+        out << "lantrevo-cli " << LANTREVO_VERSION << '\n';
+        return kExitDone;
+    case CommandLine::Action::Configure:
+        return runConfigure(line.driveC, line.quiet, out, err);
+    case CommandLine::Action::Export:
+    case CommandLine::Action::Import:
+        break;
+    }
+    return convert(line, out, err);
 }
 
 }  // namespace lantrevo

@@ -1,15 +1,15 @@
 #include "DriveMapping.h"
 
 #include "CodePage.h"
-#include "Error.h"
+#include "DriveCSearch.h"
+#include "DriveCSetting.h"
+#include "ExchangeTables.h"
 #include "Text.h"
+#include "UserEnvironment.h"
 
-#include <cstdlib>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace lantrevo {
@@ -17,22 +17,6 @@ namespace lantrevo {
 namespace fs = std::filesystem;
 
 namespace {
-
-// An empty variable counts as unset: an empty root would silently turn into
-// the current directory.
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
-fs::path homeDirectory() {
-    if (auto home = environment("HOME")) return *home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return entry->pw_dir;
-    throw Error("No se encuentra el directorio personal para situar la unidad C: "
-                "defina LANTREVO_DRIVE_C");
-}
 
 // A file name on disk (UTF-8) as the tables' code page folds it; nothing when
 // the code page cannot hold it, and the name must then match exactly.
@@ -63,10 +47,84 @@ std::vector<std::string> components(std::string_view path) {
 
 }  // namespace
 
-fs::path driveCRoot() {
-    if (auto root = environment("LANTREVO_DRIVE_C")) return *root;
-    if (auto prefix = environment("WINEPREFIX")) return fs::path(*prefix) / "drive_c";
-    return homeDirectory() / ".wine" / "drive_c";
+DriveC locateDriveC() {
+    if (auto root = environmentValue("LANTREVO_DRIVE_C")) return {*root, DriveC::Source::Variable};
+    if (auto prefix = environmentValue("WINEPREFIX"))
+        return {fs::path(*prefix) / "drive_c", DriveC::Source::WinePrefix};
+    if (auto setting = readDriveCSetting()) return {*setting, DriveC::Source::Setting};
+
+    const DriveCSearch search = searchDriveC(homeDirectory());
+    if (search.withExchange.size() == 1) return {search.withExchange.front(), DriveC::Source::Search};
+    std::string message;
+    if (search.withExchange.empty()) {
+        message = "No se encuentra el directorio de intercambio " + std::string(kExchangeDir) +
+                  ": ninguna unidad C de Wine lo tiene. Se ha buscado en:\n";
+        for (const std::string& place : search.places) message += "  " + place + "\n";
+        if (!search.withoutExchange.empty()) {
+            message += "Unidades C sin MTEMP:\n";
+            for (const fs::path& driveC : search.withoutExchange) message += "  " + driveC.string() + "\n";
+        }
+    } else {
+        message = "Hay varias unidades C de Wine con el directorio de intercambio " +
+                  std::string(kExchangeDir) + ", y no se sabe cuál usa el programa de horarios:\n";
+        for (const fs::path& driveC : search.withExchange) message += "  " + driveC.string() + "\n";
+    }
+    throw DriveCNotFound(message + howToChooseDriveC());
+}
+
+fs::path driveCRoot() { return locateDriveC().root; }
+
+std::string driveCOrigin(const DriveC& driveC) {
+    switch (driveC.source) {
+    case DriveC::Source::Variable:
+        return "de la variable LANTREVO_DRIVE_C";
+    case DriveC::Source::WinePrefix:
+        return "de la variable WINEPREFIX";
+    case DriveC::Source::Setting:
+        return "del ajuste " + std::string(kDriveCKey) + " de '" + settingsFile().string() + "'";
+    case DriveC::Source::Search:
+        return "encontrada entre los prefijos de Wine";
+    }
+    return {};
+}
+
+std::string howToChooseDriveC(DriveC::Source failed) {
+    // The variables come before the setting, so only they can change a
+    // drive C they gave.
+    switch (failed) {
+    case DriveC::Source::Variable:
+        return "Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que tiene MTEMP), "
+               "o quítela.";
+    case DriveC::Source::WinePrefix:
+        return "Corrija la variable WINEPREFIX (el prefijo de Wine del programa de horarios), "
+               "o quítela, o indique la unidad C con la variable LANTREVO_DRIVE_C.";
+    case DriveC::Source::Setting:
+    case DriveC::Source::Search:
+        break;
+    }
+    return "Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con "
+           "'lantrevo-cli configurar --unidad-c RUTA', que la guarda en '" +
+           settingsFile().string() + "', o con la variable LANTREVO_DRIVE_C.";
+}
+
+fs::path driveCIn(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(mapWindowsPath(kExchangeDir, folder), ec)) return folder;
+    if (fs::is_directory(folder / "drive_c", ec)) return folder / "drive_c";
+    return folder;
+}
+
+bool driveCSettingTakesEffect() {
+    return !environmentValue("LANTREVO_DRIVE_C") && !environmentValue("WINEPREFIX");
+}
+
+bool isWindowsPath(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+bool isOnDriveC(std::string_view windowsPath) {
+    return !isWindowsPath(windowsPath) || windowsPath[0] == 'C' || windowsPath[0] == 'c';
 }
 
 fs::path mapWindowsPath(std::string_view windowsPath, const fs::path& driveC) {

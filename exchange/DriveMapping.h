@@ -1,17 +1,57 @@
-// Maps the fixed Windows paths of the tool ("C:\MTEMP", "c:\mtemp\saga") onto
-// the directory that stands for drive C, and finds files without regard to
-// letter case, as a Windows file system does.
+// Where drive C is, and how the fixed Windows paths of the tool ("C:\MTEMP",
+// "c:\mtemp\saga") map below it, with files found without regard to letter
+// case, as a Windows file system does.
 #pragma once
+
+#include "Error.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lantrevo {
 
-// The directory standing for drive C: $LANTREVO_DRIVE_C when set, otherwise
-// $WINEPREFIX/drive_c when WINEPREFIX is set, otherwise ~/.wine/drive_c.
+// Drive C cannot be found, or has no exchange directory. The message lists
+// what was looked at and how to choose drive C.
+class DriveCNotFound : public Error {
+public:
+    using Error::Error;
+};
+
+// The directory standing for drive C, and where that came from.
+struct DriveC {
+    enum class Source { Variable, WinePrefix, Setting, Search };
+    std::filesystem::path root;
+    Source source = Source::Variable;
+};
+
+// Drive C, from the first of: $LANTREVO_DRIVE_C; $WINEPREFIX/drive_c; the
+// drive C setting; the one drive C with an MTEMP that the search of the
+// user's Wine prefixes finds (DriveCSearch). Throws DriveCNotFound when the
+// search finds none or several.
+DriveC locateDriveC();
 std::filesystem::path driveCRoot();
+
+// Where drive C came from, to end a sentence: "de la variable WINEPREFIX".
+std::string driveCOrigin(const DriveC& driveC);
+
+// The sentence that tells the person how to choose drive C, given where the
+// drive C that failed came from.
+std::string howToChooseDriveC(DriveC::Source failed = DriveC::Source::Search);
+
+// The drive C a person means by folder: folder itself, or its drive_c when
+// folder is a Wine prefix (it has a drive_c and no MTEMP of its own).
+std::filesystem::path driveCIn(const std::filesystem::path& folder);
+
+// Whether the drive C setting decides drive C: neither LANTREVO_DRIVE_C nor
+// WINEPREFIX is set.
+bool driveCSettingTakesEffect();
+
+// Whether path starts with a drive letter and a colon ("C:\MTEMP", "d:x").
+bool isWindowsPath(std::string_view path);
+// Whether a Windows path is on drive C.
+bool isOnDriveC(std::string_view windowsPath);
 
 // Maps "C:\A\B" (either slash, any letter case) below driveC. Each component
 // that exists on disk under another letter case takes its name from disk;

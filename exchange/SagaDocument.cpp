@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace lantrevo {
@@ -19,11 +20,43 @@ constexpr int kLockAttempts = 100;
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
+// The encoding a document declares is the one it should be saved in; the
+// one its bytes are in is what the declaration should say instead.
+std::string encodingMessage(const std::filesystem::path& path, const XmlEncodingError& e) {
+    const std::string file = "El archivo '" + path.string() + "'";
+    const std::string line = " (línea " + std::to_string(e.line()) + ")";
+    const std::string likely = "; parece estar en " + e.likely();
+    const std::string declaration = "encoding=\"" + e.likely() + "\"";
+    if (!e.declared())
+        return file + " no declara su codificación y no está en UTF-8" + line + likely + ": añada " +
+               declaration + " a su declaración <?xml ...?> o guárdelo en UTF-8: " + e.detail();
+    const std::string& declared = *e.declared();
+    if (!e.known())
+        return file + " declara la codificación '" + declared + "', que no se conoce" + line + likely +
+               ": corrija su declaración (" + declaration + "): " + e.detail();
+    return file + " declara la codificación " + declared + " pero no está en " + declared + line +
+           likely + ": corrija su declaración (" + declaration + ") o guárdelo en " + declared + ": " +
+           e.detail();
+}
+
 Error unreadable(const std::filesystem::path& path) {
     return Error("No se puede leer el archivo " + quoted(path));
 }
 
 }  // namespace
+
+Error documentFailure(const std::filesystem::path& path, const XmlParseError& e) {
+    if (const auto* encoding = dynamic_cast<const XmlEncodingError*>(&e))
+        return Error(encodingMessage(path, *encoding));
+    return Error("El archivo " + quoted(path) + " no es un documento XML válido (línea " +
+                 std::to_string(e.line()) + "): " + e.detail());
+}
+
+void requireSagaRoot(const std::filesystem::path& path, std::string_view root) {
+    if (root != saga::kDocumentElement)
+        throw Error("El archivo " + quoted(path) + " no es un documento de SAGA: su elemento " +
+                    "raíz es '" + std::string(root) + "', no '" + std::string(saga::kDocumentElement) + "'");
+}
 
 DocumentLock::DocumentLock(const std::filesystem::path& path) {
     const std::filesystem::path target = resolveSymlink(path);
@@ -50,15 +83,11 @@ std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path)
     try {
         document = XmlDocument::load(path);
     } catch (const XmlParseError& e) {
-        throw Error("Error al leer el archivo XML " + quoted(path) + ", línea " +
-                    std::to_string(e.line()) + ": " + e.detail());
+        throw documentFailure(path, e);
     } catch (const std::system_error&) {
         throw unreadable(path);
     }
-    const std::string root = document->documentElement().name();
-    if (root != saga::kDocumentElement)
-        throw Error("El archivo " + quoted(path) + " no es un documento de SAGA: su elemento " +
-                    "raíz es '" + root + "', no '" + std::string(saga::kDocumentElement) + "'");
+    requireSagaRoot(path, document->documentElement().name());
     return document;
 }
 

@@ -3,11 +3,14 @@
 // rewrites it meanwhile.
 #pragma once
 
+#include "Error.h"
+#include "FormatError.h"
 #include "UniqueFd.h"
 #include "XmlDocument.h"
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace lantrevo {
 
@@ -37,13 +40,19 @@ private:
     UniqueFd held_;
 };
 
-// Throws Error: "Error al leer el archivo XML '<path>', línea N: <detail>"
-// for a document that is not well-formed, "No se puede leer el archivo
-// '<path>'" for a file that cannot be read, and "El archivo '<path>' no es
-// un documento de SAGA: su elemento raíz es '<name>', no 'document'" for
-// well-formed XML of something else, which neither run may take for an
-// empty school.
+// Throws Error: "El archivo '<path>' no es un documento XML válido (línea N):
+// <detail>" for a document that is not well-formed; for bytes that are not in
+// the declared encoding, a message that names the encoding they probably are
+// in, with the line and the parser's detail; "No se puede leer el archivo
+// '<path>'" for a file that cannot be read; and "El archivo '<path>' no es un
+// documento de SAGA: su elemento raíz es '<name>', no 'document'" for
+// well-formed XML of something else, which neither run may take for an empty
+// school.
 std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
+
+// The messages above, for a run that reads the document its own way.
+Error documentFailure(const std::filesystem::path& path, const XmlParseError& failure);
+void requireSagaRoot(const std::filesystem::path& path, std::string_view rootName);
 
 // Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is
 // then as it was. When lock is given, it holds the saved file afterwards.

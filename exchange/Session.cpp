@@ -9,10 +9,19 @@
 namespace lantrevo {
 
 std::filesystem::path Session::exchangeDirectory() const {
-    std::filesystem::path dir = exchangeOverride ? *exchangeOverride : mapWindowsPath(kExchangeDir);
     std::error_code ec;
+    if (exchangeOverride) {
+        if (!std::filesystem::is_directory(*exchangeOverride, ec))
+            throw Error("No existe el directorio de intercambio '" + exchangeOverride->string() + "'");
+        return *exchangeOverride;
+    }
+    const DriveC driveC = locateDriveC();
+    const std::filesystem::path dir = mapWindowsPath(kExchangeDir, driveC.root);
+    // Chosen drives C may be the wrong ones: say which was taken, and how to
+    // take another.
     if (!std::filesystem::is_directory(dir, ec))
-        throw Error("No existe el directorio de intercambio '" + dir.string() + "'");
+        throw DriveCNotFound("No existe el directorio de intercambio '" + dir.string() + "' (unidad C " +
+                             driveCOrigin(driveC) + "). " + howToChooseDriveC(driveC.source));
     return dir;
 }
 

@@ -3,8 +3,10 @@
 // to do. The layer above puts them in the user's words.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace lantrevo {
 
@@ -24,6 +26,27 @@ public:
 private:
     int line_;
     std::string detail_;
+};
+
+// A document whose bytes are not in the encoding it declares, or that
+// declares one the parser does not know.
+class XmlEncodingError : public XmlParseError {
+public:
+    // declared: as the document names it, nothing when it names none (and so
+    // is read as UTF-8). likely: the encoding its bytes probably are in.
+    XmlEncodingError(int line, const std::string& detail, std::optional<std::string> declared,
+                     std::string likely, bool known)
+        : XmlParseError(line, detail), declared_(std::move(declared)), likely_(std::move(likely)),
+          known_(known) {}
+    const std::optional<std::string>& declared() const { return declared_; }
+    const std::string& likely() const { return likely_; }
+    // Whether the parser knows the declared encoding at all.
+    bool known() const { return known_; }
+
+private:
+    std::optional<std::string> declared_;
+    std::string likely_;
+    bool known_;
 };
 
 }  // namespace lantrevo

@@ -1,5 +1,6 @@
 #include "LibxmlQuiet.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace lantrevo {
@@ -26,10 +27,26 @@ void collectError(void* log, xmlErrorPtr error) { static_cast<ErrorLog*>(log)->a
 
 void discardMessage(void*, const char*, ...) {}
 
+// libxml2's message without its final line end, its lines joined.
+std::string oneLine(const char* text) {
+    std::string line = text ? text : "error desconocido";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
 }  // namespace
 
 void ErrorLog::add(const xmlError* error) {
     if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    const bool unknown =
+        error->code == XML_ERR_UNSUPPORTED_ENCODING || error->code == XML_ERR_UNKNOWN_ENCODING;
+    if (!encodingMessage &&
+        (unknown || error->domain == XML_FROM_I18N || error->code == XML_ERR_INVALID_ENCODING)) {
+        encodingMessage = oneLine(error->message);
+        unknownEncoding = unknown;
+    }
     // Entities are parsed in contexts of their own, whose lines count from
     // the entity's text, and encoding errors carry no line; the main context
     // reports the same fault at its line in the file.
@@ -38,10 +55,7 @@ void ErrorLog::add(const xmlError* error) {
     any = true;
     fromMain = main;
     line = error->line;
-    message = error->message ? error->message : "error desconocido";
-    while (!message.empty() &&
-           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
+    message = oneLine(error->message);
 }
 
 QuietLibxml::QuietLibxml(ErrorLog& log)

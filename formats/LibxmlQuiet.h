@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <optional>
 #include <string>
 
 namespace lantrevo {
@@ -20,6 +21,11 @@ struct ErrorLog {
     bool fromMain = false;
     std::string message;
     int line = 0;
+    // The first report that the encoding is unknown, or that the bytes did
+    // not convert from it; such a report is often followed by syntax errors
+    // that only follow from it.
+    std::optional<std::string> encodingMessage;
+    bool unknownEncoding = false;
 
     void add(const xmlError* error);
 };

@@ -3,6 +3,8 @@
 #include "AtomicFile.h"
 #include "FormatError.h"
 #include "LibxmlQuiet.h"
+#include "Text.h"
+#include "TextEncoding.h"
 #include "UniqueFd.h"
 
 #include <libxml/parser.h>
@@ -10,6 +12,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -182,6 +185,40 @@ bool dumpDocument(xmlDoc* doc, Sink sink, std::string& why) {
     return true;
 }
 
+// A failed parse that comes from the encoding: libxml2 found the declared
+// encoding unknown or the bytes not convertible, or the bytes stop fitting
+// the declared encoding (UTF-8 when none is declared) at or before the line
+// where the parser gave up. Throws XmlEncodingError then.
+void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
+    // Text with a UTF-16 or UTF-32 byte-order mark is told apart by libxml2.
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+        bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
+        return;
+    // A file that does not even start like XML (an image, a spreadsheet) is
+    // no document in another encoding.
+    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view start = trim(bytes.substr(bom), " \t\r\n");
+    if (start.empty() || start.front() != '<') return;
+    const std::optional<std::string> declared = declaredXmlEncoding(bytes);
+    const std::string encoding = declared.value_or("UTF-8");
+    const std::optional<std::size_t> misfit = firstByteNotIn(bytes, encoding);
+    const int misfitLine = misfit ? lineOfOffset(bytes, *misfit) : 0;
+    std::string detail;
+    if (log.encodingMessage) {
+        detail = *log.encodingMessage;
+    } else if (misfit && misfitLine <= log.line) {
+        // libxml2 reads bytes that are not UTF-8 as Latin-1 after saying so,
+        // at their line; its other words would be about what follows from them.
+        const bool saidSo = misfitLine == log.line &&
+                            (equalsIgnoringCase(encoding, "UTF-8") || equalsIgnoringCase(encoding, "UTF8"));
+        detail = saidSo ? log.message : "bytes " + bytesAt(bytes, *misfit);
+    } else {
+        return;
+    }
+    throw XmlEncodingError(misfit ? misfitLine : std::max(log.line, 1), detail, declared,
+                           likelyEncoding(bytes), !log.unknownEncoding);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- XmlNode
@@ -334,8 +371,23 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
                                                            static_cast<int>(xmlText.size()),
                                                            name.c_str(), nullptr, options));
     if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
-        if (log.any) throw fail(log.line, log.message);
+        if (log.any) {
+            throwIfEncodingFault(xmlText, log);
+            throw fail(log.line, log.message);
+        }
         throw fail(ctxt->input ? ctxt->input->line : 1, "Document is empty");
+    }
+    // The parser takes UTF-8 declared as ISO-8859-1 without a word and would
+    // turn every accented letter into two.
+    const std::optional<std::string> declared = declaredXmlEncoding(xmlText);
+    if (declared && isEightBitWestern(*declared)) {
+        if (const auto at = firstUtf8Character(xmlText)) {
+            const auto lead = static_cast<unsigned char>(xmlText[*at]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            throw XmlEncodingError(lineOfOffset(xmlText, *at),
+                                   "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8",
+                                   declared, "UTF-8", true);
+        }
     }
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
 }

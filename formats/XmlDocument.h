@@ -62,8 +62,12 @@ class XmlDocument {
 public:
     // Loads and parses the file: no network, no DTD loading, no entity
     // substitution, white space between elements dropped. A file that is not
-    // well-formed throws XmlParseError with the line and libxml2's message;
-    // a file that cannot be read, std::system_error. libxml2 prints nothing.
+    // well-formed throws XmlParseError with the line and libxml2's message,
+    // and XmlEncodingError when that comes from bytes that are not in the
+    // declared encoding, or from an unknown one. A document declared in an
+    // 8-bit Western encoding whose bytes are UTF-8 is refused the same way,
+    // although libxml2 would read it. A file that cannot be read throws
+    // std::system_error. libxml2 prints nothing.
     static std::unique_ptr<XmlDocument> load(const std::filesystem::path& path);
     // Parses a document held in memory; name is the document's URL.
     static std::unique_ptr<XmlDocument> parse(std::string_view xml, const std::string& name);

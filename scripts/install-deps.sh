@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the Debian package
-# (cpack -G DEB: dpkg-shlibdeps) need, when missing, and makes the Spanish
-# locale that the decimal-separator tests run under.
+# (cpack -G DEB: dpkg-shlibdeps; help2man for the manual page) need, when
+# missing, and makes the Spanish locale that the decimal-separator tests run
+# under. qt6-translations-l10n gives Qt's own dialogs their Spanish.
 # Runs apt-get and localedef only as root and only for what is missing.
 set -eu
 
 PACKAGES="cmake make ninja-build g++ pkg-config
-qt6-base-dev libgl-dev libxml2-dev libgtest-dev
+qt6-base-dev qt6-translations-l10n libgl-dev libxml2-dev libgtest-dev
+help2man
 fonts-liberation xvfb xauth x11-utils xdotool
 python3-dbfread shapelib libshp-dev
 libxcb1-dev

@@ -49,13 +49,14 @@ command-line converter on the same copy:
 
   export LANTREVO_DRIVE_C=$drive
   # the timetabler's answer is already in C:\\MTEMP: bring it into the document
-  $cli import $document
+  $cli importar $document
   # or start from the document: write the tables, place the lessons, import
-  $cli export $document
+  $cli exportar $document
   $timetabler
-  $cli import $document
+  $cli importar $document
 EOF
-    exit 1
+    # Advice given is the whole of this run: not a failure of make.
+    exit 0
 fi
 
 cat <<EOF

@@ -7,12 +7,18 @@
 #include "ScriptedDialogs.h"
 #include "TableFixture.h"
 #include "TempDir.h"
+#include "UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,7 +111,11 @@ private slots:
     void failedRunKeepsTheWindowAndRestoresTheCursor();
     void otherVerbThenSalirKeepsTheRestOfTheIniFile();
     void unwritableStatusFileIsReportedOnceAndTheWindowCloses();
-    void helpOpensTheHelpFileWhenThereIsOne();
+    void helpOpensTheHelpFileOrTheGuide_data();
+    void helpOpensTheHelpFileOrTheGuide();
+    void helpWithoutAViewerSaysWhereTheGuideIs();
+    void theGuideIsFoundBesideTheProgram();
+    void runWithoutDriveCLetsThePersonChooseIt();
     void errorTextFullStop_data();
     void errorTextFullStop();
     void panelsPaintTheirGradients_data();
@@ -224,8 +234,8 @@ void MainWindowTest::handleArgument() {
     QFETCH(bool, accepted);
     if (accepted)
         QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable("lantrevo: this platform cannot embed in window " + handle +
-                                        "; the window stays on its own"));
+                             qPrintable("lantrevo: aquí no se puede incrustar la ventana en la ventana " +
+                                        handle + "; queda aparte"));
     Fixture f({"nada", handle});
     if (accepted) {
         QVERIFY(f.dialogs.errors.isEmpty());
@@ -381,25 +391,124 @@ void MainWindowTest::unwritableStatusFileIsReportedOnceAndTheWindowCloses() {
     QCOMPARE(f.dialogs.errors.size(), 1);
 }
 
-void MainWindowTest::helpOpensTheHelpFileWhenThereIsOne() {
+void MainWindowTest::helpOpensTheHelpFileOrTheGuide_data() {
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<bool>("guide");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("opened");
+    // The help file is found whatever the letter case of its name.
+    QTest::newRow("help file, button") << "saga.CHM" << true << false << "saga.CHM";
+    QTest::newRow("help file, F1") << "SAGA.chm" << true << true << "SAGA.chm";
+    QTest::newRow("guide, button") << "" << true << false << "guia/index.html";
+    QTest::newRow("guide, F1") << "" << true << true << "guia/index.html";
+    QTest::newRow("neither") << "" << false << true << "";
+}
+
+void MainWindowTest::helpOpensTheHelpFileOrTheGuide() {
+    QFETCH(QString, helpFile);
+    QFETCH(bool, guide);
+    QFETCH(bool, byKey);
+    QFETCH(QString, opened);
     Fixture f({});
+    if (!helpFile.isEmpty()) lantrevo::test::writeFile(f.dir / helpFile.toStdString(), "help");
+    std::filesystem::create_directory(f.dir / "guia");
+    if (guide) lantrevo::test::writeFile(f.dir / "guia" / "index.html", "<html/>");
+    f.form->setUserGuide(qpath(f.dir / "guia" / "index.html"));
     f.show();
-    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
-    QVERIFY(openedUrls.isEmpty());
 
-    // Found whatever the letter case of its name.
-    lantrevo::test::writeFile(f.dir / "saga.CHM", "help");
-    const QUrl help = QUrl::fromLocalFile(qpath(f.dir / "saga.CHM"));
-    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
-    QCOMPARE(openedUrls, QList<QUrl>{help});
-
-    // F1 from anywhere in the window, here with the focus on a button.
-    f.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    f.button("importButton")->setFocus();
-    QTest::keyClick(f.button("importButton"), Qt::Key_F1);
-    QCOMPARE(openedUrls, (QList<QUrl>{help, help}));
+    if (byKey) {
+        // F1 from anywhere in the window, here with the focus on a button.
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        f.button("importButton")->setFocus();
+        QTest::keyClick(f.button("importButton"), Qt::Key_F1);
+    } else {
+        QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
+    }
     QCOMPARE(f.dialogs.fileRequests, 0);
+    if (opened.isEmpty()) {
+        QVERIFY(openedUrls.isEmpty());
+        QCOMPARE(f.dialogs.errors, QStringList{"No se encuentra la ayuda: ni SAGA.chm junto al programa ni la "
+                                               "guía de uso de Lantrevo, que se instala con él."});
+        return;
+    }
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(qpath(f.dir / opened.toStdString()))});
+}
+
+// Offscreen, as on a desktop without a browser, nothing opens a file.
+void MainWindowTest::helpWithoutAViewerSaysWhereTheGuideIs() {
+    Fixture f({});
+    lantrevo::test::writeFile(f.dir / "index.html", "<html/>");
+    f.form->setUserGuide(qpath(f.dir / "index.html"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openDocument"));
+    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordUrl");
+    QCOMPARE(f.dialogs.errors, QStringList{"No se puede abrir la guía de uso: el escritorio no tiene ningún "
+                                           "navegador para mostrarla. Ábrala con uno: '" +
+                                           qpath(f.dir / "index.html") + "'"});
+}
+
+// The build tree holds the guide where an installed prefix does, so that
+// the program finds it from either.
+void MainWindowTest::theGuideIsFoundBesideTheProgram() {
+    const QFileInfo expected(QStringLiteral(LANTREVO_BIN_DIR "/../share/lantrevo/guia/index.html"));
+    QVERIFY(expected.isFile());
+    QCOMPARE(lantrevo::findUserGuide(), expected.canonicalFilePath());
+    Fixture f({});
+    QTest::mouseClick(f.button("helpButton"), Qt::LeftButton);
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected.canonicalFilePath())});
+}
+
+// Without variables, a run that finds no drive C offers a folder dialog; the
+// folder chosen becomes the drive C setting, and the next run uses it.
+void MainWindowTest::runWithoutDriveCLetsThePersonChooseIt() {
+    TempDir home;
+    const QByteArray driveVariable = qgetenv("LANTREVO_DRIVE_C");
+    const QByteArray homeVariable = qgetenv("HOME");
+    qunsetenv("LANTREVO_DRIVE_C");
+    qunsetenv("WINEPREFIX");
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("LANTREVO_DRIVE_C", driveVariable);
+        qputenv("HOME", homeVariable);
+    });
+
+    Fixture f({});
+    lantrevo::test::writeFile(f.dir / "saga.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    // The timetabler's prefix, which the search does not look in.
+    const std::filesystem::path prefix = home / "otros" / "merivane";
+    std::filesystem::create_directories(prefix / "drive_c" / "MTEMP");
+    f.dialogs.files = {qpath(f.dir / "saga.xml"), qpath(f.dir / "saga.xml"), qpath(f.dir / "saga.xml")};
+    f.dialogs.directories = {qpath(prefix)};
+
+    f.form->onExportClicked();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].startsWith("No se encuentra el directorio de intercambio C:\\MTEMP"),
+             qPrintable(f.dialogs.errors[0]));
+    QVERIFY2(f.dialogs.errors[0].endsWith("LANTREVO_DRIVE_C.\nAl cerrar este mensaje puede elegirla aquí mismo."),
+             qPrintable(f.dialogs.errors[0]));
+    QCOMPARE(f.dialogs.directoryRequests, 1);
+    // The prefix was chosen: its drive_c is kept.
+    QCOMPARE(f.dialogs.messages, QStringList{"Unidad C guardada: '" + qpath(prefix / "drive_c") + "'"});
+    QCOMPARE(QString::fromStdString(lantrevo::test::readFile(home / ".config/lantrevo/lantrevo.conf")),
+             "[General]\ndrive_c=" + qpath(prefix / "drive_c") + "\n");
+
+    f.form->onExportClicked();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(f.dialogs.messages.last(), "Proceso finalizado");
+    QVERIFY(std::filesystem::exists(prefix / "drive_c" / "MTEMP" / "ASIGNOMT.DBF"));
+
+    // With a variable set, the setting would change nothing: no folder dialog.
+    qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString((home / "nada").string()));
+    f.form->onExportClicked();
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    QVERIFY2(f.dialogs.errors[1].endsWith("Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que "
+                                          "tiene MTEMP), o quítela."),
+             qPrintable(f.dialogs.errors[1]));
+    QCOMPARE(f.dialogs.directoryRequests, 1);
 }
 
 void MainWindowTest::errorTextFullStop_data() {
@@ -548,6 +657,24 @@ void MainWindowTest::fileDialog() {
     QCOMPARE(form.chooseXmlFile(), std::nullopt);
     QCOMPARE(third.directory, qpath(elsewhere.path()));
     QCOMPARE(third.selected, QStringList{qpath(elsewhere / "otro.xml")});
+
+    // Neither a folder that is gone nor a missing C:\MTEMP\SAGA opens the
+    // dialog at "/" with a name typed in: the home directory it is.
+    form.session().documentPath = (elsewhere / "borrada" / "otro.xml").string();
+    TempDir emptyDriveC;
+    const QByteArray driveVariable = qgetenv("LANTREVO_DRIVE_C");
+    qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString(emptyDriveC.path().string()));
+    Seen fourth;
+    QString typed = "(dialog not seen)";
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = openDialog<QFileDialog>())
+            typed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    });
+    answer(fourth, std::nullopt);
+    QCOMPARE(form.chooseXmlFile(), std::nullopt);
+    qputenv("LANTREVO_DRIVE_C", driveVariable);
+    QCOMPARE(fourth.directory, QDir::homePath());
+    QCOMPARE(typed, "");
 }
 
 void MainWindowTest::messageAndErrorBoxes() {

@@ -14,10 +14,13 @@ namespace lantrevo::test {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    // Answers of the next file dialogs; cancel once they run out.
+    // Answers of the next file dialogs, and of the next folder dialogs;
+    // cancel once they run out.
     std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QString>> directories;
 
     int fileRequests = 0;
+    int directoryRequests = 0;
     QString lastDirectory;
     QString lastFile;
     QStringList messages;
@@ -27,13 +30,24 @@ public:
         ++fileRequests;
         lastDirectory = directory;
         lastFile = last;
-        if (files.empty()) return std::nullopt;
-        std::optional<QString> answer = files.front();
-        files.pop_front();
-        return answer;
+        return next(files);
+    }
+    std::optional<QString> chooseDirectory(QWidget*, const QString&, const QString&) override {
+        ++directoryRequests;
+        return next(directories);
     }
     void message(QWidget*, const QString& text) override { messages << text; }
     void error(QWidget*, const QString& text) override { errors << text; }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
+        std::optional<QString> answer;
+        if (!answers.empty()) {
+            answer.swap(answers.front());
+            answers.pop_front();
+        }
+        return answer;
+    }
 };
 
 }  // namespace lantrevo::test

@@ -94,12 +94,8 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
         {"missing file", {"export", (tmp / "none.xml").string()}, [] {}, 3, "No existe archivo\n"},
         {"missing file on import", {"import", (tmp / "none.xml").string()}, [] {}, 3,
          "No existe archivo\n"},
-        {"no verb", {document.string()}, [] {}, 2, "usage: lantrevo-cli export"},
-        {"unknown verb", {"convert", document.string()}, [] {}, 2, "usage: lantrevo-cli export"},
-        {"unknown option", {"export", document.string(), "--fast"}, [] {}, 2, "usage:"},
-        {"exchange without directory", {"export", document.string(), "--exchange"}, [] {}, 2, "usage:"},
         {"malformed document", {"export", (tmp / "broken.xml").string()}, [] {}, 1,
-         "Error al leer el archivo XML '" + (tmp / "broken.xml").string() + "', línea 3"},
+         "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
         {"SOLUC without a column", {"import", document.string()},
          [&] {
              // Keep every column but HORA.
@@ -169,14 +165,180 @@ TEST_F(CliFixture, ARunOnTheSameDocumentInAnotherProcessIsRefused) {
     EXPECT_EQ(cli({"import", document.string(), "--quiet"}).exitStatus, 0);
 }
 
-TEST_F(CliFixture, HelpAndVersion) {
-    const ProcessResult help = cli({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_NE(help.out.find("--exchange DIR"), std::string::npos);
-    EXPECT_NE(help.out.find("LANTREVO_DRIVE_C"), std::string::npos);
-    const ProcessResult version = cli({"--version"});
-    EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out.rfind("lantrevo-cli ", 0), 0u);
+TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        // Help wins over whatever else the line holds.
+        const ProcessResult help = cli({"exportar", option, "--fast"});
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Uso: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
+        for (const char* text : {"--exchange DIR", "configurar --unidad-c RUTA", "LANTREVO_DRIVE_C",
+                                 "Estado de salida:", "3  no existe el documento"})
+            EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+    for (const char* option : {"--version", "-V"}) {
+        SCOPED_TRACE(option);
+        const ProcessResult version = cli({option});
+        EXPECT_EQ(version.exitStatus, 0);
+        EXPECT_EQ(version.out, "lantrevo-cli " LANTREVO_VERSION "\n");
+    }
+}
+
+// Each usage error says what is wrong, points to --help, exits with 2 and
+// touches nothing.
+TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
+    const std::string doc = document.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string what;
+    } cases[] = {
+        {{}, "falta la orden: exportar, importar o configurar"},
+        {{doc}, "falta la orden (exportar o importar) delante de '" + doc + "'"},
+        {{"convertir", doc}, "orden desconocida 'convertir': use exportar, importar o configurar"},
+        {{"exportar"}, "falta el documento de SAGA después de 'exportar'"},
+        {{"IMPORT", "--quiet"}, "falta el documento de SAGA después de 'IMPORT'"},
+        {{"exportar", doc, "otro.xml"}, "sobra el argumento 'otro.xml'"},
+        {{"exportar", doc, "--fast"}, "opción desconocida '--fast'"},
+        {{"-x", "exportar", doc}, "opción desconocida '-x'"},
+        {{"exportar", doc, "--exchange"}, "falta el directorio después de '--exchange'"},
+        {{"exportar", doc, "--exchange="}, "el directorio de '--exchange' está vacío"},
+        {{"exportar", doc, "--exchange", "/a", "--exchange=/b"}, "la opción '--exchange' está repetida"},
+        {{"exportar", doc, "--exchange", "D:\\MTEMP"}, "'D:\\MTEMP' no está en la unidad C:, la única que se conoce"},
+        {{"exportar", doc, "--unidad-c", "/c"}, "la opción '--unidad-c' solo vale con 'configurar'"},
+        {{"configurar", "--unidad-c"}, "falta la ruta de la unidad C después de '--unidad-c'"},
+        {{"configurar", "--exchange", "/x"}, "la opción '--exchange' no vale con 'configurar'"},
+        {{"configurar", "/c"}, "sobra el argumento '/c'"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const auto before = snapshot();
+        const ProcessResult r = cli(c.args);
+        EXPECT_EQ(r.exitStatus, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "lantrevo-cli: " + c.what + "\nPruebe 'lantrevo-cli --help' para más información.\n");
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// The verbs of the window and their English forms, in any letter case; "--"
+// lets a document name start with "-".
+TEST_F(CliFixture, VerbsInEitherLanguageAndAnyCase) {
+    const auto dashed = exchange / "SAGA" / "-escola.xml";
+    std::filesystem::copy_file(document, dashed);
+    struct Case {
+        std::vector<std::string> args;
+        bool exported;
+    } cases[] = {
+        {{"exportar", document.string()}, true},
+        {{"EXPORT", document.string()}, true},
+        {{"Exportar", "--quiet", document.string()}, true},
+        {{"--quiet", "export", "--", dashed.string()}, true},
+        {{"importar", document.string()}, false},
+        {{"IMPORT", document.string()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::filesystem::remove(exchange / "ASIGNOMT.DBF");
+        const ProcessResult r = cli(c.args);
+        // An import on an exchange directory the timetabler never saw finds no SOLUC.
+        EXPECT_EQ(r.exitStatus, c.exported ? 0 : 1) << r.err;
+        EXPECT_EQ(std::filesystem::exists(exchange / "ASIGNOMT.DBF"), c.exported);
+        EXPECT_EQ(r.err, c.exported ? "" : "No se encuentra la tabla 'SOLUC' en '" + exchange.string() + "'\n");
+    }
+}
+
+// A Windows path names a directory below drive C, found whatever its letter case.
+TEST_F(CliFixture, ExchangeOptionTakesAWindowsPath) {
+    std::filesystem::create_directories(driveC / "Otro" / "Intercambio");
+    const ProcessResult r = cli({"exportar", document.string(), "--quiet", "--exchange", "c:\\OTRO\\intercambio"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(driveC / "Otro" / "Intercambio" / "ASIGNOMT.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(exchange / "ASIGNOMT.DBF"));
+
+    const ProcessResult missing = cli({"exportar", document.string(), "--exchange", "C:\\NADA"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err, "No existe el directorio de intercambio '" + (driveC / "NADA").string() + "'\n");
+}
+
+// A person without variables: drive C comes from the setting or the search
+// of a home directory that holds two Wine prefixes with MTEMP.
+struct ConfigureFixture : CliFixture {
+    std::filesystem::path home = tmp / "home";
+    std::filesystem::path bottle = home / ".local/share/bottles/bottles/Escuela";
+
+    ConfigureFixture() {
+        std::filesystem::create_directories(home / ".wine" / "drive_c" / "MTEMP");
+        std::filesystem::create_directories(bottle / "drive_c" / "MTEMP");
+    }
+    ProcessResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        return test::runProcess(args, {{"HOME", home.string()}, {"LC_ALL", "C"}},
+                                {"LANTREVO_DRIVE_C", "WINEPREFIX", "XDG_CONFIG_HOME"});
+    }
+    std::filesystem::path settings() const { return home / ".config" / "lantrevo" / "lantrevo.conf"; }
+};
+
+TEST_F(ConfigureFixture, ConfigurarKeepsTheDriveCThatTheRunsThenUse) {
+    // Two candidates: the run cannot choose and says how to.
+    const ProcessResult several = run({"exportar", document.string()});
+    EXPECT_EQ(several.exitStatus, 1);
+    EXPECT_EQ(several.err.rfind("Hay varias unidades C de Wine", 0), 0u) << several.err;
+    EXPECT_NE(several.err.find("  " + (bottle / "drive_c").string() + "\n"), std::string::npos);
+    EXPECT_NE(several.err.find("'lantrevo-cli configurar --unidad-c RUTA'"), std::string::npos);
+
+    // The prefix named instead of its drive_c is taken for its drive_c.
+    const ProcessResult saved = run({"configurar", "--unidad-c", bottle.string() + "/"});
+    EXPECT_EQ(saved.exitStatus, 0) << saved.err;
+    EXPECT_EQ(saved.out, "'" + bottle.string() + "' es un prefijo de Wine: se toma su unidad C.\n"
+                         "Unidad C guardada en " + settings().string() + ": " + (bottle / "drive_c").string() +
+                         "\n");
+    EXPECT_EQ(saved.err, "");
+    EXPECT_EQ(readFile(settings()), "[General]\ndrive_c=" + (bottle / "drive_c").string() + "\n");
+
+    const ProcessResult shown = run({"configurar"});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_EQ(shown.out, "Unidad C: " + (bottle / "drive_c").string() + " (del ajuste drive_c de '" +
+                             settings().string() + "')\nC:\\MTEMP: " + (bottle / "drive_c" / "MTEMP").string() +
+                             "\nAjustes: " + settings().string() + "\n");
+
+    const ProcessResult exported = run({"exportar", document.string(), "--quiet"});
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_TRUE(std::filesystem::exists(bottle / "drive_c" / "MTEMP" / "ASIGNOMT.DBF"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".wine" / "drive_c" / "MTEMP" / "ASIGNOMT.DBF"));
+
+    // An empty path forgets the setting, and the search decides again.
+    const ProcessResult forgotten = run({"configurar", "--unidad-c="});
+    EXPECT_EQ(forgotten.exitStatus, 0) << forgotten.err;
+    EXPECT_EQ(readFile(settings()), "[General]\ndrive_c=\n");
+    EXPECT_EQ(run({"exportar", document.string()}).exitStatus, 1);
+    std::filesystem::remove_all(home / ".wine");
+    EXPECT_EQ(run({"configurar"}).out.rfind("Unidad C: " + (bottle / "drive_c").string() +
+                                               " (encontrada entre los prefijos de Wine)\n", 0),
+              0u);
+}
+
+TEST_F(ConfigureFixture, ConfigurarRefusesWhatIsNoDirectoryAndWarnsOfWhatIsOdd) {
+    const ProcessResult missing = run({"configurar", "--unidad-c", (tmp / "nada").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err, "No existe el directorio '" + (tmp / "nada").string() + "'\n");
+    EXPECT_FALSE(std::filesystem::exists(settings()));
+
+    std::filesystem::create_directories(tmp / "vacia");
+    const ProcessResult empty = run({"configurar", "--unidad-c", (tmp / "vacia").string()});
+    EXPECT_EQ(empty.exitStatus, 0);
+    EXPECT_EQ(empty.err, "Aviso: '" + (tmp / "vacia").string() + "' todavía no tiene MTEMP.\n");
+
+    // The variable still comes first, and the person is told so.
+    std::vector<std::string> args = {kCli, "configurar", "--unidad-c", driveC.string()};
+    const ProcessResult overridden = test::runProcess(
+        args, {{"HOME", home.string()}, {"LANTREVO_DRIVE_C", driveC.string()}}, {"XDG_CONFIG_HOME"});
+    EXPECT_EQ(overridden.exitStatus, 0);
+    EXPECT_EQ(overridden.err,
+              "Aviso: la variable LANTREVO_DRIVE_C está definida y se usa antes que este ajuste.\n");
+    EXPECT_EQ(readFile(settings()), "[General]\ndrive_c=" + driveC.string() + "\n");
 }
 
 }  // namespace

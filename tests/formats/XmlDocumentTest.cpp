@@ -275,20 +275,20 @@ TEST(XmlDocumentTest, UnreadableDocumentsThrowNamingFileAndLine) {
     writeFile(noRoot, "<?xml version=\"1.0\"?>\n<!-- nothing -->\n");
     struct Case {
         fs::path path;
-        std::string message;
+        std::string lineAndDetail;
     };
     const Case cases[] = {
-        {kData / "malformed.xml", "línea 4: Opening and ending tag mismatch: teacher line 4 and teachr"},
-        {kData / "empty.xml", "línea 1: Document is empty"},
-        {noRoot, "línea 3: Start tag expected, '<' not found"},
-        {kData / "entity-loop.xml", "línea 8: Detected an entity reference loop"},
-        {kData / "billion-laughs.xml", "línea 16: Detected an entity reference loop"},
+        {kData / "malformed.xml", "línea 4): Opening and ending tag mismatch: teacher line 4 and teachr"},
+        {kData / "empty.xml", "línea 1): Document is empty"},
+        {noRoot, "línea 3): Start tag expected, '<' not found"},
+        {kData / "entity-loop.xml", "línea 8): Detected an entity reference loop"},
+        {kData / "billion-laughs.xml", "línea 16): Detected an entity reference loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         StderrToFile capture(dir / "stderr.txt");
         EXPECT_EQ(loadError(c.path),
-                  "Error al leer el archivo XML '" + c.path.string() + "', " + c.message);
+                  "El archivo '" + c.path.string() + "' no es un documento XML válido (" + c.lineAndDetail);
     }
     EXPECT_EQ(readFile(dir / "stderr.txt"), "");
 

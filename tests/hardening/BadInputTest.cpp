@@ -123,8 +123,8 @@ struct BadInput {
 };
 
 std::string xmlError(const School& s, int line, const std::string& libxml2) {
-    return "Error al leer el archivo XML '" + s.document.string() + "', línea " + std::to_string(line) +
-           ": " + libxml2;
+    return "El archivo '" + s.document.string() + "' no es un documento XML válido (línea " +
+           std::to_string(line) + "): " + libxml2;
 }
 
 std::string deeplyNested(int levels) {
@@ -160,7 +160,10 @@ const BadInput kBadInputs[] = {
                                "<subject id=\"s1\" name=\"Educaci\xF3n\"/></subjects></document>\n");
      },
      [](const School& s) {
-         return xmlError(s, 3, "Input is not proper UTF-8, indicate encoding !\nBytes: 0xF3 0x6E 0x22 0x2F");
+         return "El archivo '" + s.document.string() + "' no declara su codificación y no está en UTF-8 "
+                "(línea 3); parece estar en ISO-8859-1: añada encoding=\"ISO-8859-1\" a su declaración "
+                "<?xml ...?> o guárdelo en UTF-8: Input is not proper UTF-8, indicate encoding ! Bytes: "
+                "0xF3 0x6E 0x22 0x2F";
      }},
     {"binary file named .xml", Runs::Both, [](School& s) { writeFile(s.document, binaryBytes()); },
      [](const School& s) { return xmlError(s, 1, "Start tag expected, '<' not found"); }},

@@ -13,8 +13,10 @@ struct ProcessResult {
     std::string err;
 };
 
-// argv[0] is the program's path. env holds extra NAME=value settings.
+// argv[0] is the program's path. env holds extra NAME=value settings, and
+// unset the names of variables the program must not see.
 ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::pair<std::string, std::string>>& env = {});
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         const std::vector<std::string>& unset = {});
 
 }  // namespace lantrevo::test

@@ -1,0 +1,36 @@
+// The arguments of lantrevo-cli: what they ask for, or exactly what is wrong
+// with them.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lantrevo {
+
+struct CommandLine {
+    enum class Action { Help, Version, Export, Import, Configure };
+    Action action = Action::Help;
+    // The SAGA document of an export or import.
+    std::string document;
+    // --exchange, as given.
+    std::optional<std::string> exchange;
+    // --unidad-c of configurar, as given; empty to forget the setting.
+    std::optional<std::string> driveC;
+    bool quiet = false;
+};
+
+// Arguments that make no command line; the message says what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Verbs in any letter case, in Spanish or English (exportar or export,
+// importar or import, configurar); options anywhere, with their values after
+// a blank or "="; "--" ends the options. -h/--help and -V/--version win over
+// everything after them. Throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace lantrevo

@@ -1,0 +1,164 @@
+#include "TextEncoding.h"
+
+#include "Text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lantrevo {
+
+namespace {
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view withoutByteOrderMark(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return bytes;
+}
+
+// The length of the valid UTF-8 sequence at the start of bytes, 0 when none
+// starts there: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view bytes) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) return 0;
+    if (at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((at(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::optional<std::size_t> firstInvalidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = utf8SequenceLength(bytes.substr(i));
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+bool isUndefinedInWindows1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// Encoding names compared as a person would write them: "ISO_8859-1",
+// "iso8859-1" and "ISO-8859-1" are one name.
+std::string normalisedName(std::string_view encoding) {
+    std::string name;
+    for (const char c : encoding)
+        if (c != '-' && c != '_' && c != ' ') name += foldCase(c);
+    return name;
+}
+
+bool isUtf8(std::string_view encoding) { return normalisedName(encoding) == "utf8"; }
+
+bool isAscii(std::string_view encoding) {
+    const std::string name = normalisedName(encoding);
+    return name == "usascii" || name == "ascii";
+}
+
+bool isWindows1252(std::string_view encoding) {
+    const std::string name = normalisedName(encoding);
+    return name == "windows1252" || name == "cp1252";
+}
+
+}  // namespace
+
+std::optional<std::string> declaredXmlEncoding(std::string_view bytes) {
+    bytes = withoutByteOrderMark(bytes);
+    if (bytes.substr(0, 5) != "<?xml" || bytes.size() < 6 || !isAsciiSpace(bytes[5])) return std::nullopt;
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    std::size_t at = 0;
+    while ((at = declaration.find("encoding", at)) != std::string_view::npos) {
+        at += 8;
+        std::size_t i = at;
+        while (i < declaration.size() && isAsciiSpace(declaration[i])) ++i;
+        if (i >= declaration.size() || declaration[i] != '=') continue;
+        ++i;
+        while (i < declaration.size() && isAsciiSpace(declaration[i])) ++i;
+        if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) continue;
+        const char quote = declaration[i];
+        const std::size_t close = declaration.find(quote, i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::string(declaration.substr(i + 1, close - i - 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> firstByteNotIn(std::string_view bytes, std::string_view encoding) {
+    if (isUtf8(encoding)) {
+        const std::size_t bom = bytes.size() - withoutByteOrderMark(bytes).size();
+        const auto invalid = firstInvalidUtf8(bytes.substr(bom));
+        return invalid ? std::optional<std::size_t>(*invalid + bom) : std::nullopt;
+    }
+    const auto firstWhere = [&](auto test) -> std::optional<std::size_t> {
+        const auto it = std::find_if(bytes.begin(), bytes.end(),
+                                     [&](char c) { return test(static_cast<unsigned char>(c)); });
+        if (it == bytes.end()) return std::nullopt;
+        return static_cast<std::size_t>(it - bytes.begin());
+    };
+    if (isAscii(encoding)) return firstWhere([](unsigned char b) { return b >= 0x80; });
+    if (isWindows1252(encoding)) return firstWhere(isUndefinedInWindows1252);
+    return std::nullopt;
+}
+
+bool isEightBitWestern(std::string_view encoding) {
+    if (isWindows1252(encoding)) return true;
+    const std::string name = normalisedName(encoding);
+    return name == "iso88591" || name == "iso885915" || name == "latin1" || name == "latin9" ||
+           name == "l1" || name == "l9";
+}
+
+std::optional<std::size_t> firstUtf8Character(std::string_view bytes) {
+    const auto nonAscii = std::find_if(bytes.begin(), bytes.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (nonAscii == bytes.end() || firstInvalidUtf8(bytes)) return std::nullopt;
+    return static_cast<std::size_t>(nonAscii - bytes.begin());
+}
+
+std::string likelyEncoding(std::string_view bytes) {
+    if (!firstInvalidUtf8(withoutByteOrderMark(bytes))) return "UTF-8";
+    bool usesC1Range = false;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUndefinedInWindows1252(byte)) return "ISO-8859-1";
+        if (byte >= 0x80 && byte <= 0x9F) usesC1Range = true;
+    }
+    return usesC1Range ? "windows-1252" : "ISO-8859-1";
+}
+
+int lineOfOffset(std::string_view bytes, std::size_t offset) {
+    const std::string_view before = bytes.substr(0, std::min(offset, bytes.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
+std::string bytesAt(std::string_view bytes, std::size_t offset, std::size_t count) {
+    std::string text;
+    for (std::size_t i = offset; i < bytes.size() && i < offset + count; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes[i]));
+        if (!text.empty()) text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+}  // namespace lantrevo

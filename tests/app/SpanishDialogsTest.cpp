@@ -1,0 +1,93 @@
+// Qt's own texts in the real dialogs read in Spanish once the program has
+// loaded Qt's translations: the buttons and labels of the file dialog and of
+// a message box with standard buttons.
+#include "Dialogs.h"
+#include "SpanishTranslations.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Button texts without the access-key marks.
+QStringList buttonTexts(const QDialogButtonBox* box) {
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons()) texts << button->text().remove('&');
+    texts.sort();
+    return texts;
+}
+
+template <typename T>
+T* openDialog() {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) return dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+class SpanishDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(lantrevo::installSpanishTranslations(*QCoreApplication::instance())); }
+
+    void fileDialogSpeaksSpanish() {
+        lantrevo::test::TempDir dir;
+        lantrevo::WidgetDialogs dialogs;
+        QStringList buttons;
+        QString lookIn, fileName, fileType;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = openDialog<QFileDialog>();
+            if (!dialog) return;
+            buttons = buttonTexts(dialog->findChild<QDialogButtonBox*>("buttonBox"));
+            lookIn = dialog->findChild<QLabel*>("lookInLabel")->text().remove('&');
+            fileName = dialog->findChild<QLabel*>("fileNameLabel")->text().remove('&');
+            fileType = dialog->findChild<QLabel*>("fileTypeLabel")->text().remove('&');
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.chooseFile(nullptr, qpath(dir.path()), {}), std::nullopt);
+        QCOMPARE(buttons, (QStringList{"Abrir", "Cancelar"}));
+        QCOMPARE(lookIn, "Ver en:");
+        QCOMPARE(fileName, "Nombre de fichero:");
+        QCOMPARE(fileType, "Ficheros de tipo:");
+    }
+
+    void folderDialogSpeaksSpanish() {
+        lantrevo::test::TempDir dir;
+        lantrevo::WidgetDialogs dialogs;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = openDialog<QFileDialog>();
+            if (!dialog) return;
+            buttons = buttonTexts(dialog->findChild<QDialogButtonBox*>("buttonBox"));
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.chooseDirectory(nullptr, "Unidad C", qpath(dir.path())), std::nullopt);
+        QCOMPARE(buttons, (QStringList{"Cancelar", "Seleccionar"}));
+    }
+
+    void standardButtonsSpeakSpanish() {
+        QMessageBox box(QMessageBox::Question, "Lantrevo", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+        QStringList texts;
+        for (QAbstractButton* button : box.buttons()) texts << button->text().remove('&');
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Aceptar", "No", "Sí"}));
+    }
+};
+
+QTEST_MAIN(SpanishDialogsTest)
+#include "SpanishDialogsTest.moc"

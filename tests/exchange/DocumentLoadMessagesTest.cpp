@@ -1,0 +1,112 @@
+// What the person reads when the SAGA document cannot be loaded: a file that
+// is no XML, and one whose bytes are not in the encoding it declares, with
+// the encoding they probably are in.
+#include "Error.h"
+#include "SagaDocument.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lantrevo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string loadError(const fs::path& path) {
+    try {
+        loadSagaDocument(path);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string document(const std::string& declaration, const std::string& name) {
+    return declaration + "\n<document>\n<subjects><subject id=\"s1\" name=\"" + name +
+           "\"/></subjects></document>\n";
+}
+
+const std::string kPlain = "<?xml version=\"1.0\"?>";
+std::string declaring(const std::string& encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+}
+
+TEST(DocumentLoadMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
+    test::TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    const std::string notXml = "El archivo '" + file.string() + "' no es un documento XML válido (línea ";
+    const std::string named = "El archivo '" + file.string() + "' ";
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"text", "Horario de 1º ESO\n", notXml + "1): Start tag expected, '<' not found"},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xF3\xFF", 18),
+         notXml + "1): Start tag expected, '<' not found"},
+        {"malformed", "<document>\n<subjects>\n</document>\n",
+         notXml + "3): Opening and ending tag mismatch: subjects line 2 and document"},
+        {"a slip before a Latin-1 letter is the slip", kPlain + "\n<document>\n<a></b>\n<c n=\"\xF3\"/>\n",
+         notXml + "3): Opening and ending tag mismatch: a line 3 and b"},
+        {"Latin-1, no declaration", document(kPlain, "Educaci\xF3n"),
+         named + "no declara su codificación y no está en UTF-8 (línea 3); parece estar en ISO-8859-1: "
+                 "añada encoding=\"ISO-8859-1\" a su declaración <?xml ...?> o guárdelo en UTF-8: Input is "
+                 "not proper UTF-8, indicate encoding ! Bytes: 0xF3 0x6E 0x22 0x2F"},
+        {"Windows-1252 quotes, no declaration", document("", "\x93Taller\x94"),
+         named + "no declara su codificación y no está en UTF-8 (línea 3); parece estar en windows-1252: "
+                 "añada encoding=\"windows-1252\" a su declaración <?xml ...?> o guárdelo en UTF-8: Input is "
+                 "not proper UTF-8, indicate encoding ! Bytes: 0x93 0x54 0x61 0x6C"},
+        {"Latin-1 declared UTF-8", document(declaring("UTF-8"), "Educaci\xF3n"),
+         named + "declara la codificación UTF-8 pero no está en UTF-8 (línea 3); parece estar en ISO-8859-1: "
+                 "corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en UTF-8: Input is not proper "
+                 "UTF-8, indicate encoding ! Bytes: 0xF3 0x6E 0x22 0x2F"},
+        {"UTF-8 declared ISO-8859-1", document(declaring("ISO-8859-1"), "Educaci\xC3\xB3n"),
+         named + "declara la codificación ISO-8859-1 pero no está en ISO-8859-1 (línea 3); parece estar en "
+                 "UTF-8: corrija su declaración (encoding=\"UTF-8\") o guárdelo en ISO-8859-1: los bytes "
+                 "0xC3 0xB3 forman un carácter UTF-8"},
+        {"a byte Windows-1252 lacks", document(declaring("windows-1252"), "Educaci\x81n"),
+         named + "declara la codificación windows-1252 pero no está en windows-1252 (línea 3); parece estar "
+                 "en ISO-8859-1: corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en windows-1252: "
+                 "input conversion failed due to input error, bytes 0x81 0x6E 0x22 0x2F"},
+        {"UTF-8 declared US-ASCII", document(declaring("US-ASCII"), "Educaci\xC3\xB3n"),
+         named + "declara la codificación US-ASCII pero no está en US-ASCII (línea 3); parece estar en UTF-8: "
+                 "corrija su declaración (encoding=\"UTF-8\") o guárdelo en US-ASCII: bytes 0xC3 0xB3 0x6E "
+                 "0x22"},
+        {"unknown encoding", document(declaring("latin-99"), "x"),
+         named + "declara la codificación 'latin-99', que no se conoce (línea 1); parece estar en UTF-8: "
+                 "corrija su declaración (encoding=\"UTF-8\"): Unsupported encoding latin-99"},
+        {"UTF-16 declared, 8-bit bytes", document(declaring("UTF-16"), "x"),
+         named + "declara la codificación UTF-16 pero no está en UTF-16 (línea 1); parece estar en UTF-8: "
+                 "corrija su declaración (encoding=\"UTF-8\") o guárdelo en UTF-16: Document labelled UTF-16 "
+                 "but has UTF-8 content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::writeFile(file, c.bytes);
+        EXPECT_EQ(loadError(file), c.message);
+    }
+}
+
+TEST(DocumentLoadMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
+    test::TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    const std::string documents[] = {
+        document(kPlain, "Educaci\xC3\xB3n"),
+        document(declaring("UTF-8"), "Educaci\xC3\xB3n"),
+        document(declaring("ISO-8859-1"), "Educaci\xF3n"),
+        document(declaring("windows-1252"), "\x93Taller\x94"),
+        document(declaring("ISO-8859-1"), "Educacion"),
+        document(declaring("US-ASCII"), "Educaci&#243;n"),
+    };
+    for (const std::string& bytes : documents) {
+        SCOPED_TRACE(bytes);
+        test::writeFile(file, bytes);
+        EXPECT_EQ(loadError(file), "(no error)");
+    }
+}
+
+}  // namespace
+}  // namespace lantrevo
