@@ -41,11 +41,6 @@ std::string randomSuffix() {
     return suffix;
 }
 
-void syncDirectory(const fs::path& dir) {
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
-}
-
 // Whether name is that of a temporary file of a save of targetName (of any
 // file when targetName is empty).
 bool isTemporaryOf(std::string_view name, std::string_view targetName) {
@@ -87,6 +82,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::write(std::string_view bytes) {
+    flushed_ = false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
         if (n < 0) {
@@ -97,13 +93,23 @@ void AtomicFile::write(std::string_view bytes) {
     }
 }
 
-UniqueFd AtomicFile::commit(std::optional<mode_t> mode) {
+void AtomicFile::flush(std::optional<mode_t> mode) {
     if (mode && ::fchmod(fd_.get(), *mode) != 0) fail(errno, target_);
     if (::fsync(fd_.get()) != 0) fail(errno, target_);
+    flushed_ = true;
+}
+
+UniqueFd AtomicFile::commit(std::optional<mode_t> mode, DirectorySync sync) {
+    if (!flushed_) flush(mode);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
-    syncDirectory(directoryOf(target_));
+    if (sync == DirectorySync::Now) syncDirectory(directoryOf(target_));
     return std::move(fd_);
+}
+
+void syncDirectory(const fs::path& directory) {
+    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }
 
 void removeAbandonedTemporaries(const fs::path& directory, std::string_view targetName) {
