@@ -34,7 +34,15 @@ std::string temporaryPrefix(std::string_view targetName) {
 std::string randomSuffix() {
     static constexpr std::string_view kLetters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
+    // Seeded again in a forked child, which would otherwise draw the very
+    // names its parent draws, and so take over the name of a file that an
+    // earlier child left.
+    thread_local std::mt19937 generator;
+    thread_local pid_t seededIn = 0;
+    if (seededIn != ::getpid()) {
+        generator.seed(std::random_device{}());
+        seededIn = ::getpid();
+    }
     std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
     std::string suffix;
     for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kLetters[pick(generator)];
