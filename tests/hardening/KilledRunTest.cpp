@@ -315,12 +315,16 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
         for (std::size_t t = replaced; t < tables.size(); ++t) {
             SCOPED_TRACE(fileOf(kExportedTables[t]));
             ASSERT_TRUE(tables[t] == oldSet[t]) << "neither the old table nor the new one, or a mix";
-            if (replaced > 0) EXPECT_EQ(perTable[fileOf(kExportedTables[t])], 1) << "no temporary";
+            if (replaced > 0) {
+                EXPECT_EQ(perTable[fileOf(kExportedTables[t])], 1) << "no temporary";
+            }
         }
         if (replaced == 0) ++oldKept;
         else if (replaced == tables.size()) ++newComplete;
         else ++amidRenames;
-        if (replaced == tables.size()) EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
+        if (replaced == tables.size()) {
+            EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
+        }
         if (!ofThisRun.empty()) ++insideSave;
         EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
         for (const auto& entry : fs::directory_iterator(exchange)) {
