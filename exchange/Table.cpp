@@ -48,6 +48,41 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
     return found;
 }
 
+// The name of a table in messages: its file name without extension.
+std::string displayNameOf(std::string_view fileName) {
+    return std::string(fileName.substr(0, fileName.rfind('.')));
+}
+
+std::string inUseMessage(std::string_view displayName) {
+    return "La tabla " + std::string(displayName) + " está en uso por otro programa";
+}
+
+// The dBase fields of a table's column definitions.
+std::vector<DbfField> dbfFields(const std::vector<ColumnDef>& columns) {
+    std::vector<DbfField> fields;
+    for (const ColumnDef& def : columns) {
+        DbfField field;
+        field.name = std::string(def.name);
+        switch (def.type) {
+        case ColumnType::String:
+            field.type = 'C';
+            field.length = def.size < 0 ? 0 : std::size_t(def.size);
+            break;
+        case ColumnType::Integer:
+            field.type = 'N';
+            field.length = 11;
+            break;
+        case ColumnType::Float:
+            field.type = 'N';
+            field.length = 20;
+            field.decimals = 6;
+            break;
+        }
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
 // Locks every path for exclusive use; nothing when one of them is in use.
 std::optional<std::vector<UniqueFd>> lockAll(const std::vector<fs::path>& paths) {
     std::vector<UniqueFd> locks;
@@ -173,27 +208,7 @@ void Table::create() {
         throw Error("No se puede crear la tabla " + displayName_ + ": no existe el directorio '" +
                     directory_.string() + "'");
 
-    std::vector<DbfField> fields;
-    for (const ColumnDef& def : definition_) {
-        DbfField field;
-        field.name = std::string(def.name);
-        switch (def.type) {
-        case ColumnType::String:
-            field.type = 'C';
-            field.length = def.size < 0 ? 0 : std::size_t(def.size);
-            break;
-        case ColumnType::Integer:
-            field.type = 'N';
-            field.length = 11;
-            break;
-        case ColumnType::Float:
-            field.type = 'N';
-            field.length = 20;
-            field.decimals = 6;
-            break;
-        }
-        fields.push_back(std::move(field));
-    }
+    std::vector<DbfField> fields = dbfFields(definition_);
 
     // Every spelling of the old table is held until the new one is in place,
     // and none may be read-only or in use by someone else.
@@ -217,6 +232,29 @@ void Table::create() {
     if (!held) throw Error(inUse());
     for (const fs::path& path : old)
         if (path.filename() != fileName_) ::unlink(path.c_str());
+}
+
+void Table::createInMemory() {
+    if (file_) throw Error("No se puede crear la tabla " + displayName_ + " mientras está abierta");
+    try {
+        file_ = std::make_unique<DbfFile>(DbfFile::create(dbfFields(definition_), directory_ / fileName_));
+    } catch (const FormatError& e) {
+        throw Error("No se puede crear la tabla " + displayName_ + ": " + e.what());
+    }
+    inMemory_ = true;
+    appending_ = false;
+    posted_ = false;
+    first();
+}
+
+void Table::writeTo(AtomicFile& file) {
+    openFile();
+    if (appending_) {
+        file_->removeLastRecord();
+        appending_ = false;
+        first();
+    }
+    file.write(file_->bytes());
 }
 
 void Table::open() {
@@ -251,7 +289,9 @@ void Table::close() {
     appending_ = false;
     // The table counts as closed whatever the save does; the lock goes with it.
     const std::unique_ptr<DbfFile> file = std::move(file_);
-    if (std::exchange(posted_, false)) {
+    // A table made in memory reaches a file only through writeTo().
+    const bool inMemory = std::exchange(inMemory_, false);
+    if (std::exchange(posted_, false) && !inMemory) {
         try {
             file->save();
         } catch (const std::system_error& e) {
@@ -263,9 +303,7 @@ void Table::close() {
 
 bool Table::isOpen() const { return file_ != nullptr; }
 
-std::string Table::inUse() const {
-    return "La tabla " + displayName_ + " está en uso por otro programa";
-}
+std::string Table::inUse() const { return inUseMessage(displayName_); }
 
 const DbfFile& Table::openFile() const {
     if (!file_) throw Error("La tabla " + displayName_ + " no está abierta");
@@ -500,6 +538,15 @@ void requireReplaceable(const fs::path& directory, std::string_view tableName) {
                         writeFailure(error, path));
         }
     }
+}
+
+HeldTableFiles holdTableFiles(const fs::path& directory, std::string_view fileName) {
+    const std::string name = withExtension(fileName);
+    HeldTableFiles held{spellings(directory, name), {}};
+    std::optional<std::vector<UniqueFd>> locks = lockAll(held.paths);
+    if (!locks) throw Error(inUseMessage(displayNameOf(name)));
+    held.locks = std::move(*locks);
+    return held;
 }
 
 }  // namespace lantrevo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ColumnDef.h"
+#include "UniqueFd.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 namespace lantrevo {
 
+class AtomicFile;
 class DbfFile;
 
 class Table {
@@ -40,6 +42,15 @@ public:
     // name, in any letter case, is replaced. Fails, naming the table, when
     // another process holds it or it is read-only. The table stays closed.
     void create();
+
+    // Starts the table anew in memory: open, empty, with the defined
+    // columns. No file is read, written or locked; the rows reach a file only
+    // through writeTo(), and close() drops them. NewTableSet writes tables so.
+    void createInMemory();
+    // Writes the whole table as it is now (an append not posted is dropped)
+    // to file; the table stays open. Throws std::system_error as
+    // AtomicFile::write does.
+    void writeTo(AtomicFile& file);
 
     // Reads the table and takes it for shared or exclusive use (an advisory
     // lock held until close). Fails with a message that names the table when
@@ -102,6 +113,7 @@ private:
     bool eof_ = true;
     bool appending_ = false;  // the last record is an append not yet posted
     bool posted_ = false;     // rows were posted since open
+    bool inMemory_ = false;   // made by createInMemory: close() saves nothing
 
     const DbfFile& openFile() const;
     std::size_t currentRow(std::size_t column) const;
@@ -123,5 +135,16 @@ void removeTableFile(const std::filesystem::path& directory, std::string_view fi
 // permission or may not be written by this user: create() would refuse to
 // replace it. Nothing there is no error.
 void requireReplaceable(const std::filesystem::path& directory, std::string_view tableName);
+
+// Every file of a table (fileName in any letter case) in a directory, taken
+// for exclusive use so that nobody opens it while it is being replaced; the
+// locks last as long as this object.
+struct HeldTableFiles {
+    std::vector<std::filesystem::path> paths;
+    std::vector<UniqueFd> locks;
+};
+// Throws "La tabla X está en uso por otro programa" when another program
+// holds one of them, and an Error naming the file when one cannot be opened.
+HeldTableFiles holdTableFiles(const std::filesystem::path& directory, std::string_view fileName);
 
 }  // namespace lantrevo

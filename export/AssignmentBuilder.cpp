@@ -2,7 +2,6 @@
 
 #include "ExchangeTables.h"
 #include "Hours.h"
-#include "NewTable.h"
 #include "SagaNames.h"
 #include "SagaValues.h"
 
@@ -41,17 +40,11 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& dir,
-                                 TableComponents& components) {
-    auto asigt = recreateTable(dir, kAssignments);
-    asigt->open();
-
-    Table& grupos = components.groups;
-    Table& profesor = components.teachers;
-    Table& nomAsg = components.subjects;
-    grupos.open();
-    profesor.open();
-    nomAsg.open();
+std::size_t buildAssignmentTable(const XmlDocument& doc, NewTableSet& tables) {
+    // The catalogue tables of this run, not yet in place of the old ones.
+    Table& grupos = tables.table(kGroups);
+    Table& profesor = tables.table(kTeachers);
+    Table& nomAsg = tables.table(kSubjects);
 
     const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
                       gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
@@ -67,16 +60,18 @@ std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::
     const auto subjectRows = rowsById<SubjectRow>(
         nomAsg, [&](Table& t) { return SubjectRow{t.asString(sCod), t.asString(sHoras)}; });
 
-    const std::size_t casig = asigt->column(col::CASIG);
-    const std::size_t cprof = asigt->column(col::CPROF);
-    const std::size_t cgrup = asigt->column(col::CGRUP);
-    const std::size_t caula = asigt->column(col::CAULA);
-    const std::size_t turno = asigt->column(col::TURNO);
-    const std::size_t nivel = asigt->column(col::NIVEL);
-    const std::size_t curso = asigt->column(col::CURSO);
-    const std::size_t grupo = asigt->column(col::GRUPO);
-    const std::size_t horas = asigt->column(col::HORAS);
-    const std::size_t sesiones = asigt->column(col::SESIONES);
+    Table& asigt = tables.create(kAssignments);
+
+    const std::size_t casig = asigt.column(col::CASIG);
+    const std::size_t cprof = asigt.column(col::CPROF);
+    const std::size_t cgrup = asigt.column(col::CGRUP);
+    const std::size_t caula = asigt.column(col::CAULA);
+    const std::size_t turno = asigt.column(col::TURNO);
+    const std::size_t nivel = asigt.column(col::NIVEL);
+    const std::size_t curso = asigt.column(col::CURSO);
+    const std::size_t grupo = asigt.column(col::GRUPO);
+    const std::size_t horas = asigt.column(col::HORAS);
+    const std::size_t sesiones = asigt.column(col::SESIONES);
 
     static const GroupRow kNoGroup;
     std::size_t rows = 0;
@@ -97,32 +92,30 @@ std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::
                 teacherCode = code ? *code : std::string();
             }
 
-            asigt->append();
-            asigt->setString(casig, subjectCode);
-            asigt->setString(cprof, teacherCode);
-            asigt->setString(cgrup, group.abrev);
-            asigt->setString(caula, "");
-            asigt->setString(turno, group.turno);
-            asigt->setString(nivel, group.nivel);
-            asigt->setString(curso, group.curso);
-            asigt->setString(grupo, group.grupo);
-            if (!hoursText.empty()) asigt->setFloat(horas, parseHours(hoursText));
+            asigt.append();
+            asigt.setString(casig, subjectCode);
+            asigt.setString(cprof, teacherCode);
+            asigt.setString(cgrup, group.abrev);
+            asigt.setString(caula, "");
+            asigt.setString(turno, group.turno);
+            asigt.setString(nivel, group.nivel);
+            asigt.setString(curso, group.curso);
+            asigt.setString(grupo, group.grupo);
+            if (!hoursText.empty()) asigt.setFloat(horas, parseHours(hoursText));
             // The pattern follows the hours as the column holds them.
-            asigt->setString(sesiones, sessionPattern(asigt->asFloat(horas)));
-            asigt->post();
+            asigt.setString(sesiones, sessionPattern(asigt.asFloat(horas)));
+            asigt.post();
             ++rows;
         }
     }
 
-    asigt->close();
-    grupos.close();
-    profesor.close();
-    nomAsg.close();
+    tables.save(kAssignments);
     return rows;
 }
 
-void createDayHourTable(const std::filesystem::path& dir) {
-    recreateTable(dir, kDayHours);
+void createDayHourTable(NewTableSet& tables) {
+    tables.create(kDayHours);
+    tables.save(kDayHours);
 }
 
 }  // namespace lantrevo

@@ -3,20 +3,19 @@
 // table DIASHORAST: the last two steps of the export.
 #pragma once
 
-#include "TableComponents.h"
+#include "NewTableSet.h"
 #include "XmlDocument.h"
 
 #include <cstddef>
-#include <filesystem>
 
 namespace lantrevo {
 
-// Reads GRUPOST, PROFT and ASIGNOMT back through the window's components.
-// Returns the number of rows written.
-std::size_t buildAssignmentTable(const XmlDocument& doc, const std::filesystem::path& exchangeDir,
-                                 TableComponents& components);
+// Looks the codes up in the new GRUPOST, PROFT and ASIGNOMT of the set,
+// which the catalogue builders must have built. Returns the number of rows
+// written.
+std::size_t buildAssignmentTable(const XmlDocument& doc, NewTableSet& tables);
 
-// Recreates DIASHORAST with its columns and no rows; the timetabler fills it.
-void createDayHourTable(const std::filesystem::path& exchangeDir);
+// DIASHORAST anew with its columns and no rows; the timetabler fills it.
+void createDayHourTable(NewTableSet& tables);
 
 }  // namespace lantrevo

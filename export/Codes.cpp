@@ -15,8 +15,9 @@ std::string initials(std::string_view name) {
     return result;
 }
 
-bool UniqueCodes::take(const std::string& code) {
-    return used_.insert(foldCase(code)).second;
+bool UniqueCodes::take(std::string_view code) {
+    // A character column pads with blanks and reads back without them.
+    return used_.insert(foldCase(trimEnd(leftChars(code, width_), " "))).second;
 }
 
 std::string UniqueCodes::make(std::string_view base) {

@@ -17,8 +17,9 @@ namespace lantrevo {
 std::string initials(std::string_view name);
 
 // Hands out codes unique within one table: the base itself when it is free,
-// otherwise the base followed by 1, 2, 3 ... Letter case does not tell codes
-// apart ("AR" and "ar" are one code).
+// otherwise the base followed by 1, 2, 3 ... Codes are told apart as the
+// column will give them back: cut to its width, without trailing blanks, and
+// letter case ignored ("AR" and "ar" are one code, and so are "A " and "A").
 //
 // Every code fits its column. When the base followed by the number would not
 // fit, the base is shortened just enough for the number, so the code that
@@ -35,11 +36,11 @@ public:
     void reserve(std::size_t rows) { used_.reserve(rows); }
 
 private:
-    bool take(const std::string& code);
+    bool take(std::string_view code);
 
     std::size_t width_;
     std::string table_;
-    std::unordered_set<std::string> used_;  // folded codes
+    std::unordered_set<std::string> used_;  // codes as stored, folded
     // Per folded base, the last number given. The set of used codes only
     // grows, so no smaller number can have become free since.
     std::unordered_map<std::string, unsigned long> lastNumber_;

@@ -4,10 +4,9 @@
 #include "AtomicFile.h"
 #include "CatalogueBuilders.h"
 #include "ExchangeTables.h"
+#include "NewTableSet.h"
 #include "RunSteps.h"
 #include "SagaDocument.h"
-#include "Table.h"
-#include "TableComponents.h"
 
 namespace lantrevo {
 
@@ -26,15 +25,17 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         BusyCursor busy(frontend);
         // Table saves that a crash cut short leave their temporary files.
         removeAbandonedTemporaries(dir);
-        TableComponents components(dir);
-        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(xml, dir)});
-        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(xml, dir)});
-        report.tables.push_back({std::string(kRooms.name), buildRoomTable(xml, dir)});
-        report.tables.push_back({std::string(kGroups.name), buildGroupTable(xml, dir)});
-        report.tables.push_back(
-            {std::string(kAssignments.name), buildAssignmentTable(xml, dir, components)});
-        createDayHourTable(dir);
+        // The six tables replace the old ones together once all are built;
+        // a failure before that leaves every old table as it was.
+        NewTableSet tables(dir);
+        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(xml, tables)});
+        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(xml, tables)});
+        report.tables.push_back({std::string(kRooms.name), buildRoomTable(xml, tables)});
+        report.tables.push_back({std::string(kGroups.name), buildGroupTable(xml, tables)});
+        report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(xml, tables)});
+        createDayHourTable(tables);
         report.tables.push_back({std::string(kDayHours.name), 0});
+        tables.replaceOldTables();
     }
     finishRun(session, frontend);
     report.completed = true;

@@ -24,7 +24,8 @@ struct ExportReport {
 // Asks for the document, loads it, rebuilds the six
 // exchange tables, sets transformStatus and reports through frontend. Errors
 // are thrown to the caller, which shows them; transformStatus then keeps its
-// value, the cursor is back to normal and no table is left open.
+// value, the cursor is back to normal, no table is left open and every old
+// table is as it was: the six new ones replace them all together, or none.
 ExportReport runExport(Session& session, Frontend& frontend);
 
 }  // namespace lantrevo

@@ -34,16 +34,19 @@ std::string temporaryPrefix(std::string_view targetName) {
 std::string randomSuffix() {
     static constexpr std::string_view kLetters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
+    // Seeded again in a forked child, which would otherwise draw the very
+    // names its parent draws, and so take over the name of a file that an
+    // earlier child left.
+    thread_local std::mt19937 generator;
+    thread_local pid_t seededIn = 0;
+    if (seededIn != ::getpid()) {
+        generator.seed(std::random_device{}());
+        seededIn = ::getpid();
+    }
     std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
     std::string suffix;
     for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kLetters[pick(generator)];
     return suffix;
-}
-
-void syncDirectory(const fs::path& dir) {
-    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
 }
 
 // Whether name is that of a temporary file of a save of targetName (of any
@@ -87,6 +90,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::write(std::string_view bytes) {
+    flushed_ = false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
         if (n < 0) {
@@ -97,13 +101,23 @@ void AtomicFile::write(std::string_view bytes) {
     }
 }
 
-UniqueFd AtomicFile::commit(std::optional<mode_t> mode) {
+void AtomicFile::flush(std::optional<mode_t> mode) {
     if (mode && ::fchmod(fd_.get(), *mode) != 0) fail(errno, target_);
     if (::fsync(fd_.get()) != 0) fail(errno, target_);
+    flushed_ = true;
+}
+
+UniqueFd AtomicFile::commit(std::optional<mode_t> mode, DirectorySync sync) {
+    if (!flushed_) flush(mode);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
-    syncDirectory(directoryOf(target_));
+    if (sync == DirectorySync::Now) syncDirectory(directoryOf(target_));
     return std::move(fd_);
+}
+
+void syncDirectory(const fs::path& directory) {
+    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }
 
 void removeAbandonedTemporaries(const fs::path& directory, std::string_view targetName) {

@@ -33,18 +33,31 @@ public:
     // Appends bytes. Throws std::system_error.
     void write(std::string_view bytes);
 
-    // Gives the file mode (when set; otherwise the mode a new file gets),
-    // flushes it to disk and renames it over the target. Returns the
-    // descriptor of what is now the target, still locked exclusively. Throws
-    // std::system_error; the target is then untouched.
-    UniqueFd commit(std::optional<mode_t> mode);
+    // Gives the file mode (when set; otherwise the mode a new file gets) and
+    // flushes it to disk: the slow part of commit(). Done ahead for files
+    // that are to replace theirs together, it leaves their commits no more
+    // than renames. Throws std::system_error.
+    void flush(std::optional<mode_t> mode);
+
+    // Flushes the file as flush() does unless that was done, and renames it
+    // over the target. Returns the descriptor of what is now the target,
+    // still locked exclusively. Throws std::system_error; the target is then
+    // untouched. With DirectorySync::Later the rename is not yet made durable:
+    // the caller calls syncDirectory() once its series of renames is done.
+    enum class DirectorySync { Now, Later };
+    UniqueFd commit(std::optional<mode_t> mode, DirectorySync sync = DirectorySync::Now);
 
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     UniqueFd fd_;
+    bool flushed_ = false;
     bool committed_ = false;
 };
+
+// Flushes directory's entries to disk, so that renames in it survive a
+// power cut. Failures are ignored: the renames themselves are done.
+void syncDirectory(const std::filesystem::path& directory);
 
 // Deletes the temporary files that saves cut short by a crash left in
 // directory: those of the file named targetName, or of every file when it is

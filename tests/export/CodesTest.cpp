@@ -2,6 +2,7 @@
 #include "Codes.h"
 #include "GroupName.h"
 #include "Hours.h"
+#include "Text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ TEST(UniqueCodes, FollowTheBaseThenNumbers) {
         {"number always goes on the base", 4, {"A", "A1", "A"}, {"A", "A1", "A2"}},
         {"empty base", 4, {"", "", ""}, {"", "1", "2"}},
         {"subjects: five letters and a number", 8, {"Matem", "Matem"}, {"Matem", "Matem1"}},
+        // The column gives "A " back as "A": the two are one code.
+        {"a trailing blank is no difference", 4, {"A", "A "}, {"A", "A 1"}},
+        {"nor the other way round", 4, {"A ", "a", "A"}, {"A ", "a1", "A2"}},
+        {"long codes too", 8, {"Aula ", "Aula"}, {"Aula ", "Aula1"}},
+        {"subject COD: identifiers that end alike", 4, {"MAT1", "MAT2", "MAT1", "MAT1"},
+         {"MAT1", "MAT2", "MAT3", "MAT4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,17 +81,18 @@ TEST(UniqueCodes, StoredCodesStayUniqueWhenTheNumberOutgrowsTheColumn) {
     for (int i = 0; i < 11; ++i) g.push_back(groups.make("1EA"));
     EXPECT_EQ(g[9], "1EA9");
     EXPECT_EQ(g[10], "1E10");
-    // Every stored code is distinct, whatever the mix of bases.
+    // Every code is distinct as the column gives it back (without trailing
+    // blanks, letter case ignored), whatever the mix of bases.
     UniqueCodes mixed(4);
     std::vector<std::string> all;
-    for (int i = 0; i < 300; ++i) {
-        all.push_back(mixed.make("MA"));
-        all.push_back(mixed.make("M"));
-        all.push_back(mixed.make("M1"));
-    }
+    for (int i = 0; i < 300; ++i)
+        for (const char* base : {"MA", "M", "M1", "ma ", "M "}) {
+            const std::string code = mixed.make(base);
+            EXPECT_LE(code.size(), 4u) << code;
+            all.push_back(foldCase(trimEnd(code, " ")));
+        }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-    for (const auto& code : all) EXPECT_LE(code.size(), 4u) << code;
 }
 
 TEST(GroupName, SplitsCourseLevelAndLetter) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +46,20 @@ struct ExportFixture : ::testing::Test {
         return runExport(session, frontend);
     }
     test::FileSnapshot snapshot() const { return test::snapshotFiles(exchange); }
+    // Another school, whose tables differ from kSchool's in every file but
+    // DIASHORAST.
+    std::string oldSchool() const {
+        const auto path = tmp / "old.xml";
+        test::writeFile(path, R"(<document>
+  <subjects><subject id="SUBJ-MAT1" name="Antigua" hours="3"/></subjects>
+  <teachers><teacher id="T2">Otra Persona</teacher></teachers>
+  <locations><location id="L1">Sala</location></locations>
+  <groups><group id="G1" name="OLD"><assigned-subjects>
+    <assigned-subject id="SUBJ-MAT1"><assigned-teachers><assigned-teacher id="T2"/></assigned-teachers>
+    </assigned-subject></assigned-subjects></group></groups>
+</document>)");
+        return path.string();
+    }
 };
 
 TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
@@ -61,7 +77,8 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
         "MAT2|Matem1|Matemáticas II|SUBJ-MAT2|2.5",
         "-LEN|Lengu|Lengua Castellana|X-LEN|4",
         "AB|Educa|Educación Física|AB|4",
-        "MAT1|Músic|Música|ZZ-MAT1|4",
+        // Its identifier ends as SUBJ-MAT1's: MAT1 and MAT2 are taken.
+        "MAT3|Músic|Música|ZZ-MAT1|4",
     }));
     EXPECT_EQ(dumpWithDbfread(exchange / "PROFT.DBF"), (Rows{
         "MÁ|María Ángeles Núñez||~|T1",
@@ -69,12 +86,14 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
         "má2|mario ábalos||~|T3",
         "JP|Jordi Puig||~|T4",
     }));
-    // "A R" gives the base "A " (the reader drops the padding blank).
+    // "A R" gives the base "A " (the reader drops the padding blank), which
+    // the column stores as "A": the base "A" of the next room is taken.
     EXPECT_EQ(dumpWithDbfread(exchange / "AULAT.DBF"), (Rows{
         "AR|Aula Roja Grande||~|L1",
         "AR1|Aula Rosa||~|L2",
         "ar2|aula roja||~|L3",
         "A|Aula  Roja||~|L4",
+        "A1|Aula||~|L5",
     }));
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF"), (Rows{
         "1EA||ESO|1|A|G1| ESO 1 A",
@@ -89,7 +108,7 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
         "-LEN||1EA|||ESO|1|A|4.0|1111",
         "MAT2||2BC|||BACH|2|B|2.5|111",
         "||2BC|||BACH|2|B|~|",
-        "MAT1|JP|1EA|||ESO|1|A|4.0|1111",
+        "MAT3|JP|1EA|||ESO|1|A|4.0|1111",
     }));
     EXPECT_TRUE(dumpWithDbfread(exchange / "DIASHORAST.DBF").empty());
     EXPECT_EQ(test::columnsWithDbfread(exchange / "DIASHORAST.DBF"),
@@ -151,8 +170,9 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
     EXPECT_EQ(session.transformStatus, 7);
 }
 
-TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
-    exportFile(school);
+TEST_F(ExportFixture, ALockedTableStopsTheRunBeforeAnythingChanges) {
+    exportFile(oldSchool());
+    const auto before = snapshot();
     {
         Table holder(exchange, "GRUPOST", Table::Access::Exclusive);
         holder.open();
@@ -161,10 +181,12 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
             exportFile(school);
             FAIL() << "a held table must stop the export";
         } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find("GRUPOST"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), "La tabla GRUPOST está en uso por otro programa");
         }
         EXPECT_EQ(session.transformStatus, 5);
         EXPECT_EQ(frontend.busyDepth, 0);
+        // Not even the tables before GRUPOST were replaced.
+        EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
     }
     // Nothing of the failed run stays open: the next run in this process works.
     exportFile(school);
@@ -172,25 +194,55 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunWhichReleasesEverything) {
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
 }
 
-TEST_F(ExportFixture, ABuilderThatFailsLeavesNoHalfFilledTable) {
-    // Hours too large for ASIGT's number column stop the run at the second
-    // assignment; the rows posted before it must not reach the file.
-    test::writeFile(tmp / "hours.xml", R"(<document>
+// Hours too large for ASIGT's number column stop the run in the assignment
+// step, after the four catalogue tables were built.
+const char* const kHoursTooLarge = R"(<document>
   <subjects><subject id="S1" name="Uno" hours="2"/><subject id="S2" name="Dos" hours="1e30"/></subjects>
+  <teachers><teacher id="T1">Nuevo Profesor</teacher></teachers>
+  <locations><location id="L1">Aula Nueva</location></locations>
   <groups><group id="G" name="1 ESO A"><assigned-subjects>
     <assigned-subject id="S1"/><assigned-subject id="S2"/>
   </assigned-subjects></group></groups>
-</document>)");
-    try {
-        exportFile((tmp / "hours.xml").string());
-        FAIL() << "hours that do not fit must stop the run";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("ASIGT"), std::string::npos) << e.what();
+</document>)";
+
+TEST_F(ExportFixture, ARunThatFailsLeavesEveryOldTableByteForByte) {
+    struct Case {
+        const char* what;
+        std::function<void()> earlierTables;
+    } cases[] = {
+        {"no tables yet", [] {}},
+        {"an earlier export, one table under another letter case and an index",
+         [&] {
+             exportFile(oldSchool());
+             std::filesystem::rename(exchange / "DIASHORAST.DBF", exchange / "diashorast.dbf");
+             test::writeFile(exchange / "ASIGNOMT.MDX", "old index");
+         }},
+    };
+    test::writeFile(tmp / "hours.xml", kHoursTooLarge);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(exchange))
+            std::filesystem::remove(entry.path());
+        c.earlierTables();
+        const auto before = snapshot();
+        try {
+            exportFile((tmp / "hours.xml").string());
+            FAIL() << "hours that do not fit must stop the run";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("ASIGT"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(frontend.busyDepth, 0);
+        // No new table, no temporary file: the directory is as it was.
+        EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
     }
-    EXPECT_EQ(frontend.busyDepth, 0);
-    EXPECT_TRUE(dumpWithDbfread(exchange / "ASIGT.DBF").empty());
-    EXPECT_FALSE(std::filesystem::exists(exchange / "DIASHORAST.DBF"));
-    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF").size(), 2u);
+}
+
+TEST_F(ExportFixture, AssignmentsTakeTheCodesOfTheTablesOfTheSameRun) {
+    exportFile(oldSchool());
+    exportFile(school);
+    // The old tables gave T2 the code "OP" and G1 "O"; the new ones give T2
+    // "MÁ1" and G1 "1EA".
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGT.DBF").front(), "MAT1|MÁ1|1EA|||ESO|1|A|4.0|1111");
 }
 
 // No file: a cancelled dialog, in a fresh process or after a run that chose

@@ -1,7 +1,8 @@
 // fuzz_export: the input is a SAGA document; a whole export runs on it into
 // an empty exchange directory. lantrevo::Error is an accepted outcome; then
-// the run must have released every table and kept the status. A run that
-// completes must have written the rows it reports.
+// the run must have released every table, kept the status and left the
+// directory empty: no table and no temporary file. A run that completes must
+// have written the rows it reports.
 #include "DbfFile.h"
 #include "Error.h"
 #include "ExchangeTables.h"
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "export: %s\n", e.what());
         FUZZ_CHECK(session.transformStatus == kStatusBefore);
+        FUZZ_CHECK(std::filesystem::is_empty(exchange));
     }
     if (report) {
         if (fuzz::verbose())

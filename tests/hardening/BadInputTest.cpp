@@ -318,6 +318,7 @@ TEST(BadInputTest, RunningOutOfCodesNamesTheTable) {
         xml += "<teacher id=\"T" + std::to_string(i) + "\">Marta Alonso</teacher>\n";
     xml += "</teachers>\n</document>\n";
     writeFile(school.document, xml);
+    const auto before = snapshot(school.exchange);
 
     std::string message = "(sin error)";
     try {
@@ -327,9 +328,8 @@ TEST(BadInputTest, RunningOutOfCodesNamesTheTable) {
     }
     // "MA", MA1 to MA99, M100 to M999 and 1000 to 9999 are taken.
     EXPECT_EQ(message, "No quedan códigos libres para 'MA' en la tabla PROFT");
-    Table teachers(school.exchange, "PROFT", Table::Access::Shared);
-    teachers.open();
-    EXPECT_EQ(teachers.rowCount(), 0u);
+    // The tables of the earlier export are all still there, as they were.
+    EXPECT_TRUE(snapshot(school.exchange) == before) << "the exchange directory changed";
     EXPECT_TRUE(readFile(school.document) == xml);
 }
 

@@ -125,13 +125,12 @@ void limitFileSize(rlim_t bytes) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(test::kChildSetupFailed);
 }
 
-TEST_F(FaultFixture, ExportOnAFullDiskStopsAtTheTableThatDoesNotFit) {
+TEST_F(FaultFixture, ExportOnAFullDiskStopsAtTheTableThatDoesNotFitAndKeepsTheOldOnes) {
     // The sizes of a complete export, made elsewhere.
     const fs::path reference = tmp / "reference";
     fs::create_directory(reference);
     session.exchangeOverride = reference;
     ASSERT_TRUE(exportDocument().completed);
-    session.exchangeOverride = exchange;
     std::map<std::string, std::uintmax_t> size;
     for (const char* t : kTables) size[t] = fs::file_size(reference / (std::string(t) + ".DBF"));
     // ASIGT is the largest: the four catalogues fit below the limit, it does not.
@@ -140,21 +139,24 @@ TEST_F(FaultFixture, ExportOnAFullDiskStopsAtTheTableThatDoesNotFit) {
         catalogues = std::max(catalogues, size[t]);
     ASSERT_LT(catalogues + 4096, size["ASIGT"]);
 
+    // The tables of another school, the timetabler's answer included.
+    session.exchangeOverride = exchange;
+    const std::string document = readFile(this->document);
+    writeFile(this->document, bench::generateSchool(1, 2));
+    prepareImport();
+    writeFile(this->document, document);
+    const Snapshot before = snapshot(exchange);
+
     const std::string message =
         exportInChild([&] { limitFileSize((catalogues + size["ASIGT"]) / 2); });
     EXPECT_EQ(message, "No se puede guardar la tabla ASIGT: '" + (exchange / "ASIGT.DBF").string() +
                            "' supera el tamaño máximo de archivo permitido");
 
+    // The four new catalogues were complete, but they do not replace the old
+    // ones without ASIGT: every old table is there byte for byte, and no
+    // temporary file.
+    EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
     EXPECT_TRUE(temporariesIn(exchange).empty());
-    // The catalogues are complete; ASIGT is the empty table its builder made
-    // before filling it, never a part of its rows; DIASHORAST was not reached.
-    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST"}) {
-        SCOPED_TRACE(t);
-        EXPECT_EQ(rowsOf(exchange, t), rowsOf(reference, t));
-    }
-    EXPECT_EQ(rowsOf(exchange, "ASIGT"), 0u);
-    EXPECT_FALSE(fs::exists(exchange / "DIASHORAST.DBF"));
-    EXPECT_EQ(snapshot(exchange).size(), 5u);
 }
 
 TEST_F(FaultFixture, ImportOnAFullDiskLeavesTheDocumentByteForByte) {

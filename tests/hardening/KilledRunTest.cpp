@@ -1,7 +1,9 @@
 // Runs killed with SIGKILL at random moments, a hundred times each: the SAGA
-// document is always the old file or the complete new one, every table on
-// disk opens and holds all its rows or none, and the temporary file a kill
-// leaves behind is removed by the next run.
+// document is always the old file or the complete new one, the exchange
+// directory always holds the old set of six tables or the complete new set,
+// never some of each, and the temporary files a kill leaves behind are
+// removed by the next run. A good share of the kills must land while a file
+// is being saved, or the test proves nothing.
 #include "ChildProcess.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
@@ -9,7 +11,6 @@
 #include "SchoolGenerator.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
-#include "Table.h"
 #include "TempDir.h"
 #include "XmlDocument.h"
 
@@ -24,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,9 @@ using test::writeFile;
 // whose save takes long enough to be hit, and small enough for a hundred runs.
 constexpr int kSchoolTimes = 1;
 constexpr int kKills = 100;
+// Kills that must land inside a save: a quarter. Every other kill waits for
+// a save to begin and falls within the time saves take, so far more do.
+constexpr int kKillsInsideSaves = kKills / 4;
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;
@@ -107,13 +112,20 @@ public:
         const std::vector<std::string> before = temporariesIn(watched_);
         const pid_t pid = test::startChild(run);
         if (waitForSave) {
+            // A temporary file that was not there before: the run removing
+            // what an earlier kill left is no sign that its save has begun.
+            const auto saveBegun = [&] {
+                for (const std::string& name : temporariesIn(watched_))
+                    if (std::find(before.begin(), before.end(), name) == before.end()) return true;
+                return false;
+            };
             while (true) {
                 int status = 0;
                 if (::waitpid(pid, &status, WNOHANG) == pid) {
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed on its own";
                     return false;
                 }
-                if (temporariesIn(watched_) != before) break;
+                if (saveBegun()) break;
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         }
@@ -216,83 +228,135 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
                 complete.size(), ms(timing.total), ms(timing.saving), beforeSave, insideSave,
                 afterRename, completed, staleRemoved);
     RecordProperty("kills_inside_save", insideSave);
+    EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside the save to prove anything";
 }
 
 const TableDef* const kExportedTables[] = {&kSubjects, &kTeachers, &kRooms,
                                             &kGroups,   &kAssignments, &kDayHours};
 
-// What every table on disk must be after a kill: a valid table with all its
-// columns, whose every value reads, with all the rows of a complete export or
-// none (its builder had created it but not yet filled it). Temporary files
-// are left to the caller.
-void expectOnlyWholeTables(const fs::path& exchange, const std::map<std::string, std::size_t>& rows) {
-    for (const auto& entry : fs::directory_iterator(exchange)) {
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        if (name.find(".lantrevo-tmp") != std::string::npos) continue;
-        const auto def = std::find_if(std::begin(kExportedTables), std::end(kExportedTables),
-                                      [&](const TableDef* d) {
-                                          return std::string(d->name) + ".DBF" == name;
-                                      });
-        ASSERT_NE(def, std::end(kExportedTables)) << "unexpected file";
-        try {
-            Table table(exchange, name, Table::Access::Shared);
-            table.open();
-            std::size_t count = 0;
-            for (table.first(); !table.eof(); table.next()) {
-                ++count;
-                for (const ColumnDef& column : (*def)->columns) table.asString(column.name);
-            }
-            EXPECT_TRUE(count == 0 || count == rows.at(name)) << count << " rows of " << rows.at(name);
-        } catch (const Error& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
+std::string fileOf(const TableDef* def) { return std::string(def->name) + ".DBF"; }
+
+// A table's bytes as compared: without the date of the last update in its
+// header (bytes 1 to 3), which a run after midnight writes anew.
+std::string withoutDate(std::string bytes) {
+    for (std::size_t i = 1; i < 4 && i < bytes.size(); ++i) bytes[i] = 0;
+    return bytes;
 }
 
-TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesOnlyTablesWithAllTheirRowsOrNone) {
-    std::map<std::string, std::size_t> rows;
+// The six tables of a directory, in the order the export puts them in place;
+// an empty text for a table that is not there.
+std::vector<std::string> exportedTablesIn(const fs::path& dir) {
+    std::vector<std::string> tables;
+    for (const TableDef* def : kExportedTables)
+        tables.push_back(fs::exists(dir / fileOf(def)) ? withoutDate(readFile(dir / fileOf(def))) : "");
+    return tables;
+}
+
+TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
+    // The new set: this document's tables, made elsewhere.
+    const fs::path reference = tmp / "reference";
+    fs::create_directory(reference);
     {
         Session session;
-        session.exchangeOverride = exchange;
+        session.exchangeOverride = reference;
         test::ScriptedFrontend frontend;
         frontend.nextFile = document.string();
-        for (const TableCount& t : runExport(session, frontend).tables) rows[t.table + ".DBF"] = t.rows;
+        ASSERT_TRUE(runExport(session, frontend).completed);
     }
-    ASSERT_EQ(rows.size(), 6u);
-    ASSERT_GT(rows.at("ASIGT.DBF"), 1000u);
+    const std::vector<std::string> newSet = exportedTablesIn(reference);
+    // The old set: another school's tables, with the timetabler's answer.
+    const std::string current = readFile(document);
+    writeFile(document, bench::generateSchool(kSchoolTimes, 2));
+    exportDocument();
+    test::placeLessons(exchange);
+    writeFile(document, current);
+    std::map<std::string, std::string> oldFiles;
+    for (const TableDef* def : kExportedTables) oldFiles[fileOf(def)] = readFile(exchange / fileOf(def));
+    const std::string solution = readFile(exchange / "SOLUC.DBF");
+    const std::vector<std::string> oldSet = exportedTablesIn(exchange);
+    for (std::size_t t = 0; t < oldSet.size(); ++t)
+        ASSERT_NE(oldSet[t], newSet[t]) << "the sets must differ in every table";
+    const auto restoreOldSet = [&] {
+        for (const auto& [name, bytes] : oldFiles) writeFile(exchange / name, bytes);
+    };
 
-    const RunTiming timing = measureRuns(exchange, [] {}, [&] { exportDocument(); });
+    const RunTiming timing = measureRuns(exchange, restoreOldSet, [&] { exportDocument(); });
     RandomKiller killer(exchange, timing, 20240612);
-    int killed = 0, insideSave = 0;
-    std::vector<std::string> leftByLastKill;
+    int killed = 0, insideSave = 0, oldKept = 0, newComplete = 0, amidRenames = 0, staleRemoved = 0;
+    std::set<std::string> leftByLastKill;
     for (int i = 0; i < kKills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i + 1));
+        restoreOldSet();
         if (killer.killDuring([&] { exportDocument(); })) ++killed;
-        expectOnlyWholeTables(exchange, rows);
-        // Each export first clears what an earlier one left, so a kill leaves
-        // at most the one temporary file it interrupted.
-        const std::vector<std::string> temporaries = temporariesIn(exchange);
-        ASSERT_LE(temporaries.size(), 1u) << temporaries.front() << ", " << temporaries.back();
-        if (!temporaries.empty() && temporaries != leftByLastKill) ++insideSave;
+
+        const std::vector<std::string> names = temporariesIn(exchange);
+        const std::set<std::string> temporaries(names.begin(), names.end());
+        // This run's temporaries: one at most for each table, named after it.
+        std::set<std::string> ofThisRun;
+        std::set_difference(temporaries.begin(), temporaries.end(), leftByLastKill.begin(),
+                            leftByLastKill.end(), std::inserter(ofThisRun, ofThisRun.end()));
+        std::map<std::string, int> perTable;
+        for (const std::string& name : ofThisRun) {
+            const auto def = std::find_if(std::begin(kExportedTables), std::end(kExportedTables),
+                                          [&](const TableDef* d) {
+                                              return name.rfind("." + fileOf(d) + ".lantrevo-tmp-", 0) == 0;
+                                          });
+            ASSERT_NE(def, std::end(kExportedTables)) << "unexpected temporary " << name;
+            EXPECT_EQ(++perTable[fileOf(*def)], 1) << "two temporaries of " << fileOf(*def);
+        }
+
+        // The tables: the old set, or the new one. SIGKILL cannot be held
+        // off, so a kill that falls between two renames of the final series
+        // leaves the first tables new and the rest old, with their
+        // temporaries still there: the one moment a mix can exist.
+        const std::vector<std::string> tables = exportedTablesIn(exchange);
+        std::size_t replaced = 0;
+        while (replaced < tables.size() && tables[replaced] == newSet[replaced]) ++replaced;
+        for (std::size_t t = replaced; t < tables.size(); ++t) {
+            SCOPED_TRACE(fileOf(kExportedTables[t]));
+            ASSERT_TRUE(tables[t] == oldSet[t]) << "neither the old table nor the new one, or a mix";
+            if (replaced > 0) {
+                EXPECT_EQ(perTable[fileOf(kExportedTables[t])], 1) << "no temporary";
+            }
+        }
+        if (replaced == 0) ++oldKept;
+        else if (replaced == tables.size()) ++newComplete;
+        else ++amidRenames;
+        if (replaced == tables.size()) {
+            EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
+        }
+        if (!ofThisRun.empty()) ++insideSave;
+        EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
+        for (const auto& entry : fs::directory_iterator(exchange)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(oldFiles.contains(name) || name == "SOLUC.DBF" || temporaries.contains(name))
+                << "unexpected file " << name;
+        }
+
+        // A run that got as far as its own saves removed what the last kill left.
+        if (!leftByLastKill.empty() && (!ofThisRun.empty() || replaced > 0)) {
+            for (const std::string& name : leftByLastKill)
+                EXPECT_FALSE(fs::exists(exchange / name)) << "the next run kept " << name;
+            ++staleRemoved;
+        }
         leftByLastKill = temporaries;
     }
 
     // The next complete run removes what the last kill left.
+    restoreOldSet();
     exportDocument();
     EXPECT_TRUE(temporariesIn(exchange).empty());
-    expectOnlyWholeTables(exchange, rows);
-    for (const auto& [name, count] : rows) {
-        Table table(exchange, name, Table::Access::Shared);
-        table.open();
-        EXPECT_EQ(table.rowCount(), count) << name;
-    }
+    EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the complete new set";
 
-    std::printf("export, typical run %.0f ms: %d of %d runs killed, %d kills inside a table's save "
-                "(temporary file left)\n",
-                std::chrono::duration<double, std::milli>(timing.total).count(), killed, kKills,
-                insideSave);
+    std::printf("export, typical run %.0f ms of which saving %.0f ms: %d of %d runs killed; %d "
+                "kills inside the saves; left the old set %d times, the new set %d times, a "
+                "series of renames cut short %d times; %d times the next run removed what a kill "
+                "left\n",
+                std::chrono::duration<double, std::milli>(timing.total).count(),
+                std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kKills,
+                insideSave, oldKept, newComplete, amidRenames, staleRemoved);
     RecordProperty("kills_inside_table_save", insideSave);
+    EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside a save to prove anything";
 }
 
 }  // namespace

@@ -33,6 +33,19 @@ void writeWeek(const std::filesystem::path& dir, Week week) {
     writeTable(dir, kDayHours, rows);
 }
 
+// SOLUC with HORA as text; the other columns as the timetabler's numbers.
+std::vector<ColumnDef> solutionColumnsWithHourAsText() {
+    std::vector<ColumnDef> columns = solutionColumns();
+    for (ColumnDef& column : columns)
+        if (column.name == col::HORA) column = {col::HORA, ColumnType::String, 8};
+    return columns;
+}
+
+// A number of half periods as text with one decimal: 5 halves with ',' is "2,5".
+std::string halves(int count, char separator) {
+    return std::to_string(count / 2) + separator + (count % 2 ? "5" : "0");
+}
+
 }  // namespace
 
 std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
@@ -48,7 +61,7 @@ std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
     Table asigt(dir, std::string(kAssignments.name), Table::Access::Shared);
     asigt.open();
     Table soluc(dir, std::string(kSolution.name), Table::Access::Exclusive);
-    soluc.defineColumns(solutionColumns());
+    soluc.defineColumns(solutionColumnsWithHourAsText());
     soluc.create();
     soluc.open();
 
@@ -60,14 +73,18 @@ std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
         const std::string group = asigt.asString(col::CGRUP);
         for (long i = 0; i < count; ++i) {
             const int slot = nextSlot[group]++ % slotsPerWeek;
+            const int period = slot % week.periods + 1;
+            const bool halfSession = lessons % 2 == 1;
+            const char separator = lessons / 2 % 2 == 0 ? '.' : ',';
             soluc.append();
             soluc.setString(col::CODGRUPO, group);
             soluc.setString(col::PROF, asigt.asString(col::CPROF));
             soluc.setString(col::ASIG, asigt.asString(col::CASIG));
             if (!rooms.empty()) soluc.setString(col::AULA, rooms[lessons % rooms.size()]);
             soluc.setFloat(col::DIA, slot / week.periods + 1);
-            soluc.setFloat(col::HORA, slot % week.periods + 1);
-            soluc.setFloat(col::SESIONES, 1);
+            // The import takes a half session's period as 2 x HORA - 1.
+            soluc.setString(col::HORA, halves(halfSession ? period + 1 : 2 * period, separator));
+            soluc.setFloat(col::SESIONES, halfSession ? 0.5 : 1);
             soluc.post();
             ++lessons;
         }

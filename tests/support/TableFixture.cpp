@@ -2,7 +2,6 @@
 
 #include "Table.h"
 
-#include <charconv>
 #include <stdexcept>
 
 namespace lantrevo::test {
@@ -16,17 +15,10 @@ void writeTable(const std::filesystem::path& dir, const std::string& name,
     for (const auto& row : rows) {
         if (row.size() != columns.size()) throw std::invalid_argument("row width in " + name);
         table.append();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (row[i].empty()) continue;
-            if (columns[i].type == ColumnType::String) {
-                table.setString(i, row[i]);
-            } else {
-                double value = 0;
-                const auto r = std::from_chars(row[i].data(), row[i].data() + row[i].size(), value);
-                if (r.ec != std::errc()) throw std::invalid_argument("not a number: " + row[i]);
-                table.setFloat(i, value);
-            }
-        }
+        // A number column takes its text as the table service reads numbers:
+        // "2.5" and "2,5" alike.
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (!row[i].empty()) table.setString(i, row[i]);
         table.post();
     }
     table.close();

@@ -1,0 +1,92 @@
+#include "NewTableSet.h"
+
+#include "Error.h"
+#include "FileErrors.h"
+
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+namespace lantrevo {
+namespace fs = std::filesystem;
+
+NewTableSet::NewTableSet(fs::path directory) : directory_(std::move(directory)) {}
+
+// Each uncommitted AtomicFile removes its temporary file.
+NewTableSet::~NewTableSet() = default;
+
+NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
+    for (NewTable& t : tables_)
+        if (t.name == def.name) return t;
+    throw Error("La tabla " + std::string(def.name) + " no se ha creado");
+}
+
+Table& NewTableSet::create(const TableDef& def) {
+    for (const NewTable& t : tables_)
+        if (t.name == def.name) throw Error("La tabla " + t.name + " ya se ha creado");
+    NewTable t;
+    t.name = std::string(def.name);
+    t.fileName = t.name + std::string(kTableExtension);
+    const fs::path path = directory_ / t.fileName;
+    try {
+        t.file = std::make_unique<AtomicFile>(path);
+    } catch (const std::system_error& e) {
+        throw Error("No se puede crear la tabla " + t.name + ": " + writeFailure(e.code().value(), path));
+    }
+    t.table = std::make_unique<Table>(directory_, t.fileName, Table::Access::Exclusive);
+    t.table->defineColumns({def.columns.begin(), def.columns.end()});
+    t.table->createInMemory();
+    tables_.push_back(std::move(t));
+    return *tables_.back().table;
+}
+
+void NewTableSet::save(const TableDef& def) {
+    NewTable& t = find(def);
+    if (t.saved) throw Error("La tabla " + t.name + " ya se ha guardado");
+    try {
+        t.table->writeTo(*t.file);
+        t.file->flush(std::nullopt);
+    } catch (const std::system_error& e) {
+        throw Error("No se puede guardar la tabla " + t.name + ": " +
+                    writeFailure(e.code().value(), directory_ / t.fileName));
+    }
+    t.saved = true;
+}
+
+Table& NewTableSet::table(const TableDef& def) { return *find(def).table; }
+
+void NewTableSet::replaceOldTables() {
+    for (const NewTable& t : tables_)
+        if (!t.saved || !t.file) throw Error("La tabla " + t.name + " no está completa");
+
+    std::vector<HeldTableFiles> old;
+    old.reserve(tables_.size());
+    for (const NewTable& t : tables_) old.push_back(holdTableFiles(directory_, t.fileName));
+
+    // From the first rename to the last the directory holds a mix of old and
+    // new tables; nothing slow may happen in between. The files were flushed
+    // when saved, and the directory is synced once at the end.
+    std::vector<UniqueFd> placed;
+    placed.reserve(tables_.size());
+    std::string replaced;
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        NewTable& t = tables_[i];
+        try {
+            placed.push_back(t.file->commit(std::nullopt, AtomicFile::DirectorySync::Later));
+        } catch (const std::system_error& e) {
+            std::string message = "No se puede guardar la tabla " + t.name + ": " +
+                                  writeFailure(e.code().value(), directory_ / t.fileName);
+            if (!replaced.empty()) message += "; ya se habían sustituido " + replaced;
+            throw Error(message);
+        }
+        t.file.reset();
+        for (const fs::path& path : old[i].paths)
+            if (path.filename() != t.fileName) ::unlink(path.c_str());
+        replaced += (replaced.empty() ? "" : ", ") + t.name;
+    }
+    syncDirectory(directory_);
+    for (const NewTable& t : tables_) removeTableFile(directory_, t.name + std::string(kIndexExtension));
+}
+
+}  // namespace lantrevo

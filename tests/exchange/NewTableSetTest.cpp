@@ -1,0 +1,178 @@
+// A set of tables written anew: nothing of the old tables changes until the
+// whole set is put in place, a set given up or cut short by a crash leaves
+// the old tables and only temporary files that the next save removes, and a
+// table in use stops the replacement before the first rename.
+#include "AtomicFile.h"
+#include "Error.h"
+#include "ExchangeTables.h"
+#include "NewTableSet.h"
+#include "Table.h"
+#include "TableFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::set<std::string> filesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::set<std::string> temporariesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const std::string& name : filesIn(dir))
+        if (name.find(".lantrevo-tmp-") != std::string::npos) names.insert(name);
+    return names;
+}
+
+// The first column of every row.
+std::vector<std::string> firstColumn(Table& table) {
+    std::vector<std::string> values;
+    for (table.first(); !table.eof(); table.next()) values.push_back(table.asString(std::size_t(0)));
+    return values;
+}
+
+std::vector<std::string> firstColumnOf(const fs::path& dir, const std::string& name) {
+    Table table(dir, name, Table::Access::Shared);
+    table.open();
+    return firstColumn(table);
+}
+
+struct NewTableSetFixture : ::testing::Test {
+    TempDir dir;
+
+    // Old subjects and teachers, the teachers under another letter case, each
+    // with an index file.
+    NewTableSetFixture() {
+        test::writeTable(dir.path(), kSubjects, {{"OLD1", "Old", "Vieja", "S0", "4"}});
+        test::writeTable(dir.path(), kTeachers, {{"OT", "Old Teacher", "", "", "P0"}});
+        fs::rename(dir / "PROFT.DBF", dir / "proft.dbf");
+        test::writeFile(dir / "ASIGNOMT.MDX", "index");
+        test::writeFile(dir / "Proft.mdx", "index");
+    }
+
+    // New subjects and teachers, one row each, saved but not in place.
+    static void build(NewTableSet& tables) {
+        Table& subjects = tables.create(kSubjects);
+        subjects.append();
+        subjects.setString(col::COD, "NEW1");
+        subjects.post();
+        tables.save(kSubjects);
+        Table& teachers = tables.create(kTeachers);
+        teachers.append();
+        teachers.setString(col::ABREV, "NT");
+        teachers.post();
+        tables.save(kTeachers);
+    }
+};
+
+TEST_F(NewTableSetFixture, OldTablesStayUntilTheWholeSetReplacesThem) {
+    const test::FileSnapshot old = test::snapshotFiles(dir.path());
+    NewTableSet tables(dir.path());
+    build(tables);
+
+    // Built and on disk, but only as locked temporaries beside the old files,
+    // which no clean-up of abandoned saves takes away.
+    removeAbandonedTemporaries(dir.path());
+    const std::set<std::string> temporaries = temporariesIn(dir.path());
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_EQ(temporaries.begin()->rfind(".ASIGNOMT.DBF.lantrevo-tmp-", 0), 0u) << *temporaries.begin();
+    EXPECT_EQ(temporaries.rbegin()->rfind(".PROFT.DBF.lantrevo-tmp-", 0), 0u) << *temporaries.rbegin();
+    for (const auto& [name, bytes] : old) EXPECT_TRUE(test::readFile(dir / name) == bytes) << name;
+    // Lookups see the new rows already.
+    EXPECT_EQ(firstColumn(tables.table(kSubjects)), std::vector<std::string>{"NEW1"});
+    EXPECT_EQ(firstColumnOf(dir.path(), "ASIGNOMT"), std::vector<std::string>{"OLD1"});
+
+    tables.replaceOldTables();
+    // The exact names the timetabler expects; the other spelling and the old
+    // index files are gone.
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.DBF", "PROFT.DBF"}));
+    EXPECT_EQ(firstColumnOf(dir.path(), "ASIGNOMT"), std::vector<std::string>{"NEW1"});
+    EXPECT_EQ(firstColumnOf(dir.path(), "PROFT"), std::vector<std::string>{"NT"});
+}
+
+TEST_F(NewTableSetFixture, ASetThatIsNotPutInPlaceChangesNothing) {
+    const test::FileSnapshot old = test::snapshotFiles(dir.path());
+    struct Case {
+        const char* what;
+        void (*run)(NewTableSet&);
+        std::string error;
+    } cases[] = {
+        {"given up after building", [](NewTableSet& t) { build(t); }, ""},
+        {"a table not saved", [](NewTableSet& t) {
+             build(t);
+             t.create(kRooms).append();
+             t.replaceOldTables();
+         }, "La tabla AULAT no está completa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        try {
+            NewTableSet tables(dir.path());
+            c.run(tables);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(test::snapshotFiles(dir.path()) == old) << "the directory changed";
+    }
+}
+
+TEST_F(NewTableSetFixture, ATableInUseStopsTheReplacementBeforeAnyRename) {
+    const test::FileSnapshot old = test::snapshotFiles(dir.path());
+    {
+        // Held as another program holds it: the teachers, the second table.
+        Table holder(dir.path(), "PROFT", Table::Access::Shared);
+        holder.open();
+        NewTableSet tables(dir.path());
+        build(tables);
+        try {
+            tables.replaceOldTables();
+            FAIL() << "a table in use must stop the replacement";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "La tabla PROFT está en uso por otro programa");
+        }
+        EXPECT_EQ(firstColumnOf(dir.path(), "ASIGNOMT"), std::vector<std::string>{"OLD1"});
+    }
+    EXPECT_TRUE(test::snapshotFiles(dir.path()) == old) << "the directory changed";
+}
+
+TEST_F(NewTableSetFixture, ACrashLeavesTheOldTablesAndTemporariesTheNextSaveRemoves) {
+    const test::FileSnapshot old = test::snapshotFiles(dir.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies with the set built, without running a destructor.
+        try {
+            auto* tables = new NewTableSet(dir.path());
+            build(*tables);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 2u);
+    removeAbandonedTemporaries(dir.path());
+    EXPECT_TRUE(test::snapshotFiles(dir.path()) == old) << "not the old tables alone";
+}
+
+}  // namespace
+}  // namespace lantrevo
