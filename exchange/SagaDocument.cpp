@@ -39,11 +39,12 @@ std::string encodingMessage(const std::filesystem::path& path, const XmlEncoding
            e.detail();
 }
 
-Error unreadable(const std::filesystem::path& path) {
-    return Error("No se puede leer el archivo " + quoted(path));
-}
 
 }  // namespace
+
+Error unreadableDocument(const std::filesystem::path& path) {
+    return Error("No se puede leer el archivo " + quoted(path));
+}
 
 Error documentFailure(const std::filesystem::path& path, const XmlParseError& e) {
     if (const auto* encoding = dynamic_cast<const XmlEncodingError*>(&e))
@@ -65,7 +66,7 @@ DocumentLock::DocumentLock(const std::filesystem::path& path) {
         try {
             file = openLocked(target, LockMode::Exclusive);
         } catch (const std::system_error&) {
-            throw unreadable(path);
+            throw unreadableDocument(path);
         }
         if (!file) break;
         if (isFileAt(file.get(), target)) {
@@ -85,7 +86,7 @@ std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path)
     } catch (const XmlParseError& e) {
         throw documentFailure(path, e);
     } catch (const std::system_error&) {
-        throw unreadable(path);
+        throw unreadableDocument(path);
     }
     requireSagaRoot(path, document->documentElement().name());
     return document;

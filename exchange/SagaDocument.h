@@ -52,6 +52,7 @@ std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path)
 
 // The messages above, for a run that reads the document its own way.
 Error documentFailure(const std::filesystem::path& path, const XmlParseError& failure);
+Error unreadableDocument(const std::filesystem::path& path);
 void requireSagaRoot(const std::filesystem::path& path, std::string_view rootName);
 
 // Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is

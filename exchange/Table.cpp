@@ -48,11 +48,6 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
     return found;
 }
 
-// The name of a table in messages: its file name without extension.
-std::string displayNameOf(std::string_view fileName) {
-    return std::string(fileName.substr(0, fileName.rfind('.')));
-}
-
 std::string inUseMessage(std::string_view displayName) {
     return "La tabla " + std::string(displayName) + " está en uso por otro programa";
 }

@@ -2,8 +2,6 @@
 
 #include "ExchangeTables.h"
 #include "Hours.h"
-#include "SagaNames.h"
-#include "SagaValues.h"
 
 #include <string>
 #include <unordered_map>
@@ -40,7 +38,7 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t buildAssignmentTable(const XmlDocument& doc, NewTableSet& tables) {
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
     // The catalogue tables of this run, not yet in place of the old ones.
     Table& grupos = tables.table(kGroups);
     Table& profesor = tables.table(kTeachers);
@@ -75,20 +73,20 @@ std::size_t buildAssignmentTable(const XmlDocument& doc, NewTableSet& tables) {
 
     static const GroupRow kNoGroup;
     std::size_t rows = 0;
-    for (const XmlNode& groupElement : doc.selectNodes(saga::kGroupPath)) {
-        const GroupRow* found = find(groupRows, attributeText(groupElement, saga::kId));
+    for (const SagaGroup& groupEntry : catalogue.groups) {
+        const GroupRow* found = find(groupRows, groupEntry.id);
         const GroupRow& group = found ? *found : kNoGroup;
 
-        for (const XmlNode& subject : groupElement.selectNodes(saga::kAssignedSubjectPath)) {
+        for (const SagaAssignedSubject& subject : groupEntry.subjects) {
             std::string subjectCode, hoursText, teacherCode;
-            if (const SubjectRow* s = find(subjectRows, attributeText(subject, saga::kId))) {
+            if (const SubjectRow* s = find(subjectRows, subject.id)) {
                 subjectCode = s->cod;
                 hoursText = s->horas;
             }
             // The row carries the code of the last assigned teacher, and none
             // when that last one has no PROFT row.
-            for (const XmlNode& teacher : subject.selectNodes(saga::kAssignedTeacherPath)) {
-                const std::string* code = find(teacherCodes, attributeText(teacher, saga::kId));
+            if (!subject.teacherIds.empty()) {
+                const std::string* code = find(teacherCodes, subject.teacherIds.back());
                 teacherCode = code ? *code : std::string();
             }
 

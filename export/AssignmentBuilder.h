@@ -4,7 +4,7 @@
 #pragma once
 
 #include "NewTableSet.h"
-#include "XmlDocument.h"
+#include "SagaCatalogue.h"
 
 #include <cstddef>
 
@@ -13,7 +13,7 @@ namespace lantrevo {
 // Looks the codes up in the new GRUPOST, PROFT and ASIGNOMT of the set,
 // which the catalogue builders must have built. Returns the number of rows
 // written.
-std::size_t buildAssignmentTable(const XmlDocument& doc, NewTableSet& tables);
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables);
 
 // DIASHORAST anew with its columns and no rows; the timetabler fills it.
 void createDayHourTable(NewTableSet& tables);

@@ -3,8 +3,6 @@
 #include "Codes.h"
 #include "ExchangeTables.h"
 #include "GroupName.h"
-#include "SagaNames.h"
-#include "SagaValues.h"
 #include "Text.h"
 
 #include <string>
@@ -14,32 +12,29 @@ namespace {
 
 // Teachers and rooms: the name is the text of the first child node, and the
 // code is made from the first two initials.
-std::size_t buildPeopleOrRooms(const XmlDocument& doc, NewTableSet& tables, const TableDef& def,
-                               std::string_view path) {
+std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTableSet& tables,
+                               const TableDef& def) {
     Table& table = tables.create(def);
     UniqueCodes codes(columnWidth(def, col::ABREV), std::string(def.name));
     const std::size_t abrev = table.column(col::ABREV);
     const std::size_t nombre = table.column(col::NOMBRE);
     const std::size_t idsaga = table.column(col::IDSAGA);
-    const auto elements = doc.selectNodes(path);
-    codes.reserve(elements.size());
-    for (const XmlNode& element : elements) {
-        const std::string id = attributeText(element, saga::kId);
-        const std::string name = firstChildText(element);
-        const std::string code = codes.make(leftChars(initials(name), 2));
+    codes.reserve(entries.size());
+    for (const SagaNamedEntry& entry : entries) {
+        const std::string code = codes.make(leftChars(initials(entry.name), 2));
         table.append();
         table.setString(abrev, code);
-        table.setString(nombre, name);
-        table.setString(idsaga, id);
+        table.setString(nombre, entry.name);
+        table.setString(idsaga, entry.id);
         table.post();
     }
     tables.save(def);
-    return elements.size();
+    return entries.size();
 }
 
 }  // namespace
 
-std::size_t buildSubjectTable(const XmlDocument& doc, NewTableSet& tables) {
+std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
     Table& table = tables.create(kSubjects);
     // COD is the key by which the timetabler's solution names a subject, so
     // it is made unique too, in a list of its own: a subject whose
@@ -52,15 +47,13 @@ std::size_t buildSubjectTable(const XmlDocument& doc, NewTableSet& tables) {
     const std::size_t nombre = table.column(col::NOMBRE);
     const std::size_t idsaga = table.column(col::IDSAGA);
     const std::size_t horas = table.column(col::HORAS);
-    const auto elements = doc.selectNodes(saga::kSubjectPath);
-    subjectCodes.reserve(elements.size());
-    longCodes.reserve(elements.size());
-    for (const XmlNode& element : elements) {
-        const std::string id = attributeText(element, saga::kId);
-        const std::string name = attributeText(element, saga::kName);
-        // SAGA writes "hours" as the third attribute when it knows them.
-        std::string hours;
-        if (element.attributeCount() > 2) hours = attributeText(element, saga::kHours);
+    const std::vector<SagaSubject>& subjects = catalogue.subjects;
+    subjectCodes.reserve(subjects.size());
+    longCodes.reserve(subjects.size());
+    for (const SagaSubject& subject : subjects) {
+        const std::string& id = subject.id;
+        const std::string& name = subject.name;
+        const std::string& hours = subject.hours;
         table.append();
         table.setString(cod, subjectCodes.make(rightChars(id, 4)));
         table.setString(codlargo, longCodes.make(leftChars(name, 5)));
@@ -70,18 +63,18 @@ std::size_t buildSubjectTable(const XmlDocument& doc, NewTableSet& tables) {
         table.post();
     }
     tables.save(kSubjects);
-    return elements.size();
+    return subjects.size();
 }
 
-std::size_t buildTeacherTable(const XmlDocument& doc, NewTableSet& tables) {
-    return buildPeopleOrRooms(doc, tables, kTeachers, saga::kTeacherPath);
+std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+    return buildPeopleOrRooms(catalogue.teachers, tables, kTeachers);
 }
 
-std::size_t buildRoomTable(const XmlDocument& doc, NewTableSet& tables) {
-    return buildPeopleOrRooms(doc, tables, kRooms, saga::kLocationPath);
+std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+    return buildPeopleOrRooms(catalogue.locations, tables, kRooms);
 }
 
-std::size_t buildGroupTable(const XmlDocument& doc, NewTableSet& tables) {
+std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
     Table& table = tables.create(kGroups);
     UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
     const std::size_t abrev = table.column(col::ABREV);
@@ -91,11 +84,10 @@ std::size_t buildGroupTable(const XmlDocument& doc, NewTableSet& tables) {
     const std::size_t grupo = table.column(col::GRUPO);
     const std::size_t idsaga = table.column(col::IDSAGA);
     const std::size_t descrip = table.column(col::DESCRIP);
-    const auto elements = doc.selectNodes(saga::kGroupPath);
-    codes.reserve(elements.size());
-    for (const XmlNode& element : elements) {
-        const std::string id = attributeText(element, saga::kId);
-        const std::string name = attributeText(element, saga::kName);
+    codes.reserve(catalogue.groups.size());
+    for (const SagaGroup& group : catalogue.groups) {
+        const std::string& id = group.id;
+        const std::string& name = group.name;
         const GroupName parts = splitGroupName(name);
         table.append();
         table.setString(abrev, codes.make(leftChars(initials(name), 3)));
@@ -108,7 +100,7 @@ std::size_t buildGroupTable(const XmlDocument& doc, NewTableSet& tables) {
         table.post();
     }
     tables.save(kGroups);
-    return elements.size();
+    return catalogue.groups.size();
 }
 
 }  // namespace lantrevo

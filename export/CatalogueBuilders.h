@@ -5,15 +5,15 @@
 #pragma once
 
 #include "NewTableSet.h"
-#include "XmlDocument.h"
+#include "SagaCatalogue.h"
 
 #include <cstddef>
 
 namespace lantrevo {
 
-std::size_t buildSubjectTable(const XmlDocument& doc, NewTableSet& tables);
-std::size_t buildTeacherTable(const XmlDocument& doc, NewTableSet& tables);
-std::size_t buildRoomTable(const XmlDocument& doc, NewTableSet& tables);
-std::size_t buildGroupTable(const XmlDocument& doc, NewTableSet& tables);
+std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables);
+std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables);
+std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables);
+std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables);
 
 }  // namespace lantrevo

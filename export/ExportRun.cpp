@@ -6,9 +6,28 @@
 #include "ExchangeTables.h"
 #include "NewTableSet.h"
 #include "RunSteps.h"
+#include "SagaCatalogue.h"
 #include "SagaDocument.h"
 
 namespace lantrevo {
+namespace {
+
+// The document read in one pass, with its failures in the user's words; the
+// same words as when the whole document is loaded.
+SagaCatalogue loadCatalogue(const std::filesystem::path& path) {
+    SagaCatalogue catalogue;
+    try {
+        catalogue = readSagaCatalogue(path);
+    } catch (const XmlParseError& e) {
+        throw documentFailure(path, e);
+    } catch (const std::system_error&) {
+        throw unreadableDocument(path);
+    }
+    requireSagaRoot(path, catalogue.rootName);
+    return catalogue;
+}
+
+}  // namespace
 
 ExportReport runExport(Session& session, Frontend& frontend) {
     ExportReport report;
@@ -16,9 +35,8 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
     const DocumentLock lock(session.documentPath);
-    const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
+    const SagaCatalogue catalogue = loadCatalogue(session.documentPath);
     const auto dir = session.exchangeDirectory();
-    const XmlDocument& xml = *doc;
     // A read-only table would stop the run after the tables before it were replaced.
     for (const TableDef* table : kExportedTables) requireReplaceable(dir, table->name);
     {
@@ -28,11 +46,11 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // The six tables replace the old ones together once all are built;
         // a failure before that leaves every old table as it was.
         NewTableSet tables(dir);
-        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(xml, tables)});
-        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(xml, tables)});
-        report.tables.push_back({std::string(kRooms.name), buildRoomTable(xml, tables)});
-        report.tables.push_back({std::string(kGroups.name), buildGroupTable(xml, tables)});
-        report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(xml, tables)});
+        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables)});
+        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables)});
+        report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables)});
+        report.tables.push_back({std::string(kGroups.name), buildGroupTable(catalogue, tables)});
+        report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(catalogue, tables)});
         createDayHourTable(tables);
         report.tables.push_back({std::string(kDayHours.name), 0});
         tables.replaceOldTables();
