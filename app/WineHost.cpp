@@ -120,8 +120,8 @@ bool WineHost::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Our own paints damage the host's window too, as X reports drawing in
-    // a child to its ancestors. The requests a paint sends lie between two
-    // markers; the damage they raise carries their numbers.
+    // a child to its ancestors. A paint's requests are put between two
+    // markers, requests that do nothing, to recognise the damage they raise.
     if ((watched == &window_ || watched == window_.windowHandle()) &&
         (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
         const std::uint32_t first = nextSequence();
@@ -134,10 +134,14 @@ bool WineHost::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+// An event carries the number of the last request of ours that the server
+// had begun when it made the event. Damage from a paint's own requests lies
+// strictly between the paint's two markers; damage from anyone else's
+// drawing after the paint carries the end marker or later. Events come in
+// request order, so a range that an event has reached is done with.
 bool WineHost::paintedByUs(std::uint32_t sequence) {
-    // Events come in request order: a range that an event has passed is done.
-    while (!ownPaints_.empty() && sequenceAfter(sequence, ownPaints_.front().second)) ownPaints_.pop_front();
-    return !ownPaints_.empty() && !sequenceAfter(ownPaints_.front().first, sequence);
+    while (!ownPaints_.empty() && !sequenceAfter(ownPaints_.front().second, sequence)) ownPaints_.pop_front();
+    return !ownPaints_.empty() && sequenceAfter(sequence, ownPaints_.front().first);
 }
 
 bool WineHost::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

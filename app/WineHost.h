@@ -58,8 +58,8 @@ private:
     bool started_ = false;
     std::uint32_t damage_ = 0;
     std::uint8_t damageNotify_ = 0;
-    // The request numbers, first and last, of our own paints not yet fully
-    // reported: damage raised by requests in these ranges is ours.
+    // The request numbers of the markers around our own paints not yet
+    // fully reported: damage raised by requests between them is ours.
     std::deque<std::pair<std::uint32_t, std::uint32_t>> ownPaints_;
     // What Wine drew over since the last repair, in window coordinates.
     QRegion overdrawn_;
