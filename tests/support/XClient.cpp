@@ -91,15 +91,21 @@ QString XClient::title(xcb_window_t window) {
 }
 
 xcb_window_t XClient::findWindow(const QString& wanted) {
+    const std::vector<xcb_window_t> found = findWindows(wanted);
+    return found.empty() ? XCB_NONE : found.front();
+}
+
+std::vector<xcb_window_t> XClient::findWindows(const QString& wanted) {
+    std::vector<xcb_window_t> found;
     std::vector<xcb_window_t> pending = children(root());
     while (!pending.empty()) {
         const xcb_window_t window = pending.front();
         pending.erase(pending.begin());
-        if (title(window) == wanted) return window;
+        if (title(window) == wanted) found.push_back(window);
         const std::vector<xcb_window_t> below = children(window);
         pending.insert(pending.begin(), below.begin(), below.end());
     }
-    return XCB_NONE;
+    return found;
 }
 
 bool XClient::isViewable(xcb_window_t window) {

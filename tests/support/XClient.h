@@ -42,6 +42,9 @@ public:
     QString title(xcb_window_t window);
     // The first window below the root, depth first, whose title is title; 0 when none.
     xcb_window_t findWindow(const QString& title);
+    // Every window below the root whose title is title, depth first. Qt
+    // gives untitled windows (popups, hidden ones) the program's name.
+    std::vector<xcb_window_t> findWindows(const QString& title);
     bool isViewable(xcb_window_t window);
 
     xcb_window_t inputFocus();
