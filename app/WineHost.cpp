@@ -26,10 +26,15 @@ xcb_connection_t* x11Connection() {
 bool sequenceAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 
 constexpr std::size_t kPaintsKept = 64;
+constexpr int kSecondLookMs = 250;
 
 }  // namespace
 
-WineHost::WineHost(QWidget& window, const WineHostWindow& host) : window_(window), host_(host) {}
+WineHost::WineHost(QWidget& window, const WineHostWindow& host) : window_(window), host_(host) {
+    secondLook_.setSingleShot(true);
+    secondLook_.setInterval(kSecondLookMs);
+    connect(&secondLook_, &QTimer::timeout, this, [this] { flush(QRegion(window_.rect())); });
+}
 
 WineHost::~WineHost() {
     if (!started_) return;
@@ -151,25 +156,36 @@ bool WineHost::nativeEventFilter(const QByteArray& eventType, void* message, qin
     const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
     if (notify->damage != damage_) return false;
     const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-    const QRect overdrawn = area.intersected(window_.geometry());
-    if (!paintedByUs(event->full_sequence) && !overdrawn.isEmpty()) {
+    const QRect geometry = window_.geometry();
+    // What we draw never reaches beyond our window: damage that does is the
+    // host's even when it came while one of our paints was under way.
+    const bool ours = paintedByUs(event->full_sequence) && geometry.contains(area);
+    const QRect overdrawn = area.intersected(geometry);
+    if (!ours && !overdrawn.isEmpty()) {
         // Damage comes in bursts of rectangles; one repair after the burst.
         if (overdrawn_.isEmpty()) QMetaObject::invokeMethod(this, &WineHost::repair, Qt::QueuedConnection);
-        overdrawn_ += overdrawn.translated(-window_.geometry().topLeft());
+        overdrawn_ += overdrawn.translated(-geometry.topLeft());
     }
     return true;
 }
 
 // Wine drew over the window on the screen only: the picture of the window
-// in its backing store is intact and just has to be shown again.
+// in its backing store is intact and just has to be shown again. The host
+// may go on painting for a moment, and what it paints while one of our
+// paints is under way looks like ours; a second look a little later, of
+// the whole window, makes up for that.
 void WineHost::repair() {
-    QBackingStore* store = window_.backingStore();
-    if (store && window_.windowHandle()) {
-        const std::uint32_t first = nextSequence();
-        store->flush(overdrawn_, window_.windowHandle());
-        ownPaints_.emplace_back(first, nextSequence());
-    }
+    flush(overdrawn_);
     overdrawn_ = QRegion();
+    secondLook_.start();
+}
+
+void WineHost::flush(const QRegion& region) {
+    QBackingStore* store = window_.backingStore();
+    if (!store || !window_.windowHandle()) return;
+    const std::uint32_t first = nextSequence();
+    store->flush(region, window_.windowHandle());
+    ownPaints_.emplace_back(first, nextSequence());
 }
 
 }  // namespace lantrevo

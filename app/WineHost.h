@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,7 @@ private:
     bool paintedByUs(std::uint32_t sequence);
     std::uint32_t nextSequence();
     void repair();
+    void flush(const QRegion& region);
 
     QWidget& window_;
     WineHostWindow host_;
@@ -63,6 +65,7 @@ private:
     std::deque<std::pair<std::uint32_t, std::uint32_t>> ownPaints_;
     // What Wine drew over since the last repair, in window coordinates.
     QRegion overdrawn_;
+    QTimer secondLook_;
 };
 
 }  // namespace lantrevo
