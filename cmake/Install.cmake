@@ -8,6 +8,13 @@ if(NOT LANTREVO_WINDOW)
   return()
 endif()
 install(TARGETS lantrevo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launchers a timetabler under Wine starts, to be copied into its
+# prefix: one for 64-bit prefixes, one for 32-bit ones. Windows programs,
+# not Linux libraries, hence not in the multiarch library directory.
+if(LANTREVO_WINDOWS_LAUNCHER)
+  install(PROGRAMS ${LANTREVO_LAUNCHER_64} DESTINATION lib/lantrevo/windows)
+  install(PROGRAMS ${LANTREVO_LAUNCHER_32} DESTINATION lib/lantrevo/windows/win32)
+endif()
 
 set(LANTREVO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${LANTREVO_PACKAGING_DIR}/lantrevo.desktop
@@ -31,8 +38,10 @@ and writes the dBase exchange tables that the Merivane timetabler imports.
 It then reads the timetabler's solution back and writes the timetable into
 the SAGA document.
 
-The package holds the window program (lantrevo) and a command-line
-converter for scripts (lantrevo-cli).")
+The package holds the window program (lantrevo), a command-line
+converter for scripts (lantrevo-cli), and the launcher Lantrevo.exe that a
+timetabler running under Wine starts in place of the tool
+(/usr/lib/lantrevo/windows).")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lantrevo <equipo@lantrevo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -8,7 +8,8 @@ PACKAGES="cmake make ninja-build g++ pkg-config
 qt6-base-dev libgl-dev libxml2-dev libgtest-dev
 fonts-liberation xvfb xauth x11-utils xdotool
 python3-dbfread shapelib libshp-dev
-libxcb1-dev
+libxcb1-dev libxcb-damage0-dev
+g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 dpkg-dev
 clang libclang-rt-14-dev"
 

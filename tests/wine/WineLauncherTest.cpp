@@ -6,6 +6,7 @@
 //
 // Without Wine, Xvfb or xdotool the test is skipped, and fails when CI=true.
 #include "TempDir.h"
+#include "HostRun.h"
 #include "WinePrefix.h"
 #include "XClient.h"
 #include "XServer.h"
@@ -22,8 +23,10 @@
 #include <memory>
 #include <optional>
 
+using lantrevo::test::HostRun;
 using lantrevo::test::readFile;
 using lantrevo::test::TempDir;
+using lantrevo::test::waitForWindow;
 using lantrevo::test::WinePrefix;
 using lantrevo::test::writeFile;
 using lantrevo::test::XClient;
@@ -36,10 +39,9 @@ namespace {
 const QString kCaption = QStringLiteral("Exportar e importar datos entre Merivane y SAGA");
 const QString kDialogTitle = QStringLiteral("Archivo XML");
 const QString kLauncher = QStringLiteral("C:\\Lantrevo\\Lantrevo.exe");
-const QString kTestHost = QStringLiteral("C:\\Lantrevo\\TestHost.exe");
 constexpr int kToolWidth = 632;
 constexpr int kToolHeight = 266;
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = lantrevo::test::kWineWaitMs;
 
 // The host's INI file, with more in it than the status.
 const char kHostIni[] =
@@ -59,69 +61,11 @@ bool xdotool(const QStringList& arguments) {
 // Away from every window, so that keys go to the X input focus alone.
 bool pointerAway() { return xdotool({"mousemove", "1010", "750"}); }
 
-xcb_window_t waitForWindow(XClient& x, const QString& title, int timeoutMs = kWaitMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const xcb_window_t window : x.findWindows(title))
-            if (x.isViewable(window)) return window;
-        QTest::qWait(10);
-    }
-    return XCB_NONE;
-}
-
 QRect parseArea(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4) return {};
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
-
-// A run of the stand-in host, and the "name=value" lines it printed so far.
-class HostRun {
-public:
-    HostRun(const WinePrefix& prefix, const QStringList& arguments, const QProcessEnvironment& environment) {
-        prefix.start(process_, kTestHost, QStringList{kLauncher} + arguments, environment);
-    }
-    ~HostRun() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    HostRun(const HostRun&) = delete;
-    HostRun& operator=(const HostRun&) = delete;
-
-    // The value the host printed for name; nothing when it ended, or the
-    // time ran out, without printing it.
-    std::optional<QString> waitFor(const QString& name, int timeoutMs = kWaitMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            const bool ended = process_.state() == QProcess::NotRunning;
-            read();
-            if (values_.contains(name)) return values_.value(name);
-            if (ended || deadline.hasExpired()) return std::nullopt;
-            process_.waitForReadyRead(50);
-        }
-    }
-
-    QString errors() {
-        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        return errors_;
-    }
-
-private:
-    void read() {
-        output_ += process_.readAllStandardOutput();
-        for (qsizetype end; (end = output_.indexOf('\n')) >= 0; output_.remove(0, end + 1)) {
-            const QString line = QString::fromUtf8(output_.left(end)).trimmed();
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0) values_.insert(line.left(equals), line.mid(equals + 1));
-        }
-    }
-
-    QProcess process_;
-    QByteArray output_;
-    QString errors_;
-    QMap<QString, QString> values_;
-};
 
 // What the recording stand-in for the Linux program saw: its arguments and
 // the variables the launcher hands over.
