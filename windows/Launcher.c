@@ -44,19 +44,8 @@ static int fail(int code, const wchar_t* format, ...) {
     wideTextInit(&text);
     va_list args;
     va_start(args, format);
-    const int n = _vscwprintf(format, args);
+    wideTextAppendFormatV(&text, format, args);
     va_end(args);
-    if (n > 0) {
-        wchar_t* buffer = malloc(((size_t)n + 1) * sizeof(wchar_t));
-        if (buffer) {
-            va_start(args, format);
-            _vsnwprintf(buffer, (size_t)n + 1, format, args);
-            va_end(args);
-            buffer[n] = L'\0';
-            wideTextAppend(&text, buffer);
-            free(buffer);
-        }
-    }
     reportError(text.data);
     wideTextFree(&text);
     return code;
@@ -69,13 +58,14 @@ static void setUtf8Variable(const wchar_t* name, const char* value) {
 }
 
 static void setFormattedVariable(const wchar_t* name, const wchar_t* format, ...) {
-    wchar_t value[128];
+    WideText value;
+    wideTextInit(&value);
     va_list args;
     va_start(args, format);
-    _vsnwprintf(value, 128, format, args);
+    wideTextAppendFormatV(&value, format, args);
     va_end(args);
-    value[127] = L'\0';
-    SetEnvironmentVariableW(name, value);
+    SetEnvironmentVariableW(name, value.data);
+    wideTextFree(&value);
 }
 
 /* The Linux program: $LANTREVO_PROGRAM, else the packaged one. UTF-8. */

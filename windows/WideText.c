@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,16 +49,14 @@ void wideTextAppendChar(WideText* text, wchar_t c) {
     text->data[text->length] = L'\0';
 }
 
-void wideTextAppendFormat(WideText* text, const wchar_t* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = _vscwprintf(format, args);
-    va_end(args);
+void wideTextAppendFormatV(WideText* text, const wchar_t* format, va_list args) {
+    va_list counting;
+    va_copy(counting, args);
+    const int n = _vscwprintf(format, counting);
+    va_end(counting);
     if (n <= 0) return;
     reserve(text, (size_t)n);
-    va_start(args, format);
     _vsnwprintf(text->data + text->length, (size_t)n + 1, format, args);
-    va_end(args);
     text->length += (size_t)n;
     text->data[text->length] = L'\0';
 }
