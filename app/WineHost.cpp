@@ -54,7 +54,7 @@ void WineHost::start() {
     if (started_ || !x11Connection() || !embedded()) return;
     started_ = true;
     window_.move(centredPosition(window_.frameGeometry().size()));
-    qApp->installEventFilter(this);
+    // Paints are asked of the widget, exposures and clicks come to its native window.
     window_.installEventFilter(this);
     window_.windowHandle()->installEventFilter(this);
     qApp->installNativeEventFilter(this);
@@ -119,9 +119,9 @@ std::uint32_t WineHost::nextSequence() {
 }
 
 bool WineHost::eventFilter(QObject* watched, QEvent* event) {
+    // Every click on the window reaches its native window first, once.
     if (event->type() == QEvent::MouseButtonPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == &window_) takeFocus();
+        if (watched == window_.windowHandle()) takeFocus();
         return false;
     }
     // Our own paints damage the host's window too, as X reports drawing in
