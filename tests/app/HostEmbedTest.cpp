@@ -60,6 +60,7 @@ private:
 };
 
 void HostEmbedTest::init() {
+    if (display_.empty() && lantrevo::test::ciRequiresEveryTest()) QFAIL("Xvfb could not be started");
     if (display_.empty()) QSKIP("Xvfb could not be started (is it installed?)");
 }
 

@@ -128,6 +128,7 @@ private:
 };
 
 void WineHostTest::init() {
+    if (display_.empty() && lantrevo::test::ciRequiresEveryTest()) QFAIL("Xvfb could not be started");
     if (display_.empty()) QSKIP("Xvfb could not be started (is it installed?)");
 }
 

@@ -22,4 +22,8 @@ private:
     std::string display_;
 };
 
+// True when CI=true: there a test that cannot run fails instead of being
+// skipped, so that a missing package cannot pass for a passing test.
+bool ciRequiresEveryTest();
+
 }  // namespace lantrevo::test

@@ -397,7 +397,7 @@ int main(int argc, char* argv[]) {
     const QString missing = lantrevo::test::missingWineTools(server.display());
     if (!missing.isEmpty()) {
         // In CI a test that cannot run is a failure, not a pass.
-        const bool ci = qgetenv("CI") == "true";
+        const bool ci = lantrevo::test::ciRequiresEveryTest();
         std::fprintf(stderr, "%s: missing %s\n", ci ? "FAIL" : "SKIP", qPrintable(missing));
         return ci ? 1 : 77;
     }
