@@ -353,7 +353,7 @@ void WineLauncherTest::launcherFailures_data() {
     QTest::newRow("Linux program killed") << false << QStringList{"nada", "0"} << "kill -KILL $$" << 128 + 9
                                           << "ha terminado de forma anormal (señal 9)";
     QTest::newRow("shell lost before the program ended")
-        << false << QStringList{"nada", "0"} << "kill -KILL $PPID; sleep 5" << 125
+        << false << QStringList{"nada", "0"} << "kill -KILL $PPID; sleep 2" << 125
         << "ha terminado sin dar su resultado";
     QTest::newRow("program's own exit code") << false << QStringList{"nada", "0"} << "exit 3" << 3 << QString();
 }
