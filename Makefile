@@ -29,7 +29,7 @@ test-asan: deps
 # Each libFuzzer target for FUZZ_SECONDS on a copy of its seeds (clang only).
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DLANTREVO_FUZZ=ON -DLANTREVO_WINDOW=OFF -DLANTREVO_TESTS=OFF >/dev/null
+		-DLANTREVO_FUZZ=ON -DLANTREVO_WINDOW=OFF -DLANTREVO_TESTS=OFF -DLANTREVO_WINDOWS_LAUNCHER=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@./tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 

@@ -78,6 +78,13 @@ add_custom_target(lantrevo_documentation ALL DEPENDS ${LANTREVO_DOC_OUTPUTS})
 if(NOT LANTREVO_WINDOW)
   return()
 endif()
+# The launchers a timetabler under Wine starts, to be copied into its
+# prefix: one for 64-bit prefixes, one for 32-bit ones. Windows programs,
+# not Linux libraries, hence not in the multiarch library directory.
+if(LANTREVO_WINDOWS_LAUNCHER)
+  install(PROGRAMS ${LANTREVO_LAUNCHER_64} DESTINATION lib/lantrevo/windows)
+  install(PROGRAMS ${LANTREVO_LAUNCHER_32} DESTINATION lib/lantrevo/windows/win32)
+endif()
 
 set(CPACK_PACKAGE_NAME lantrevo)
 set(CPACK_PACKAGE_VENDOR Lantrevo)
@@ -92,8 +99,9 @@ It then reads the timetabler's solution back and writes the timetable into
 the SAGA document.
 
 The package holds the window program (lantrevo), a command-line converter
-for scripts (lantrevo-cli), a user guide and a sample school. Both programs
-speak Spanish.")
+for scripts (lantrevo-cli), a user guide, a sample school, and the launcher
+Lantrevo.exe that a timetabler running under Wine starts in place of the
+tool (/usr/lib/lantrevo/windows). Both programs speak Spanish.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lantrevo <equipo@lantrevo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

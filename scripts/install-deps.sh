@@ -11,7 +11,8 @@ qt6-base-dev qt6-translations-l10n libgl-dev libxml2-dev libgtest-dev
 help2man
 fonts-liberation xvfb xauth x11-utils xdotool
 python3-dbfread shapelib libshp-dev
-libxcb1-dev
+libxcb1-dev libxcb-damage0-dev
+g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 dpkg-dev
 clang libclang-rt-14-dev
 locales"

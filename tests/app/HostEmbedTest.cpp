@@ -6,6 +6,8 @@
 #include "RequiredInCi.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "XClient.h"
+#include "XServer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,150 +18,22 @@
 
 #include <xcb/xcb.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using lantrevo::MainWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
+using lantrevo::test::XClient;
+using lantrevo::test::XServer;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Exportar e importar datos entre Merivane y SAGA");
 
 QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-// An Xvfb server on a display it picks itself (-displayfd), stopped at the end.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(fds[0]);
-            return;
-        }
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // Empty when Xvfb could not be started.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The host's side: a client of its own on the test's X server.
-class XClient {
-public:
-    explicit XClient(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    }
-    ~XClient() { xcb_disconnect(connection_); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool ok() const { return xcb_connection_has_error(connection_) == 0; }
-
-    xcb_window_t createWindow(std::uint16_t width, std::uint16_t height) {
-        const xcb_window_t window = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, 0, 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, 0, nullptr);
-        xcb_map_window(connection_, window);
-        sync();
-        return window;
-    }
-
-    void destroyWindow(xcb_window_t window) {
-        xcb_destroy_window(connection_, window);
-        sync();
-    }
-
-    std::vector<xcb_window_t> children(xcb_window_t window) {
-        std::vector<xcb_window_t> result;
-        if (auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
-            const xcb_window_t* list = xcb_query_tree_children(reply);
-            result.assign(list, list + xcb_query_tree_children_length(reply));
-            std::free(reply);
-        }
-        return result;
-    }
-
-    xcb_window_t parent(xcb_window_t window) {
-        xcb_window_t parent = XCB_NONE;
-        if (auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
-            parent = reply->parent;
-            std::free(reply);
-        }
-        return parent;
-    }
-
-    // Position within the parent window.
-    QPoint position(xcb_window_t window) {
-        QPoint position(-1, -1);
-        if (auto* reply = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr)) {
-            position = QPoint(reply->x, reply->y);
-            std::free(reply);
-        }
-        return position;
-    }
-
-    QString title(xcb_window_t window) {
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 12, "_NET_WM_NAME"), nullptr);
-        if (!atom) return {};
-        QString title;
-        if (auto* reply = xcb_get_property_reply(
-                connection_, xcb_get_property(connection_, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                nullptr)) {
-            title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                      xcb_get_property_value_length(reply));
-            std::free(reply);
-        }
-        std::free(atom);
-        return title;
-    }
-
-private:
-    void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-
-    xcb_connection_t* connection_;
-    xcb_screen_t* screen_ = nullptr;
-};
 
 QString hex(xcb_window_t window) { return QString::number(window, 16).toUpper(); }
 
