@@ -20,7 +20,7 @@ cli=$build/bin/lantrevo-cli
 simulate=$build/bin/lantrevo-simulate
 
 if [ ! -x "$window" ] || [ ! -x "$cli" ]; then
-    echo "run-sample: $window or $cli is missing; build first (make build)." >&2
+    echo "run-sample: falta $window o $cli; compile antes (make build)." >&2
     exit 1
 fi
 
@@ -30,9 +30,9 @@ mkdir -p "$repo/.scratch"
 cp -R -- "$repo/examples/drive_c" "$drive"
 document=$drive/MTEMP/SAGA/escola.xml
 
-echo "Sample school copied to $drive (drive C: for the program)."
-echo "  SAGA document:      $document"
-echo "  exchange directory: $drive/MTEMP (C:\\MTEMP)"
+echo "Escuela de ejemplo copiada en $drive (la unidad C: del programa)."
+echo "  documento de SAGA:         $document"
+echo "  directorio de intercambio: $drive/MTEMP (C:\\MTEMP)"
 echo
 
 if [ -x "$simulate" ]; then
@@ -43,14 +43,14 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<EOF
-run-sample: the window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY
-is set. Run this from a desktop session (or over ssh -X), or use the
-command-line converter on the same copy:
+run-sample: la ventana necesita un escritorio gráfico y no están definidas
+DISPLAY ni WAYLAND_DISPLAY. Ejecute esto desde una sesión de escritorio (o por
+ssh -X), o use el convertidor de línea de órdenes sobre la misma copia:
 
   export LANTREVO_DRIVE_C=$drive
-  # the timetabler's answer is already in C:\\MTEMP: bring it into the document
+  # la respuesta del programa de horarios ya está en C:\\MTEMP: llévela al documento
   $cli importar $document
-  # or start from the document: write the tables, place the lessons, import
+  # o empiece por el documento: escriba las tablas, coloque las clases e importe
   $cli exportar $document
   $timetabler
   $cli importar $document
@@ -60,16 +60,16 @@ EOF
 fi
 
 cat <<EOF
-In the window:
-  1. Click "Aceptar" under "Transformar datos desde SAGA hacia Merivane" and
-     pick escola.xml in the dialog (it opens in C:\\MTEMP\\SAGA). ASIGNOMT,
-     PROFT, AULAT, GRUPOST, ASIGT and an empty DIASHORAST appear in
+En la ventana:
+  1. Pulse "Aceptar" bajo "Transformar datos desde SAGA hacia Merivane" y
+     elija escola.xml en el diálogo (se abre en C:\\MTEMP\\SAGA). ASIGNOMT,
+     PROFT, AULAT, GRUPOST, ASIGT y un DIASHORAST vacío aparecen en
      $drive/MTEMP.
-  2. Play the timetabler, which fills DIASHORAST and writes SOLUC:
+  2. Haga de programa de horarios, que llena DIASHORAST y escribe SOLUC:
        $timetabler
-  3. Click "Aceptar" under "Transformar datos desde Merivane hacia SAGA" and
-     pick escola.xml again: the document gets its <time-tables> element.
-Step 3 alone, before any export, imports the timetable the sample comes with.
+  3. Pulse "Aceptar" bajo "Transformar datos desde Merivane hacia SAGA" y
+     elija de nuevo escola.xml: el documento recibe su elemento <time-tables>.
+El paso 3 solo, antes de exportar, importa el horario que trae el ejemplo.
 EOF
 
 LANTREVO_DRIVE_C=$drive
