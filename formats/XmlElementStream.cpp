@@ -15,11 +15,14 @@ namespace lantrevo {
 
 struct XmlElementStream::Reader {
     xmlTextReaderPtr reader = nullptr;
+    // Once asked for, the document is ours to free, not the reader's.
+    xmlDocPtr document = nullptr;
     int fd = -1;
     ErrorLog log;
 
     ~Reader() {
         if (reader) xmlFreeTextReader(reader);
+        if (document) xmlFreeDoc(document);
         if (fd >= 0) ::close(fd);
     }
 
@@ -59,7 +62,8 @@ bool XmlElementStream::next() {
     if (result < 0 || reader_->log.any) reader_->fail();
     if (!sawElement) {
         // The end: a document without a root element is no document.
-        if (xmlTextReaderCurrentDoc(reader) == nullptr) reader_->fail();
+        reader_->document = xmlTextReaderCurrentDoc(reader);
+        if (reader_->document == nullptr) reader_->fail();
         return false;
     }
     const xmlChar* name = xmlTextReaderConstName(reader);
