@@ -26,14 +26,19 @@ xcb_connection_t* x11Connection() {
 bool sequenceAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 
 constexpr std::size_t kPaintsKept = 64;
-constexpr int kSecondLookMs = 250;
+// When to look again after a repair: a host that is slow to finish painting
+// (a busy machine) may paint last while one of our paints is under way.
+constexpr int kLaterLooksMs[] = {250, 1000, 3000};
 
 }  // namespace
 
 WineHost::WineHost(QWidget& window, const WineHostWindow& host) : window_(window), host_(host) {
     secondLook_.setSingleShot(true);
-    secondLook_.setInterval(kSecondLookMs);
-    connect(&secondLook_, &QTimer::timeout, this, [this] { flush(QRegion(window_.rect())); });
+    connect(&secondLook_, &QTimer::timeout, this, [this] {
+        flush(QRegion(window_.rect()));
+        if (++looksTaken_ < std::size(kLaterLooksMs))
+            secondLook_.start(kLaterLooksMs[looksTaken_] - kLaterLooksMs[looksTaken_ - 1]);
+    });
 }
 
 WineHost::~WineHost() {
@@ -173,11 +178,12 @@ bool WineHost::nativeEventFilter(const QByteArray& eventType, void* message, qin
 // in its backing store is intact and just has to be shown again. The host
 // may go on painting for a moment, and what it paints while one of our
 // paints is under way looks like ours; a second look a little later, of
-// the whole window, makes up for that.
+// the whole window, makes up for that; so do two more, later still.
 void WineHost::repair() {
     flush(overdrawn_);
     overdrawn_ = QRegion();
-    secondLook_.start();
+    looksTaken_ = 0;
+    secondLook_.start(kLaterLooksMs[0]);
 }
 
 void WineHost::flush(const QRegion& region) {

@@ -66,6 +66,7 @@ private:
     // What Wine drew over since the last repair, in window coordinates.
     QRegion overdrawn_;
     QTimer secondLook_;
+    std::size_t looksTaken_ = 0;
 };
 
 }  // namespace lantrevo

@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         row("libxml2 tree parse", n, parse, parse);
         row("libxml2 stream parse", n, streamParse, streamParse);
         row("export (ref: stream)", n, exported, streamParse);
+        if (exported.seconds < 0) continue;  // its error is on stderr
 
         test::placeLessons(exchange);
         // The import rewrites its document; libxml2 is measured parsing and

@@ -41,6 +41,16 @@ std::string numbered(const char* prefix, int n) {
     return buffer;
 }
 
+// A subject's identifier ends in its number in base 36, four digits: the
+// timetabler's subject code is the identifier's last four characters, and a
+// district's subjects outnumber the 10,000 that four decimal digits give.
+std::string subjectId(int n) {
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix(4, '0');
+    for (int i = 3; i >= 0 && n > 0; --i, n /= 36) suffix[std::size_t(i)] = kDigits[n % 36];
+    return "ASG-" + suffix;
+}
+
 }  // namespace
 
 std::string generateSchool(int times, unsigned seed, SchoolSize size) {
@@ -59,7 +69,7 @@ std::string generateSchool(int times, unsigned seed, SchoolSize size) {
     for (int i = 0; i < subjects; ++i) {
         std::string name = pick(kSubjectNames);
         if (i % 3 == 1) name += " " + std::to_string(i % 4 + 1);
-        xml += "    <subject id=\"" + numbered("ASG", i) + "\" name=\"" + escaped(name) + "\"";
+        xml += "    <subject id=\"" + subjectId(i) + "\" name=\"" + escaped(name) + "\"";
         if (i % 5 != 0) xml += " hours=\"" + std::string(i % 7 == 0 ? "2.5" : std::to_string(i % 4 + 1)) + "\"";
         xml += "/>\n";
     }
@@ -81,7 +91,7 @@ std::string generateSchool(int times, unsigned seed, SchoolSize size) {
         xml += "    <group id=\"" + numbered("GRP", g) + "\" name=\"" + escaped(name) +
                "\">\n      <assigned-subjects>\n";
         for (int a = 0; a < size.assignedPerGroup; ++a) {
-            xml += "        <assigned-subject id=\"" + numbered("ASG", anySubject(random)) +
+            xml += "        <assigned-subject id=\"" + subjectId(anySubject(random)) +
                    "\">\n          <assigned-teachers>\n";
             const int count = a % 3 == 0 ? 2 : 1;
             for (int t = 0; t < count; ++t)

@@ -17,7 +17,7 @@ struct SchoolSize {
 
 // The document as UTF-8 XML text. Every element gets an identifier unique in
 // the document; a subject's last four characters are unique too while there
-// are fewer than 10,000 subjects.
+// are fewer than 36^4 (1,679,616) subjects.
 std::string generateSchool(int times, unsigned seed = 1, SchoolSize size = {});
 
 }  // namespace lantrevo::bench

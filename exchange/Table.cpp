@@ -249,8 +249,10 @@ void Table::writeTo(AtomicFile& file) {
         appending_ = false;
         first();
     }
-    file.write(file_->bytes());
+    file_->writeTo(file);
 }
+
+void Table::reserveRows(std::size_t rows) { openFile(); file_->reserve(rows); }
 
 void Table::open() {
     if (file_) return;

@@ -51,6 +51,8 @@ public:
     // to file; the table stays open. Throws std::system_error as
     // AtomicFile::write does.
     void writeTo(AtomicFile& file);
+    // Room for this many rows of a table made in memory.
+    void reserveRows(std::size_t rows);
 
     // Reads the table and takes it for shared or exclusive use (an advisory
     // lock held until close). Fails with a message that names the table when

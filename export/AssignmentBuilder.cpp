@@ -59,6 +59,9 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
         nomAsg, [&](Table& t) { return SubjectRow{t.asString(sCod), t.asString(sHoras)}; });
 
     Table& asigt = tables.create(kAssignments);
+    std::size_t assigned = 0;
+    for (const SagaGroup& group : catalogue.groups) assigned += group.subjects.size();
+    asigt.reserveRows(assigned);
 
     const std::size_t casig = asigt.column(col::CASIG);
     const std::size_t cprof = asigt.column(col::CPROF);

@@ -20,6 +20,7 @@ std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTa
     const std::size_t nombre = table.column(col::NOMBRE);
     const std::size_t idsaga = table.column(col::IDSAGA);
     codes.reserve(entries.size());
+    table.reserveRows(entries.size());
     for (const SagaNamedEntry& entry : entries) {
         const std::string code = codes.make(leftChars(initials(entry.name), 2));
         table.append();
@@ -50,6 +51,7 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
     const std::vector<SagaSubject>& subjects = catalogue.subjects;
     subjectCodes.reserve(subjects.size());
     longCodes.reserve(subjects.size());
+    table.reserveRows(subjects.size());
     for (const SagaSubject& subject : subjects) {
         const std::string& id = subject.id;
         const std::string& name = subject.name;
@@ -85,6 +87,7 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables)
     const std::size_t idsaga = table.column(col::IDSAGA);
     const std::size_t descrip = table.column(col::DESCRIP);
     codes.reserve(catalogue.groups.size());
+    table.reserveRows(catalogue.groups.size());
     for (const SagaGroup& group : catalogue.groups) {
         const std::string& id = group.id;
         const std::string& name = group.name;

@@ -5,6 +5,7 @@
 #include "SagaValues.h"
 #include "XmlElementStream.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -31,7 +32,9 @@ Path namesOf(std::string_view absolute, std::initializer_list<std::string_view> 
     return names;
 }
 
-Selected selectedBy(const Path& path) {
+// path: the names from the root to the current element, whose depth is the
+// last index; entries past it belong to elements already left.
+Selected selectedBy(const Path& path, std::size_t depth) {
     static const std::array<std::pair<Path, Selected>, 6> kSelections{{
         {namesOf(saga::kSubjectPath), Selected::Subject},
         {namesOf(saga::kTeacherPath), Selected::Teacher},
@@ -42,7 +45,8 @@ Selected selectedBy(const Path& path) {
          Selected::AssignedTeacher},
     }};
     for (const auto& [names, selected] : kSelections)
-        if (names == path) return selected;
+        if (names.size() == depth + 1 && std::equal(names.begin(), names.end(), path.begin()))
+            return selected;
     return Selected::None;
 }
 
@@ -56,11 +60,12 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
     Path names;
     while (stream.next()) {
         const auto depth = static_cast<std::size_t>(stream.depth());
-        names.resize(depth);
-        names.emplace_back(stream.name());
+        // Each depth keeps its string, so a name seldom costs an allocation.
+        if (names.size() <= depth) names.resize(depth + 1);
+        names[depth].assign(stream.name());
         if (depth == 0) catalogue.rootName = names[0];
 
-        const Selected selected = selectedBy(names);
+        const Selected selected = selectedBy(names, depth);
         switch (selected) {
         case Selected::None:
             break;

@@ -308,13 +308,22 @@ void DbfFile::removeLastRecord() {
     records_.resize(recordCount_ * recordLength_);
 }
 
-std::string DbfFile::bytes() const {
+void DbfFile::reserve(std::size_t records) { records_.reserve(records * recordLength_); }
+
+std::string DbfFile::header() const {
     std::string out = header_;
     out.replace(1, 3, today());
     putLe32(out, 4, recordCount_);
-    out += records_;
-    out += kEndOfFile;
     return out;
+}
+
+std::string DbfFile::bytes() const { return header() + records_ + kEndOfFile; }
+
+void DbfFile::writeTo(AtomicFile& out) const {
+    // The records go out as they are held: a district's table is not copied.
+    out.write(header());
+    out.write(records_);
+    out.write(std::string_view(&kEndOfFile, 1));
 }
 
 void DbfFile::save() {
@@ -324,7 +333,7 @@ void DbfFile::save() {
     struct stat st {};
     if (fd_ && ::fstat(fd_.get(), &st) == 0) mode = st.st_mode & 07777;
     AtomicFile out(path_);
-    out.write(bytes());
+    writeTo(out);
     // The new table is locked exclusively from before the rename; it keeps
     // the lock of the mode it was read in.
     UniqueFd saved = out.commit(mode);

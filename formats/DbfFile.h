@@ -3,6 +3,7 @@
 // atomically. It knows nothing of what the tables hold.
 #pragma once
 
+#include "AtomicFile.h"
 #include "FileLock.h"
 #include "UniqueFd.h"
 
@@ -73,6 +74,10 @@ public:
     // The file as it is to be written: header (with today's date and the
     // record count), records and the end-of-file marker.
     std::string bytes() const;
+    // Writes the same bytes to out, without a copy of the records.
+    void writeTo(AtomicFile& out) const;
+    // Room for this many records, so that appending them moves nothing.
+    void reserve(std::size_t records);
     // Writes bytes() over path() through AtomicFile. The new file stays
     // locked while this object lives (in the mode of read, exclusive for a
     // created table). Throws std::system_error; the old file is then kept.
@@ -80,6 +85,7 @@ public:
 
 private:
     DbfFile() = default;
+    std::string header() const;
 
     std::filesystem::path path_;
     LockMode lockMode_ = LockMode::Exclusive;

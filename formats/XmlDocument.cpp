@@ -87,10 +87,14 @@ std::string qualifiedName(const xmlNode* node) {
     return name;
 }
 
-bool isElementNamed(const xmlNode* node, std::string_view name) {
-    if (node->type != XML_ELEMENT_NODE) return false;
+// Compared as written, prefix included; only a prefixed name is put together.
+bool hasName(const xmlNode* node, std::string_view name) {
     if (node->ns && node->ns->prefix) return qualifiedName(node) == name;
     return reinterpret_cast<const char*>(node->name) == name;
+}
+
+bool isElementNamed(const xmlNode* node, std::string_view name) {
+    return node->type == XML_ELEMENT_NODE && hasName(node, name);
 }
 
 std::vector<std::string_view> splitSteps(std::string_view path) {
@@ -243,7 +247,7 @@ std::string XmlNode::name() const {
 std::optional<std::string> XmlNode::attribute(std::string_view name) const {
     if (!node_ || node_->type != XML_ELEMENT_NODE) return std::nullopt;
     for (xmlAttr* attr = node_->properties; attr; attr = attr->next) {
-        if (qualifiedName(reinterpret_cast<xmlNode*>(attr)) != name) continue;
+        if (!hasName(reinterpret_cast<xmlNode*>(attr), name)) continue;
         // The content of an attribute node resolves the entity references
         // its value keeps when entities are not substituted at load.
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr));

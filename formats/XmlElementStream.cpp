@@ -6,6 +6,7 @@
 #include <libxml/xmlreader.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@ struct XmlElementStream::Reader {
     xmlDocPtr document = nullptr;
     int fd = -1;
     ErrorLog log;
+    // For the stream's whole life: set up once, not for every element.
+    std::optional<QuietLibxml> quiet;
 
     ~Reader() {
         if (reader) xmlFreeTextReader(reader);
@@ -36,7 +39,7 @@ XmlElementStream::XmlElementStream(const std::filesystem::path& path)
     : reader_(std::make_unique<Reader>()) {
     reader_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (reader_->fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
-    QuietLibxml quiet(reader_->log);
+    reader_->quiet.emplace(reader_->log);
     // As XmlDocument::load: entity references stay, nothing outside the file
     // is read, and libxml2 refuses entity loops and exponential expansion.
     reader_->reader = xmlReaderForFd(reader_->fd, path.c_str(), nullptr,
@@ -47,7 +50,6 @@ XmlElementStream::XmlElementStream(const std::filesystem::path& path)
 XmlElementStream::~XmlElementStream() = default;
 
 bool XmlElementStream::next() {
-    QuietLibxml quiet(reader_->log);
     xmlTextReaderPtr reader = reader_->reader;
     int result = expanded_ ? xmlTextReaderNext(reader) : xmlTextReaderRead(reader);
     expanded_ = false;
@@ -66,8 +68,9 @@ bool XmlElementStream::next() {
         if (reader_->document == nullptr) reader_->fail();
         return false;
     }
+    // The reader's names live in its dictionary as long as the reader does.
     const xmlChar* name = xmlTextReaderConstName(reader);
-    name_ = name ? reinterpret_cast<const char*>(name) : "";
+    name_ = name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
     return true;
 }
 
@@ -78,7 +81,6 @@ XmlNode XmlElementStream::element() const {
 }
 
 XmlNode XmlElementStream::expand() {
-    QuietLibxml quiet(reader_->log);
     xmlNodePtr node = xmlTextReaderExpand(reader_->reader);
     if (node == nullptr || reader_->log.any) reader_->fail();
     expanded_ = true;

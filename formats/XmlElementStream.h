@@ -29,7 +29,7 @@ public:
     bool next();
 
     // The current element: its depth (0 for the root) and its name as
-    // written, prefix included.
+    // written, prefix included; valid as long as the stream.
     int depth() const;
     std::string_view name() const { return name_; }
 
@@ -43,7 +43,7 @@ public:
 private:
     struct Reader;
     std::unique_ptr<Reader> reader_;
-    std::string name_;
+    std::string_view name_;
     bool expanded_ = false;
 };
 
