@@ -1,10 +1,13 @@
 #include "AssignmentBuilder.h"
 
+#include "AssignmentNotes.h"
 #include "ExchangeTables.h"
 #include "Hours.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace lantrevo {
 namespace {
@@ -14,18 +17,25 @@ struct GroupRow {
 };
 struct SubjectRow {
     std::string cod, horas;
+    std::uint32_t row;
+};
+struct TeacherRow {
+    std::string abrev;
+    std::uint32_t row;
 };
 
 // Catalogue rows by IDSAGA. When two rows share an identifier the first in
-// table order wins, as a scan from the first row would find it.
+// table order wins, as a scan from the first row would find it. readRow gets
+// the table at the row and the row's number, from 0.
 template <typename Row, typename ReadRow>
 std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow) {
     std::unordered_map<std::string, Row> rows;
     rows.reserve(table.rowCount());
     const std::size_t idsaga = table.column(col::IDSAGA);
-    for (table.first(); !table.eof(); table.next()) {
+    std::uint32_t row = 0;
+    for (table.first(); !table.eof(); table.next(), ++row) {
         std::string id = table.asString(idsaga);
-        if (!rows.contains(id)) rows.emplace(std::move(id), readRow(table));
+        if (!rows.contains(id)) rows.emplace(std::move(id), readRow(table, row));
     }
     return rows;
 }
@@ -38,7 +48,7 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     // The catalogue tables of this run, not yet in place of the old ones.
     Table& grupos = tables.table(kGroups);
     Table& profesor = tables.table(kTeachers);
@@ -47,16 +57,17 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
                       gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
                       gGrupo = grupos.column(col::GRUPO);
-    const auto groupRows = rowsById<GroupRow>(grupos, [&](Table& t) {
+    const auto groupRows = rowsById<GroupRow>(grupos, [&](Table& t, std::uint32_t) {
         return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
                         t.asString(gCurso), t.asString(gGrupo)};
     });
     const std::size_t pAbrev = profesor.column(col::ABREV);
-    const auto teacherCodes =
-        rowsById<std::string>(profesor, [&](Table& t) { return t.asString(pAbrev); });
+    const auto teacherRows = rowsById<TeacherRow>(
+        profesor, [&](Table& t, std::uint32_t row) { return TeacherRow{t.asString(pAbrev), row}; });
     const std::size_t sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
-    const auto subjectRows = rowsById<SubjectRow>(
-        nomAsg, [&](Table& t) { return SubjectRow{t.asString(sCod), t.asString(sHoras)}; });
+    const auto subjectRows = rowsById<SubjectRow>(nomAsg, [&](Table& t, std::uint32_t row) {
+        return SubjectRow{t.asString(sCod), t.asString(sHoras), row};
+    });
 
     Table& asigt = tables.create(kAssignments);
 
@@ -72,22 +83,39 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const std::size_t sesiones = asigt.column(col::SESIONES);
 
     static const GroupRow kNoGroup;
+    AssignmentNotes notes(catalogue);
     std::size_t rows = 0;
-    for (const SagaGroup& groupEntry : catalogue.groups) {
+    for (std::uint32_t g = 0; g < catalogue.groups.size(); ++g) {
+        const SagaGroup& groupEntry = catalogue.groups[g];
         const GroupRow* found = find(groupRows, groupEntry.id);
         const GroupRow& group = found ? *found : kNoGroup;
+        if (!found && !groupEntry.subjects.empty()) notes.groupWithoutRow(g);
 
-        for (const SagaAssignedSubject& subject : groupEntry.subjects) {
+        for (std::uint32_t a = 0; a < groupEntry.subjects.size(); ++a) {
+            const SagaAssignedSubject& subject = groupEntry.subjects[a];
             std::string subjectCode, hoursText, teacherCode;
+            std::uint32_t subjectRow = AssignmentNotes::kNoRow;
             if (const SubjectRow* s = find(subjectRows, subject.id)) {
                 subjectCode = s->cod;
                 hoursText = s->horas;
+                subjectRow = s->row;
+            } else {
+                notes.subjectWithoutRow(g, a);
             }
             // The row carries the code of the last assigned teacher, and none
             // when that last one has no PROFT row.
-            if (!subject.teacherIds.empty()) {
-                const std::string* code = find(teacherCodes, subject.teacherIds.back());
-                teacherCode = code ? *code : std::string();
+            const std::vector<std::string>& teacherIds = subject.teacherIds;
+            if (!teacherIds.empty()) {
+                const TeacherRow* last = find(teacherRows, teacherIds.back());
+                teacherCode = last ? last->abrev : std::string();
+                if (last) notes.teacherCarried(last->row);
+                for (std::uint32_t t = 0; t < teacherIds.size(); ++t) {
+                    const TeacherRow* teacher = t + 1 == teacherIds.size() ? last : find(teacherRows, teacherIds[t]);
+                    if (!teacher)
+                        notes.teacherWithoutRow(g, a, subjectRow, t);
+                    else if (teacher != last)
+                        notes.teacherLeftOut(g, a, subjectRow, teacher->row);
+                }
             }
 
             asigt.append();
@@ -107,6 +135,7 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
         }
     }
 
+    notes.report(report);
     tables.save(kAssignments);
     return rows;
 }

@@ -8,6 +8,7 @@
 #include "RunSteps.h"
 #include "SagaCatalogue.h"
 #include "SagaDocument.h"
+#include "TableNotes.h"
 
 namespace lantrevo {
 namespace {
@@ -25,6 +26,20 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path) {
     }
     requireSagaRoot(path, catalogue.rootName);
     return catalogue;
+}
+
+// The six tables in the set, in the timetabler's order; the rows of each in
+// report.tables, and what they could not carry in report.conversion.
+void buildTables(const SagaCatalogue& catalogue, NewTableSet& tables, ExportReport& report) {
+    ConversionReport& notes = report.conversion;
+    noteLostCharacters(catalogue, notes);
+    report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kGroups.name), buildGroupTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(catalogue, tables, notes)});
+    createDayHourTable(tables);
+    report.tables.push_back({std::string(kDayHours.name), 0});
 }
 
 }  // namespace
@@ -46,16 +61,21 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // The six tables replace the old ones together once all are built;
         // a failure before that leaves every old table as it was.
         NewTableSet tables(dir);
-        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables)});
-        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables)});
-        report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables)});
-        report.tables.push_back({std::string(kGroups.name), buildGroupTable(catalogue, tables)});
-        report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(catalogue, tables)});
-        createDayHourTable(tables);
-        report.tables.push_back({std::string(kDayHours.name), 0});
+        buildTables(catalogue, tables, report);
         tables.replaceOldTables();
     }
-    finishRun(session, frontend);
+    finishRun(session, frontend, report.conversion);
+    report.completed = true;
+    return report;
+}
+
+ExportReport checkExport(const std::filesystem::path& document) {
+    // No lock: nothing is written, and an import replaces the document by a
+    // rename, so the file read is always a whole document.
+    const SagaCatalogue catalogue = loadCatalogue(document);
+    ExportReport report;
+    NewTableSet inMemory;
+    buildTables(catalogue, inMemory, report);
     report.completed = true;
     return report;
 }

@@ -110,10 +110,11 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-std::string toAnsi(std::string_view utf8) {
+std::string toAnsi(std::string_view utf8, std::size_t* replaced) {
+    if (replaced) *replaced = 0;
     if (isAscii(utf8)) return std::string(utf8);
     return convert(toAnsiHandle().get(), utf8, utf8.size(),
-                   [](char*& in, std::size_t& inLeft, std::string& out) {
+                   [replaced](char*& in, std::size_t& inLeft, std::string& out) {
                        const auto lead = static_cast<unsigned char>(in[0]);
                        if (lead == 0xC2 && inLeft >= 2 &&
                            isUndefinedInAnsi(static_cast<unsigned char>(in[1]))) {
@@ -125,6 +126,7 @@ std::string toAnsi(std::string_view utf8) {
                        // One "?" per character that cannot be converted or is
                        // malformed; its bytes never reach the output.
                        out.push_back('?');
+                       if (replaced) ++*replaced;
                        std::size_t skip = 1;
                        const std::size_t expected = continuationCount(lead);
                        while (skip <= expected && skip < inLeft &&
