@@ -89,7 +89,6 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
         const SagaGroup& groupEntry = catalogue.groups[g];
         const GroupRow* found = find(groupRows, groupEntry.id);
         const GroupRow& group = found ? *found : kNoGroup;
-        if (!found && !groupEntry.subjects.empty()) notes.groupWithoutRow(g);
 
         for (std::uint32_t a = 0; a < groupEntry.subjects.size(); ++a) {
             const SagaAssignedSubject& subject = groupEntry.subjects[a];
@@ -102,6 +101,7 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
             } else {
                 notes.subjectWithoutRow(g, a);
             }
+            if (!found) notes.groupWithoutRow(g, a, subjectRow);
             // The row carries the code of the last assigned teacher, and none
             // when that last one has no PROFT row.
             const std::vector<std::string>& teacherIds = subject.teacherIds;

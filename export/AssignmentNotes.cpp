@@ -27,7 +27,9 @@ std::vector<std::vector<const Place*>> byIdentifier(const std::vector<Place>& pl
 AssignmentNotes::AssignmentNotes(const SagaCatalogue& catalogue)
     : catalogue_(catalogue), carried_(catalogue.teachers.size(), false) {}
 
-void AssignmentNotes::groupWithoutRow(std::uint32_t group) { groupsWithoutRow_.push_back(group); }
+void AssignmentNotes::groupWithoutRow(std::uint32_t group, std::uint32_t subject, std::uint32_t subjectRow) {
+    groupsWithoutRow_.push_back({group, subject, subjectRow, 0});
+}
 
 void AssignmentNotes::subjectWithoutRow(std::uint32_t group, std::uint32_t subject) {
     subjectsWithoutRow_.push_back({group, subject, kNoRow, 0});
@@ -52,10 +54,14 @@ std::string AssignmentNotes::describe(const Place& place) const {
 }
 
 void AssignmentNotes::report(ConversionReport& report) const {
-    for (const std::uint32_t g : groupsWithoutRow_) {
-        const SagaGroup& group = catalogue_.groups[g];
+    // Each group element on a line of its own: two with one identifier have
+    // their lines, and their names, apart.
+    for (std::size_t i = 0; i < groupsWithoutRow_.size();) {
+        const std::uint32_t g = groupsWithoutRow_[i].group;
         std::vector<std::string> assignments;
-        for (std::uint32_t s = 0; s < group.subjects.size(); ++s) assignments.push_back(describe({g, s, kNoRow, 0}));
+        for (; i < groupsWithoutRow_.size() && groupsWithoutRow_[i].group == g; ++i)
+            assignments.push_back(describe(groupsWithoutRow_[i]));
+        const SagaGroup& group = catalogue_.groups[g];
         report.missingElement(ConversionReport::element(ElementKind::Group, group.id, group.name),
                               "GRUPOST", "CGRUP", assignments);
     }

@@ -27,8 +27,8 @@ public:
     // An assignment is the subject at position subject of group's list (both
     // from 0); subjectRow is its ASIGNOMT row, kNoRow when it has none.
 
-    // The group has no GRUPOST row, and its assignments' rows no CGRUP.
-    void groupWithoutRow(std::uint32_t group);
+    // The assignment's group has no GRUPOST row.
+    void groupWithoutRow(std::uint32_t group, std::uint32_t subject, std::uint32_t subjectRow);
     // The assignment's subject has no ASIGNOMT row.
     void subjectWithoutRow(std::uint32_t group, std::uint32_t subject);
     // The assignment's teacher at position teacher has no PROFT row.
@@ -57,7 +57,7 @@ private:
     const SagaCatalogue& catalogue_;
     std::vector<bool> carried_;  // by PROFT row
     std::vector<Place> leftOut_;
-    std::vector<std::uint32_t> groupsWithoutRow_;
+    std::vector<Place> groupsWithoutRow_;
     std::vector<Place> subjectsWithoutRow_;
     std::vector<Place> teachersWithoutRow_;
 };
