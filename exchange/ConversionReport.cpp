@@ -5,10 +5,11 @@
 #include "Error.h"
 #include "FileErrors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
-#include <utility>
 
 namespace lantrevo {
 namespace {
@@ -29,6 +30,13 @@ constexpr std::array<const char*, kReportKinds> kTitles = {
     "Códigos cambiados para que no se repitan en su tabla",
 };
 
+// The texts every fact starts with, before its own.
+constexpr std::size_t kTable = 0, kColumn = 1, kId = 2, kName = 3, kOwn = 4;
+
+// A text's length before it: one byte, or for a long text a mark and four.
+constexpr unsigned char kLongText = 0xFF;
+constexpr std::size_t lengthSize(std::size_t size) { return size < kLongText ? 1 : 1 + sizeof(std::uint32_t); }
+
 const char* noun(ElementKind kind) {
     switch (kind) {
     case ElementKind::Subject: return "asignatura";
@@ -40,175 +48,425 @@ const char* noun(ElementKind kind) {
     return "";
 }
 
-std::string inQuotes(std::string_view text) { return "«" + std::string(text) + "»"; }
-std::string inQuotesAnsi(std::string_view ansi) { return inQuotes(fromAnsi(ansi)); }
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Table text for the person: most of it is ASCII, which needs no converting.
+void appendAnsi(std::string& out, std::string_view ansi) {
+    if (isAscii(ansi)) out += ansi;
+    else out += fromAnsi(ansi);
+}
+
+void appendQuoted(std::string& out, std::string_view ansi) {
+    out += "«";
+    appendAnsi(out, ansi);
+    out += "»";
+}
 
 // "1 asignación", "2 asignaciones".
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+void appendCounted(std::string& out, std::size_t n, const char* one, const char* many) {
+    out += std::to_string(n);
+    out += ' ';
+    out += n == 1 ? one : many;
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string text;
-    for (const std::string& item : items) {
-        if (!text.empty()) text += separator;
-        text += item;
+void appendList(std::string& out, const std::vector<std::string_view>& texts, std::size_t from) {
+    for (std::size_t i = from; i < texts.size(); ++i) {
+        if (i > from) out += ", ";
+        appendAnsi(out, texts[i]);
     }
-    return text;
 }
 
-std::string describe(const ReportElement& element) {
-    std::string text = noun(element.kind);
-    text += element.id.empty() ? " sin identificador" : " '" + element.id + "'";
-    if (!element.name.empty()) text += " " + inQuotes(element.name);
-    return text;
+// Assignments stored as subject and group, from texts[from] on:
+// "Matemáticas (1 ESO A), 2 ESO B".
+void appendAssignments(std::string& out, const std::vector<std::string_view>& texts, std::size_t from) {
+    for (std::size_t i = from; i + 1 < texts.size(); i += 2) {
+        if (i > from) out += ", ";
+        if (texts[i].empty()) {
+            appendAnsi(out, texts[i + 1]);
+        } else {
+            appendAnsi(out, texts[i]);
+            out += " (";
+            appendAnsi(out, texts[i + 1]);
+            out += ')';
+        }
+    }
 }
 
-bool sameElement(const ReportElement& a, const ReportElement& b) {
-    return a.kind == b.kind && a.id == b.id && a.name == b.name;
+// "asignatura 'S-MAT1' «Matemáticas»"
+void appendElement(std::string& out, ElementKind kind, std::string_view id, std::string_view name) {
+    out += noun(kind);
+    if (id.empty()) {
+        out += " sin identificador";
+    } else {
+        out += " '";
+        appendAnsi(out, id);
+        out += '\'';
+    }
+    if (!name.empty()) {
+        out += ' ';
+        appendQuoted(out, name);
+    }
 }
 
 }  // namespace
 
-ReportElement ConversionReport::element(ElementKind kind, std::string_view id, std::string_view name) {
-    return {kind, fromAnsi(id), fromAnsi(name)};
-}
-
-void ConversionReport::add(ReportKind kind, ReportElement element, std::string_view table,
-                           std::string_view column, std::string detail) {
-    if (!entries_.empty()) {
-        ReportEntry& last = entries_.back();
-        if (last.kind == kind && last.table == table && sameElement(last.element, element)) {
-            // Each part now says which column it is about.
-            if (last.column.find(',') == std::string::npos) last.detail = last.column + ": " + last.detail;
-            last.column += ", ";
-            last.column += column;
-            last.detail += "; " + std::string(column) + ": " + detail;
-            return;
-        }
+ReportKind ConversionReport::kindOf(Wording wording) {
+    switch (wording) {
+    case Wording::Lost: return ReportKind::LostCharacters;
+    case Wording::Cut: return ReportKind::CutText;
+    case Wording::Code: return ReportKind::ChangedCode;
+    case Wording::Repeated: return ReportKind::RepeatedIdentifier;
+    case Wording::GroupName: return ReportKind::GroupNameNotSplit;
+    case Wording::NotANumber: return ReportKind::HoursNotANumber;
+    case Wording::Impossible: return ReportKind::ImpossibleHours;
+    case Wording::InNoRow: return ReportKind::TeacherInNoRow;
+    case Wording::LeftOut: return ReportKind::TeacherLeftOut;
+    case Wording::Missing:
+    case Wording::Unknown: return ReportKind::MissingElement;
     }
-    entries_.push_back({kind, std::move(element), std::string(table), std::string(column), std::move(detail)});
+    return ReportKind::CutText;
 }
 
-void ConversionReport::lostCharacters(ReportElement element, std::string_view table,
+char* ConversionReport::reserve(std::size_t bytes) {
+    // Blocks of this size hold hundreds of facts each.
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (bytes > free_) {
+        free_ = std::max(kBlock, bytes);
+        arena_.push_back(std::make_unique_for_overwrite<char[]>(free_));
+        next_ = arena_.back().get();
+    }
+    char* at = next_;
+    next_ += bytes;
+    free_ -= bytes;
+    return at;
+}
+
+namespace {
+
+char* put(char* at, std::string_view text) {
+    if (text.size() < kLongText) {
+        *at++ = static_cast<char>(text.size());
+    } else {
+        *at++ = static_cast<char>(kLongText);
+        const auto size = static_cast<std::uint32_t>(text.size());
+        std::memcpy(at, &size, sizeof size);
+        at += sizeof size;
+    }
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// The text at at, and where the next one starts.
+std::string_view get(const char*& at) {
+    std::size_t size = static_cast<unsigned char>(*at++);
+    if (size == kLongText) {
+        std::uint32_t longSize = 0;
+        std::memcpy(&longSize, at, sizeof longSize);
+        at += sizeof longSize;
+        size = longSize;
+    }
+    const std::string_view text(at, size);
+    at += size;
+    return text;
+}
+
+}  // namespace
+
+void ConversionReport::add(Wording wording, ElementKind element, std::string_view table, std::string_view column,
+                           std::span<const std::string_view> texts,
+                           const std::vector<ReportAssignment>* assignments, std::uint32_t first,
+                           std::uint32_t second) {
+    std::size_t bytes = lengthSize(table.size()) + table.size() + lengthSize(column.size()) + column.size();
+    for (const std::string_view text : texts) bytes += lengthSize(text.size()) + text.size();
+    if (assignments)
+        for (const ReportAssignment& a : *assignments)
+            bytes += lengthSize(a.subject.size()) + a.subject.size() + lengthSize(a.group.size()) + a.group.size();
+    char* const start = reserve(bytes);
+    char* at = put(put(start, table), column);
+    for (const std::string_view text : texts) at = put(at, text);
+    if (assignments)
+        for (const ReportAssignment& a : *assignments) at = put(put(at, a.subject), a.group);
+    const auto count = static_cast<std::uint32_t>(2 + texts.size() + (assignments ? 2 * assignments->size() : 0));
+    facts_.push_back({wording, element, count, {first, second}, start});
+}
+
+void ConversionReport::textsOf(const Fact& fact, std::vector<std::string_view>& texts) const {
+    texts.clear();
+    const char* at = fact.start;
+    for (std::uint32_t i = 0; i < fact.texts; ++i) texts.push_back(get(at));
+}
+
+std::string_view ConversionReport::textOf(const Fact& fact, std::size_t index) const {
+    const char* at = fact.start;
+    for (std::size_t i = 0;; ++i) {
+        const std::string_view text = get(at);
+        if (i == index) return text;
+    }
+}
+
+// Whether fact joins the entry of the one before: the same kind, table and element.
+bool ConversionReport::continues(std::size_t fact) const {
+    if (fact == 0) return false;
+    const Fact& a = facts_[fact - 1];
+    const Fact& b = facts_[fact];
+    return kindOf(a.wording) == kindOf(b.wording) && a.element == b.element &&
+           textOf(a, kTable) == textOf(b, kTable) && textOf(a, kId) == textOf(b, kId) &&
+           textOf(a, kName) == textOf(b, kName);
+}
+
+void ConversionReport::lostCharacters(ReportElementRef element, std::string_view table,
                                       std::string_view column, std::string_view original,
                                       std::string_view stored) {
-    add(ReportKind::LostCharacters, std::move(element), table, column,
-        inQuotes(original) + " se guarda como " + inQuotesAnsi(stored));
+    const std::string_view texts[] = {element.id, element.name, original, stored};
+    add(Wording::Lost, element.kind, table, column, texts);
 }
 
-void ConversionReport::cutText(ReportElement element, std::string_view table, std::string_view column,
+void ConversionReport::cutText(ReportElementRef element, std::string_view table, std::string_view column,
                                std::string_view text, std::size_t width) {
-    add(ReportKind::CutText, std::move(element), table, column,
-        counted(text.size(), "carácter", "caracteres") +
-            " en una columna de " + std::to_string(width) + "; se guarda " +
-            inQuotesAnsi(text.substr(0, width)));
+    const std::string_view texts[] = {element.id, element.name, text.substr(0, width)};
+    add(Wording::Cut, element.kind, table, column, texts, nullptr, static_cast<std::uint32_t>(width),
+        static_cast<std::uint32_t>(text.size()));
 }
 
-void ConversionReport::changedCode(ReportElement element, std::string_view table, std::string_view column,
+void ConversionReport::changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                                    std::string_view base, std::string_view code) {
-    add(ReportKind::ChangedCode, std::move(element), table, column,
-        inQuotesAnsi(base) + " ya lo tenía otra fila; se le da " +
-            inQuotesAnsi(code));
+    const std::string_view texts[] = {element.id, element.name, base, code};
+    add(Wording::Code, element.kind, table, column, texts);
 }
 
-void ConversionReport::repeatedIdentifier(ReportElement element, std::string_view table,
+void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_view table,
                                           std::size_t firstRow, std::string_view firstName) {
-    add(ReportKind::RepeatedIdentifier, std::move(element), table, "IDSAGA",
-        "la fila " + std::to_string(firstRow) + " (" + inQuotesAnsi(firstName) +
-            ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre "
-            "aquella");
+    const std::string_view texts[] = {element.id, element.name, firstName};
+    add(Wording::Repeated, element.kind, table, "IDSAGA", texts, nullptr, static_cast<std::uint32_t>(firstRow));
 }
 
-void ConversionReport::groupNameNotSplit(ReportElement group, std::string_view curso,
+void ConversionReport::groupNameNotSplit(ReportElementRef group, std::string_view curso,
                                          std::string_view nivel, std::string_view grupo) {
-    add(ReportKind::GroupNameNotSplit, std::move(group), "GRUPOST", "CURSO, NIVEL, GRUPO",
-        "se parte en CURSO " + inQuotesAnsi(curso) + ", NIVEL " + inQuotesAnsi(nivel) + " y GRUPO " +
-            inQuotesAnsi(grupo));
+    const std::string_view texts[] = {group.id, group.name, curso, nivel, grupo};
+    add(Wording::GroupName, group.kind, "GRUPOST", "CURSO, NIVEL, GRUPO", texts);
 }
 
-void ConversionReport::hoursNotANumber(ReportElement subject, std::string_view hours) {
-    add(ReportKind::HoursNotANumber, std::move(subject), "ASIGNOMT", "HORAS",
-        inQuotesAnsi(hours) + " no es un número: ASIGT cuenta 1 hora (SESIONES «1»)");
+void ConversionReport::hoursNotANumber(ReportElementRef subject, std::string_view hours) {
+    const std::string_view texts[] = {subject.id, subject.name, hours};
+    add(Wording::NotANumber, subject.kind, "ASIGNOMT", "HORAS", texts);
 }
 
-void ConversionReport::impossibleHours(ReportElement subject, std::string_view hours, double value,
+void ConversionReport::impossibleHours(ReportElementRef subject, std::string_view hours, bool noneOrFewer,
                                        int mostInAWeek, std::string_view sessions) {
-    std::string detail = inQuotesAnsi(hours) + " horas";
-    if (value <= 0)
-        detail += ": ASIGT no le da ninguna sesión";
-    else
-        detail += " a la semana son más de " + std::to_string(mostInAWeek) +
-                  ": ASIGT las pasa tal cual (SESIONES " + inQuotesAnsi(sessions) + ")";
-    add(ReportKind::ImpossibleHours, std::move(subject), "ASIGNOMT", "HORAS", std::move(detail));
+    const std::string_view texts[] = {subject.id, subject.name, hours, sessions};
+    add(Wording::Impossible, subject.kind, "ASIGNOMT", "HORAS", texts, nullptr, noneOrFewer ? 1 : 0,
+        static_cast<std::uint32_t>(mostInAWeek));
 }
 
-void ConversionReport::teacherLeftOut(ReportElement teacher, const std::vector<std::string>& assignments,
+void ConversionReport::teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
                                       bool inNoRow) {
-    const std::string list = joined(assignments, ", ");
-    if (inNoRow)
-        add(ReportKind::TeacherInNoRow, std::move(teacher), "ASIGT", "CPROF",
-            (assignments.size() == 1 ? std::string("no es el último profesor de su asignación")
-                                      : "no es el último profesor de ninguna de sus " +
-                                            std::to_string(assignments.size()) + " asignaciones") +
-                ", y Merivane no le pondrá clases: " + list);
-    else
-        add(ReportKind::TeacherLeftOut, std::move(teacher), "ASIGT", "CPROF",
-            "ASIGT lleva a otro profesor en " + counted(assignments.size(), "asignación suya", "asignaciones suyas") +
-                ": " + list);
+    const std::string_view texts[] = {teacher.id, teacher.name};
+    add(inNoRow ? Wording::InNoRow : Wording::LeftOut, teacher.kind, "ASIGT", "CPROF", texts, &assignments);
 }
 
-void ConversionReport::missingElement(ReportElement element, std::string_view catalogue,
-                                      std::string_view column, const std::vector<std::string>& assignments) {
-    add(ReportKind::MissingElement, std::move(element), "ASIGT", column,
-        "ninguna fila de " + std::string(catalogue) + " tiene este IDSAGA, y ASIGT no lo lleva en " +
-            std::string(column) + " en " +
-            (assignments.size() == 1 ? std::string("su asignación")
-                                     : "sus " + std::to_string(assignments.size()) + " asignaciones") +
-            ": " + joined(assignments, ", "));
+void ConversionReport::missingElement(ReportElementRef element, std::string_view catalogue,
+                                      std::string_view column, const std::vector<ReportAssignment>& assignments) {
+    const std::string_view texts[] = {element.id, element.name, catalogue};
+    add(Wording::Missing, element.kind, "ASIGT", column, texts, &assignments);
 }
 
 void ConversionReport::unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                                    std::size_t count, const std::vector<std::size_t>& rows) {
     std::vector<std::string> numbers;
     for (const std::size_t row : rows) numbers.push_back(std::to_string(row));
-    if (count > rows.size()) numbers.push_back("…");
-    add(ReportKind::MissingElement, element(ElementKind::Code, code), "SOLUC", column,
-        "ninguna fila de " + std::string(catalogue) + " tiene este código: " +
-            counted(count, "clase", "clases") + " (" + (count == 1 ? "fila " : "filas ") +
-            joined(numbers, ", ") + " de SOLUC) " + (count == 1 ? "lleva" : "llevan") +
-            " a SAGA el código en lugar del identificador");
+    std::vector<std::string_view> texts = {code, {}, catalogue};
+    texts.insert(texts.end(), numbers.begin(), numbers.end());
+    add(Wording::Unknown, ElementKind::Code, "SOLUC", column, texts, nullptr, static_cast<std::uint32_t>(count));
+}
+
+// What one fact says, in words (UTF-8), after the element's name.
+void ConversionReport::appendDetail(std::string& out, const Fact& fact, const std::vector<std::string_view>& t) {
+    const std::uint32_t (&n)[2] = fact.numbers;
+    switch (fact.wording) {
+    case Wording::Lost:
+        out += "«";
+        out += t[kOwn];
+        out += "» se guarda como ";
+        appendQuoted(out, t[kOwn + 1]);
+        break;
+    case Wording::Cut:
+        appendCounted(out, n[1], "carácter", "caracteres");
+        out += " en una columna de " + std::to_string(n[0]) + "; se guarda ";
+        appendQuoted(out, t[kOwn]);
+        break;
+    case Wording::Code:
+        appendQuoted(out, t[kOwn]);
+        out += " ya lo tenía otra fila; se le da ";
+        appendQuoted(out, t[kOwn + 1]);
+        break;
+    case Wording::Repeated:
+        out += "la fila " + std::to_string(n[0]) + " (";
+        appendQuoted(out, t[kOwn]);
+        out += ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre aquella";
+        break;
+    case Wording::GroupName:
+        out += "se parte en CURSO ";
+        appendQuoted(out, t[kOwn]);
+        out += ", NIVEL ";
+        appendQuoted(out, t[kOwn + 1]);
+        out += " y GRUPO ";
+        appendQuoted(out, t[kOwn + 2]);
+        break;
+    case Wording::NotANumber:
+        appendQuoted(out, t[kOwn]);
+        out += " no es un número: ASIGT cuenta 1 hora (SESIONES «1»)";
+        break;
+    case Wording::Impossible:
+        appendQuoted(out, t[kOwn]);
+        out += " horas";
+        if (n[0]) {
+            out += ": ASIGT no le da ninguna sesión";
+        } else {
+            out += " a la semana son más de " + std::to_string(n[1]) + ": ASIGT las pasa tal cual (SESIONES ";
+            appendQuoted(out, t[kOwn + 1]);
+            out += ")";
+        }
+        break;
+    case Wording::InNoRow: {
+        const std::size_t count = (t.size() - kOwn) / 2;
+        out += count == 1 ? std::string("no es el último profesor de su asignación")
+                          : "no es el último profesor de ninguna de sus " + std::to_string(count) +
+                                " asignaciones";
+        out += ", y Merivane no le pondrá clases: ";
+        appendAssignments(out, t, kOwn);
+        break;
+    }
+    case Wording::LeftOut:
+        out += "ASIGT lleva a otro profesor en ";
+        appendCounted(out, (t.size() - kOwn) / 2, "asignación suya", "asignaciones suyas");
+        out += ": ";
+        appendAssignments(out, t, kOwn);
+        break;
+    case Wording::Missing: {
+        const std::size_t count = (t.size() - kOwn - 1) / 2;
+        out += "ninguna fila de ";
+        out += t[kOwn];
+        out += " tiene este IDSAGA, y ASIGT no lo lleva en ";
+        out += t[kColumn];
+        out += count == 1 ? std::string(" en su asignación") : " en sus " + std::to_string(count) + " asignaciones";
+        out += ": ";
+        appendAssignments(out, t, kOwn + 1);
+        break;
+    }
+    case Wording::Unknown: {
+        const std::size_t count = n[0];
+        out += "ninguna fila de ";
+        out += t[kOwn];
+        out += " tiene este código: ";
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " (fila " : " (filas ";
+        appendList(out, t, kOwn + 1);
+        // The rows named are the first ones only.
+        if (count > t.size() - kOwn - 1) out += ", …";
+        out += " de SOLUC) ";
+        out += count == 1 ? "lleva" : "llevan";
+        out += " a SAGA el código en lugar del identificador";
+        break;
+    }
+    }
+}
+
+std::vector<ReportEntry> ConversionReport::entries() const {
+    std::vector<ReportEntry> entries;
+    std::vector<std::string_view> texts, t;
+    for (std::size_t i = 0; i < facts_.size();) {
+        const Fact& first = facts_[i];
+        textsOf(first, texts);
+        ReportEntry entry;
+        entry.kind = kindOf(first.wording);
+        entry.element = {first.element, fromAnsi(texts[kId]), fromAnsi(texts[kName])};
+        entry.table = texts[kTable];
+        std::size_t end = i + 1;
+        while (end < facts_.size() && continues(end)) ++end;
+        for (std::size_t f = i; f < end; ++f) {
+            textsOf(facts_[f], t);
+            if (f > i) {
+                entry.column += ", ";
+                entry.detail += "; ";
+            }
+            entry.column += t[kColumn];
+            // Each part of a joined entry says which column it is about.
+            if (end - i > 1) {
+                entry.detail += t[kColumn];
+                entry.detail += ": ";
+            }
+            appendDetail(entry.detail, facts_[f], t);
+        }
+        entries.push_back(std::move(entry));
+        i = end;
+    }
+    return entries;
 }
 
 std::size_t ConversionReport::count(ReportKind kind) const {
     std::size_t n = 0;
-    for (const ReportEntry& entry : entries_)
-        if (entry.kind == kind) ++n;
+    for (std::size_t i = 0; i < facts_.size(); ++i)
+        if (kindOf(facts_[i].wording) == kind && !continues(i)) ++n;
     return n;
 }
 
 std::string ConversionReport::text() const {
-    if (entries_.empty()) return {};
-    std::array<std::vector<const ReportEntry*>, kReportKinds> byKind;
-    for (const ReportEntry& entry : entries_) byKind[static_cast<std::size_t>(entry.kind)].push_back(&entry);
+    if (facts_.empty()) return {};
+    std::array<std::string, kReportKinds> lines;
+    std::array<std::size_t, kReportKinds> counts{};
+    std::size_t total = 0;
+    std::vector<std::string_view> t;
+    for (std::size_t i = 0; i < facts_.size();) {
+        std::size_t end = i + 1;
+        while (end < facts_.size() && continues(end)) ++end;
+        const auto k = static_cast<std::size_t>(kindOf(facts_[i].wording));
+        std::string& out = lines[k];
+        ++counts[k];
+        ++total;
+        out += "  [";
+        out += textOf(facts_[i], kTable);
+        out += ' ';
+        for (std::size_t f = i; f < end; ++f) {
+            if (f > i) out += ", ";
+            out += textOf(facts_[f], kColumn);
+        }
+        out += "] ";
+        appendElement(out, facts_[i].element, textOf(facts_[i], kId), textOf(facts_[i], kName));
+        out += ": ";
+        for (std::size_t f = i; f < end; ++f) {
+            textsOf(facts_[f], t);
+            if (f > i) out += "; ";
+            if (end - i > 1) {
+                out += t[kColumn];
+                out += ": ";
+            }
+            appendDetail(out, facts_[f], t);
+        }
+        out += '\n';
+        i = end;
+    }
 
-    std::string text = "Informe de la conversión: " + counted(entries_.size(), "aviso", "avisos") + "\n";
+    std::string text = "Informe de la conversión: ";
+    appendCounted(text, total, "aviso", "avisos");
+    text += '\n';
     for (std::size_t k = 0; k < kReportKinds; ++k) {
-        if (byKind[k].empty()) continue;
-        char count[16];
-        std::snprintf(count, sizeof count, "%6zu  ", byKind[k].size());
+        if (counts[k] == 0) continue;
+        char count[32];
+        std::snprintf(count, sizeof count, "%6zu  ", counts[k]);
         text += count;
         text += kTitles[k];
         text += '\n';
     }
     for (std::size_t k = 0; k < kReportKinds; ++k) {
-        if (byKind[k].empty()) continue;
-        text += "\n";
+        if (counts[k] == 0) continue;
+        text += '\n';
         text += kTitles[k];
         text += ":\n";
-        for (const ReportEntry* entry : byKind[k])
-            text += "  [" + entry->table + " " + entry->column + "] " + describe(entry->element) + ": " +
-                    entry->detail + "\n";
+        text += lines[k];
     }
     return text;
 }

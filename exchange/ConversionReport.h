@@ -4,14 +4,17 @@
 // and what happened. Every Spanish word of the report is in this file's
 // source, so the wording stays consistent.
 //
-// The runs feed it facts in the tables' own 8-bit text; it converts them for
-// the person only when it keeps an entry, so a run with nothing to report
-// pays for nothing.
+// A district's export may note tens of thousands of facts, so the runs feed
+// them in the tables' own 8-bit text and the report keeps them packed; the
+// words are put together only when someone reads the report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,60 +38,77 @@ inline constexpr std::size_t kReportKinds = 10;
 
 enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
 
-struct ReportElement {
+// An element as a run names it to the report: its identifier and name in
+// the tables' 8-bit text, read during the call only.
+struct ReportElementRef {
     ElementKind kind = ElementKind::Subject;
-    std::string id;    // UTF-8
-    std::string name;  // UTF-8; empty when the element has none or is unknown
+    std::string_view id;
+    std::string_view name;  // empty when the element has none or is unknown
 };
 
+// An assignment as the report names it: "Matemáticas (1 ESO A)", or the
+// group alone when subject is empty. The tables' 8-bit text, read during
+// the call only.
+struct ReportAssignment {
+    std::string_view subject;
+    std::string_view group;
+};
+
+// An entry as the person reads it: one line of the report, in UTF-8.
+struct ReportElement {
+    ElementKind kind = ElementKind::Subject;
+    std::string id;
+    std::string name;
+};
 struct ReportEntry {
     ReportKind kind = ReportKind::CutText;
     ReportElement element;
     std::string table;
     std::string column;  // several columns of one element: "NOMBRE, IDSAGA"
-    std::string detail;  // Spanish, UTF-8
+    std::string detail;
 };
 
 class ConversionReport {
 public:
-    // The element as the report names it, from the tables' 8-bit texts.
-    static ReportElement element(ElementKind kind, std::string_view id, std::string_view name = {});
+    // Texts are the tables' 8-bit texts unless said otherwise; they are
+    // copied. Facts about one element, table and kind that follow each
+    // other make one entry.
 
     // --- The export ---
 
     // A value whose characters the code page lacked: original is the
     // document's text (UTF-8), stored what the table holds.
-    void lostCharacters(ReportElement element, std::string_view table, std::string_view column,
+    void lostCharacters(ReportElementRef element, std::string_view table, std::string_view column,
                         std::string_view original, std::string_view stored);
     // text, longer than the column's width, is stored cut to it.
-    void cutText(ReportElement element, std::string_view table, std::string_view column,
+    void cutText(ReportElementRef element, std::string_view table, std::string_view column,
                  std::string_view text, std::size_t width);
     // base was taken already in the table; the row got code instead.
-    void changedCode(ReportElement element, std::string_view table, std::string_view column,
+    void changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                      std::string_view base, std::string_view code);
     // An earlier row of the table (1-based firstRow, named firstName) has the
     // same IDSAGA; lookups by identifier find that one.
-    void repeatedIdentifier(ReportElement element, std::string_view table, std::size_t firstRow,
+    void repeatedIdentifier(ReportElementRef element, std::string_view table, std::size_t firstRow,
                             std::string_view firstName);
     // The group's name split into the columns as stored (before any cut).
-    void groupNameNotSplit(ReportElement group, std::string_view curso, std::string_view nivel,
+    void groupNameNotSplit(ReportElementRef group, std::string_view curso, std::string_view nivel,
                            std::string_view grupo);
     // The subject's hours as ASIGNOMT holds them; ASIGT counts 1 for them.
-    void hoursNotANumber(ReportElement subject, std::string_view hours);
-    // The subject's hours as ASIGNOMT holds them and their value, which
-    // ASIGT takes as it is: none or fewer, or more than mostInAWeek;
-    // sessions: the SESIONES pattern they give.
-    void impossibleHours(ReportElement subject, std::string_view hours, double value, int mostInAWeek,
+    void hoursNotANumber(ReportElementRef subject, std::string_view hours);
+    // The subject's hours as ASIGNOMT holds them, which ASIGT takes as they
+    // are: none or fewer (noneOrFewer), or more than mostInAWeek; sessions:
+    // the SESIONES pattern they give.
+    void impossibleHours(ReportElementRef subject, std::string_view hours, bool noneOrFewer, int mostInAWeek,
                          std::string_view sessions);
-    // A teacher named in assignments (descriptions like "Matemáticas (1 ESO
-    // A)", UTF-8) that are not hers in ASIGT, which carries one teacher per
-    // row: the last one. inNoRow: she is the last one of none, and reaches
-    // no row at all.
-    void teacherLeftOut(ReportElement teacher, const std::vector<std::string>& assignments, bool inNoRow);
+    // A teacher named in assignments whose ASIGT rows carry another
+    // teacher, as ASIGT carries one per row: the last. inNoRow: she is the
+    // last of none, and reaches no row at all.
+    void teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
+                        bool inNoRow);
     // Assignments that name a subject, teacher or group that no row of
     // catalogue has by IDSAGA, so ASIGT cannot carry it in column.
-    void missingElement(ReportElement element, std::string_view catalogue, std::string_view column,
-                        const std::vector<std::string>& assignments);
+    void missingElement(ReportElementRef element, std::string_view catalogue, std::string_view column,
+                        const std::vector<ReportAssignment>& assignments);
 
     // --- The import ---
 
@@ -98,8 +118,9 @@ public:
     void unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                      std::size_t count, const std::vector<std::size_t>& rows);
 
-    bool empty() const { return entries_.empty(); }
-    const std::vector<ReportEntry>& entries() const { return entries_; }
+    bool empty() const { return facts_.empty(); }
+    // The entries, one per element and kind, in the order the run met them.
+    std::vector<ReportEntry> entries() const;
     std::size_t count(ReportKind kind) const;
 
     // The whole report for the person, in Spanish (UTF-8): a summary of the
@@ -108,12 +129,41 @@ public:
     std::string text() const;
 
 private:
-    // Keeps one line per element and kind: an entry for the same element,
-    // table and kind as the last one is joined to it.
-    void add(ReportKind kind, ReportElement element, std::string_view table, std::string_view column,
-             std::string detail);
+    // How a fact is put in words; each belongs to one ReportKind.
+    enum class Wording : std::uint8_t {
+        Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown
+    };
+    // A fact, kept small: its texts (table, column, the element's id and
+    // name, then its own) follow one another in the arena from start, each
+    // after its length.
+    struct Fact {
+        Wording wording;
+        ElementKind element;
+        std::uint32_t texts;
+        std::uint32_t numbers[2];
+        const char* start;
+    };
 
-    std::vector<ReportEntry> entries_;
+    // texts: the element's id and name, then the fact's own; each
+    // assignment adds two more texts, its subject and its group.
+    void add(Wording wording, ElementKind element, std::string_view table, std::string_view column,
+             std::span<const std::string_view> texts, const std::vector<ReportAssignment>* assignments = nullptr,
+             std::uint32_t first = 0, std::uint32_t second = 0);
+    // Room for bytes in the arena, all in one block.
+    char* reserve(std::size_t bytes);
+    // The fact's texts, into texts (which is cleared first); one of them.
+    void textsOf(const Fact& fact, std::vector<std::string_view>& texts) const;
+    std::string_view textOf(const Fact& fact, std::size_t index) const;
+    bool continues(std::size_t fact) const;
+    static ReportKind kindOf(Wording wording);
+    static void appendDetail(std::string& out, const Fact& fact, const std::vector<std::string_view>& texts);
+
+    // Neither moves what it holds as it grows: the facts point into the
+    // arena, and a district's report is too big to copy again and again.
+    std::deque<Fact> facts_;
+    std::vector<std::unique_ptr<char[]>> arena_;
+    char* next_ = nullptr;  // the free part of the last block
+    std::size_t free_ = 0;
 };
 
 // The report's line when there is nothing to report.

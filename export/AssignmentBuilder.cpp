@@ -14,6 +14,7 @@ namespace {
 
 struct GroupRow {
     std::string abrev, turno, nivel, curso, grupo;
+    std::uint32_t row = 0;
 };
 struct SubjectRow {
     std::string cod, horas;
@@ -25,19 +26,33 @@ struct TeacherRow {
 };
 
 // Catalogue rows by IDSAGA. When two rows share an identifier the first in
-// table order wins, as a scan from the first row would find it. readRow gets
-// the table at the row and the row's number, from 0.
-template <typename Row, typename ReadRow>
-std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow) {
+// table order wins, as a scan from the first row would find it; the others
+// go to onRepeated with the first. readRow gets the table at the row and the
+// row's number, from 0.
+template <typename Row, typename ReadRow, typename OnRepeated>
+std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow, OnRepeated onRepeated) {
     std::unordered_map<std::string, Row> rows;
     rows.reserve(table.rowCount());
     const std::size_t idsaga = table.column(col::IDSAGA);
     std::uint32_t row = 0;
     for (table.first(); !table.eof(); table.next(), ++row) {
         std::string id = table.asString(idsaga);
-        if (!rows.contains(id)) rows.emplace(std::move(id), readRow(table, row));
+        const auto found = rows.find(id);
+        if (found == rows.end()) rows.emplace(std::move(id), readRow(table, row));
+        else onRepeated(row, found->second);
     }
     return rows;
+}
+
+// A row whose IDSAGA an earlier row of the table has, for the report. Rows
+// are numbered as the catalogue lists its elements.
+template <typename Entry, typename Row>
+auto noteRepeated(ConversionReport& report, const std::vector<Entry>& entries, ElementKind kind,
+                  const TableDef& table) {
+    return [&report, &entries, kind, &table](std::uint32_t row, const Row& first) {
+        report.repeatedIdentifier({kind, entries[row].id, entries[row].name}, table.name, first.row + 1,
+                                  entries[first.row].name);
+    };
 }
 
 template <typename Map>
@@ -57,17 +72,24 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
                       gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
                       gGrupo = grupos.column(col::GRUPO);
-    const auto groupRows = rowsById<GroupRow>(grupos, [&](Table& t, std::uint32_t) {
-        return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
-                        t.asString(gCurso), t.asString(gGrupo)};
-    });
+    // Reading the rows back finds the repeated identifiers of these tables
+    // for the report too; AULAT is not read back, and its builder finds them.
+    const auto groupRows = rowsById<GroupRow>(
+        grupos,
+        [&](Table& t, std::uint32_t row) {
+            return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
+                            t.asString(gCurso), t.asString(gGrupo), row};
+        },
+        noteRepeated<SagaGroup, GroupRow>(report, catalogue.groups, ElementKind::Group, kGroups));
     const std::size_t pAbrev = profesor.column(col::ABREV);
     const auto teacherRows = rowsById<TeacherRow>(
-        profesor, [&](Table& t, std::uint32_t row) { return TeacherRow{t.asString(pAbrev), row}; });
+        profesor, [&](Table& t, std::uint32_t row) { return TeacherRow{t.asString(pAbrev), row}; },
+        noteRepeated<SagaNamedEntry, TeacherRow>(report, catalogue.teachers, ElementKind::Teacher, kTeachers));
     const std::size_t sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
-    const auto subjectRows = rowsById<SubjectRow>(nomAsg, [&](Table& t, std::uint32_t row) {
-        return SubjectRow{t.asString(sCod), t.asString(sHoras), row};
-    });
+    const auto subjectRows = rowsById<SubjectRow>(
+        nomAsg,
+        [&](Table& t, std::uint32_t row) { return SubjectRow{t.asString(sCod), t.asString(sHoras), row}; },
+        noteRepeated<SagaSubject, SubjectRow>(report, catalogue.subjects, ElementKind::Subject, kSubjects));
 
     Table& asigt = tables.create(kAssignments);
 

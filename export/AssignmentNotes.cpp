@@ -1,9 +1,8 @@
 #include "AssignmentNotes.h"
 
-#include "CodePage.h"
-
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace lantrevo {
@@ -45,60 +44,58 @@ void AssignmentNotes::teacherLeftOut(std::uint32_t group, std::uint32_t subject,
     leftOut_.push_back({group, subject, subjectRow, teacherRow});
 }
 
-std::string AssignmentNotes::describe(const Place& place) const {
+ReportAssignment AssignmentNotes::describe(const Place& place) const {
     const SagaGroup& group = catalogue_.groups[place.group];
     const std::string& subject = place.subjectRow == kNoRow
                                      ? group.subjects[place.subject].id
                                      : catalogue_.subjects[place.subjectRow].name;
-    return fromAnsi(subject) + " (" + fromAnsi(group.name.empty() ? group.id : group.name) + ")";
+    return {subject, group.name.empty() ? group.id : group.name};
 }
 
-void AssignmentNotes::report(ConversionReport& report) const {
+void AssignmentNotes::report(ConversionReport& report) {
     // Each group element on a line of its own: two with one identifier have
     // their lines, and their names, apart.
     for (std::size_t i = 0; i < groupsWithoutRow_.size();) {
         const std::uint32_t g = groupsWithoutRow_[i].group;
-        std::vector<std::string> assignments;
+        std::vector<ReportAssignment> assignments;
         for (; i < groupsWithoutRow_.size() && groupsWithoutRow_[i].group == g; ++i)
             assignments.push_back(describe(groupsWithoutRow_[i]));
         const SagaGroup& group = catalogue_.groups[g];
-        report.missingElement(ConversionReport::element(ElementKind::Group, group.id, group.name),
-                              "GRUPOST", "CGRUP", assignments);
+        report.missingElement({ElementKind::Group, group.id, group.name}, "GRUPOST", "CGRUP", assignments);
     }
 
     const auto subjectId = [&](const Place& p) -> std::string_view {
         return catalogue_.groups[p.group].subjects[p.subject].id;
     };
     for (const auto& places : byIdentifier(subjectsWithoutRow_, subjectId)) {
-        std::vector<std::string> groups;
+        std::vector<ReportAssignment> groups;
         for (const Place* p : places) {
             const SagaGroup& group = catalogue_.groups[p->group];
-            groups.push_back(fromAnsi(group.name.empty() ? group.id : group.name));
+            groups.push_back({{}, group.name.empty() ? group.id : group.name});
         }
-        report.missingElement(
-            ConversionReport::element(ElementKind::Subject, subjectId(*places.front())),
-            "ASIGNOMT", "CASIG", groups);
+        report.missingElement({ElementKind::Subject, subjectId(*places.front()), {}}, "ASIGNOMT", "CASIG", groups);
     }
 
     const auto teacherId = [&](const Place& p) -> std::string_view {
         return catalogue_.groups[p.group].subjects[p.subject].teacherIds[p.item];
     };
     for (const auto& places : byIdentifier(teachersWithoutRow_, teacherId)) {
-        std::vector<std::string> assignments;
+        std::vector<ReportAssignment> assignments;
         for (const Place* p : places) assignments.push_back(describe(*p));
-        report.missingElement(
-            ConversionReport::element(ElementKind::Teacher, teacherId(*places.front())),
-            "PROFT", "CPROF", assignments);
+        report.missingElement({ElementKind::Teacher, teacherId(*places.front()), {}}, "PROFT", "CPROF",
+                              assignments);
     }
 
     // One entry per teacher, in PROFT order, with every assignment she is
-    // left out of once.
-    std::vector<Place> leftOut = leftOut_;
-    std::stable_sort(leftOut.begin(), leftOut.end(),
-                     [](const Place& a, const Place& b) { return a.item < b.item; });
+    // left out of once, in document order.
+    std::vector<Place>& leftOut = leftOut_;
+    std::sort(leftOut.begin(), leftOut.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.item, a.group, a.subject) < std::tie(b.item, b.group, b.subject);
+    });
+    std::vector<ReportAssignment> assignments;
     for (std::size_t i = 0; i < leftOut.size();) {
         const std::uint32_t row = leftOut[i].item;
-        std::vector<std::string> assignments;
+        assignments.clear();
         for (; i < leftOut.size() && leftOut[i].item == row; ++i) {
             const Place& p = leftOut[i];
             const bool repeated = i > 0 && leftOut[i - 1].item == row && leftOut[i - 1].group == p.group &&
@@ -106,8 +103,7 @@ void AssignmentNotes::report(ConversionReport& report) const {
             if (!repeated) assignments.push_back(describe(p));
         }
         const SagaNamedEntry& teacher = catalogue_.teachers[row];
-        report.teacherLeftOut(ConversionReport::element(ElementKind::Teacher, teacher.id, teacher.name),
-                              assignments, !carried_[row]);
+        report.teacherLeftOut({ElementKind::Teacher, teacher.id, teacher.name}, assignments, !carried_[row]);
     }
 }
 

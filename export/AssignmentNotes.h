@@ -41,7 +41,8 @@ public:
     void teacherLeftOut(std::uint32_t group, std::uint32_t subject, std::uint32_t subjectRow,
                         std::uint32_t teacherRow);
 
-    void report(ConversionReport& report) const;
+    // Tells the report, once: the notes are used up.
+    void report(ConversionReport& report);
 
 private:
     struct Place {
@@ -51,8 +52,7 @@ private:
         std::uint32_t item;  // a PROFT row, or a teacher's position in the assignment
     };
 
-    // "Matemáticas (1 ESO A)", UTF-8.
-    std::string describe(const Place& place) const;
+    ReportAssignment describe(const Place& place) const;
 
     const SagaCatalogue& catalogue_;
     std::vector<bool> carried_;  // by PROFT row

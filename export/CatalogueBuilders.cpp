@@ -43,19 +43,18 @@ std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTa
 // with them.
 void noteHours(TableNotes& notes, std::string_view hours) {
     const std::string_view stored = trimEnd(leftChars(hours, columnWidth(kSubjects, col::HORAS)), " ");
-    switch (hoursProblem(stored)) {
+    const HoursProblem problem = hoursProblem(stored);
+    switch (problem) {
     case HoursProblem::None:
         break;
     case HoursProblem::NotANumber:
         notes.report().hoursNotANumber(notes.element(), stored);
         break;
     case HoursProblem::NoneOrFewer:
-    case HoursProblem::TooMany: {
-        const double value = parseHours(stored);
-        notes.report().impossibleHours(notes.element(), stored, value, kMostHoursInAWeek,
-                                       sessionPattern(value));
+    case HoursProblem::TooMany:
+        notes.report().impossibleHours(notes.element(), stored, problem == HoursProblem::NoneOrFewer,
+                                       kMostHoursInAWeek, sessionPattern(parseHours(stored)));
         break;
-    }
     }
 }
 
@@ -77,7 +76,7 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
     const std::vector<SagaSubject>& subjects = catalogue.subjects;
     subjectCodes.reserve(subjects.size());
     longCodes.reserve(subjects.size());
-    TableNotes notes(report, kSubjects, ElementKind::Subject, subjects.size());
+    TableNotes notes(report, kSubjects, ElementKind::Subject, subjects.size(), false);
     for (const SagaSubject& subject : subjects) {
         const std::string& id = subject.id;
         const std::string& name = subject.name;
@@ -106,12 +105,12 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
 
 std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     return buildPeopleOrRooms(catalogue.teachers, tables, kTeachers,
-                              TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size()));
+                              TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size(), false));
 }
 
 std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     return buildPeopleOrRooms(catalogue.locations, tables, kRooms,
-                              TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size()));
+                              TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size(), true));
 }
 
 std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
@@ -125,7 +124,7 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables,
     const std::size_t idsaga = table.column(col::IDSAGA);
     const std::size_t descrip = table.column(col::DESCRIP);
     codes.reserve(catalogue.groups.size());
-    TableNotes notes(report, kGroups, ElementKind::Group, catalogue.groups.size());
+    TableNotes notes(report, kGroups, ElementKind::Group, catalogue.groups.size(), false);
     for (const SagaGroup& group : catalogue.groups) {
         const std::string& id = group.id;
         const std::string& name = group.name;

@@ -4,15 +4,21 @@
 
 namespace lantrevo {
 
-TableNotes::TableNotes(ConversionReport& report, const TableDef& table, ElementKind kind, std::size_t rows)
-    : report_(report), table_(table), kind_(kind), idWidth_(columnWidth(table, col::IDSAGA)) {
-    firstRows_.reserve(rows);
+TableNotes::TableNotes(ConversionReport& report, const TableDef& table, ElementKind kind, std::size_t rows,
+                       bool findRepeatedIds)
+    : report_(report),
+      table_(table),
+      kind_(kind),
+      idWidth_(columnWidth(table, col::IDSAGA)),
+      findRepeatedIds_(findRepeatedIds) {
+    if (findRepeatedIds) firstRows_.reserve(rows);
 }
 
 void TableNotes::row(std::string_view id, std::string_view name) {
     id_ = id;
     name_ = name;
     ++rowNumber_;
+    if (!findRepeatedIds_) return;
     const auto [first, isFirst] =
         firstRows_.try_emplace(trimEnd(leftChars(id, idWidth_), " "), rowNumber_, name);
     if (!isFirst)
@@ -27,8 +33,6 @@ void TableNotes::text(std::string_view column, std::string_view value) {
 void TableNotes::code(std::string_view column, std::string_view base, std::string_view code) {
     if (code != base) report_.changedCode(element(), table_.name, column, base, code);
 }
-
-ReportElement TableNotes::element() const { return ConversionReport::element(kind_, id_, name_); }
 
 void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report) {
     using Lost = SagaLostText;
@@ -73,8 +77,7 @@ void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report
             column = table == &kGroups ? col::DESCRIP : col::NOMBRE;
             stored = name;
         }
-        report.lostCharacters(ConversionReport::element(kind, id, name), table->name, column, lost.original,
-                              stored);
+        report.lostCharacters({kind, id, name}, table->name, column, lost.original, stored);
     }
 }
 

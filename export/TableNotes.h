@@ -1,6 +1,7 @@
 // What a catalogue builder tells the conversion report about the rows it
 // writes: texts cut to their columns, codes that had to change to stay
-// unique, and identifiers that an earlier row of the table has already.
+// unique, and, for a table the export does not read back, identifiers that
+// an earlier row of the table has already.
 #pragma once
 
 #include "ConversionReport.h"
@@ -16,10 +17,14 @@ namespace lantrevo {
 
 class TableNotes {
 public:
-    TableNotes(ConversionReport& report, const TableDef& table, ElementKind kind, std::size_t rows);
+    // findRepeatedIds: whether row() looks for identifiers an earlier row
+    // has. The assignment step finds them as it reads GRUPOST, PROFT and
+    // ASIGNOMT back by IDSAGA; a second search would cost memory for nothing.
+    TableNotes(ConversionReport& report, const TableDef& table, ElementKind kind, std::size_t rows,
+               bool findRepeatedIds);
 
     // The element whose row comes next, in the tables' 8-bit text; both texts
-    // must outlive this object. Notes its IDSAGA when an earlier row has it.
+    // must outlive this object.
     void row(std::string_view id, std::string_view name);
     // A text written to a column of the row; noted when the column is
     // narrower.
@@ -28,7 +33,7 @@ public:
     void code(std::string_view column, std::string_view base, std::string_view code);
 
     // The row's element as the report names it.
-    ReportElement element() const;
+    ReportElementRef element() const { return {kind_, id_, name_}; }
     ConversionReport& report() { return report_; }
 
 private:
@@ -36,6 +41,7 @@ private:
     const TableDef& table_;
     ElementKind kind_;
     std::size_t idWidth_;
+    bool findRepeatedIds_;
     std::string_view id_;
     std::string_view name_;
     std::size_t rowNumber_ = 0;

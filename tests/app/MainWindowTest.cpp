@@ -781,8 +781,7 @@ void MainWindowTest::reportBoxShowsTheDetailsAndStaysOpenWhileSaving() {
     dialogs.answer = qpath(dir / "informe.txt");
     MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     lantrevo::ConversionReport report;
-    report.cutText(lantrevo::ConversionReport::element(lantrevo::ElementKind::Room, "L1", "Aula Roja"), "AULAT",
-                   "NOMBRE", "Aula Roja", 4);
+    report.cutText({lantrevo::ElementKind::Room, "L1", "Aula Roja"}, "AULAT", "NOMBRE", "Aula Roja", 4);
 
     struct Seen {
         QString caption, text, details;

@@ -53,8 +53,8 @@ struct Expected {
     const char* detail;  // a part of the detail
 };
 
-const ReportEntry* findEntry(const ConversionReport& report, const Expected& e) {
-    for (const ReportEntry& entry : report.entries())
+const ReportEntry* findEntry(const std::vector<ReportEntry>& entries, const Expected& e) {
+    for (const ReportEntry& entry : entries)
         if (entry.kind == e.kind && entry.table == e.table && entry.element.kind == e.element &&
             entry.element.id == e.id)
             return &entry;
@@ -114,11 +114,12 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
         {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T2", "Marta Álvarez", "«MÁ» ya lo tenía otra fila; se le da «MÁ1»"},
         {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T3", "Josep Pons", "«JP» ya lo tenía otra fila; se le da «JP1»"},
     };
+    const std::vector<ReportEntry> entries = report.conversion.entries();
     std::set<ReportKind> kinds;
     for (const Expected& e : expected) {
         SCOPED_TRACE(std::string(e.table) + " " + e.column + " " + e.id);
         kinds.insert(e.kind);
-        const ReportEntry* entry = findEntry(report.conversion, e);
+        const ReportEntry* entry = findEntry(entries, e);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->column, e.column);
         EXPECT_EQ(entry->element.name, e.name);
@@ -127,7 +128,7 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
     EXPECT_EQ(kinds.size(), kReportKinds);
     // Nothing else: a subject, teacher or code the tables carry as they are
     // has no entry.
-    EXPECT_EQ(report.conversion.entries().size(), std::size(expected));
+    EXPECT_EQ(entries.size(), std::size(expected));
 }
 
 TEST_F(ReportFixture, TheFinalMessageCarriesTheReportAndAWholeSchoolHasNone) {
@@ -254,12 +255,12 @@ TEST(ReportRules, HoursThatAreNoNumberOrImpossible) {
 // and only entries of one element that follow each other share a line.
 TEST(ReportText, GroupedByKindWithOneLinePerElementAndKind) {
     ConversionReport report;
-    const ReportElement ana = ConversionReport::element(ElementKind::Teacher, "T1", "Ana");
+    const ReportElementRef ana{ElementKind::Teacher, "T1", "Ana"};
     report.cutText(ana, "PROFT", "NOMBRE", "Ana", 2);
     report.repeatedIdentifier(ana, "PROFT", 1, "Berta");
     report.cutText(ana, "PROFT", "IDSAGA", "T1", 1);
-    report.changedCode(ConversionReport::element(ElementKind::Room, "L1", "Aula"), "AULAT", "ABREV", "A", "A1");
-    report.changedCode(ConversionReport::element(ElementKind::Room, "L1", "Aula"), "AULAT", "IDSAGA", "x", "y");
+    report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "ABREV", "A", "A1");
+    report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "IDSAGA", "x", "y");
     EXPECT_EQ(report.count(ReportKind::CutText), 2u);
     EXPECT_EQ(report.text(),
               "Informe de la conversión: 4 avisos\n"
