@@ -31,7 +31,7 @@ constexpr std::array<const char*, kReportKinds> kTitles = {
 };
 
 // The texts every fact starts with, before its own.
-constexpr std::size_t kTable = 0, kColumn = 1, kId = 2, kName = 3, kOwn = 4;
+constexpr std::size_t kTable = 0, kColumn = 1, kOwn = 2;
 
 // A text's length before it: one byte, or for a long text a mark and four.
 constexpr unsigned char kLongText = 0xFF;
@@ -132,16 +132,17 @@ ReportKind ConversionReport::kindOf(Wording wording) {
 }
 
 char* ConversionReport::reserve(std::size_t bytes) {
-    // Blocks of this size hold hundreds of facts each.
+    // Blocks of this size hold over a thousand facts each.
     constexpr std::size_t kBlock = 64 * 1024;
-    if (bytes > free_) {
-        free_ = std::max(kBlock, bytes);
-        arena_.push_back(std::make_unique_for_overwrite<char[]>(free_));
-        next_ = arena_.back().get();
+    if (arena_.empty() || arena_.back().size - arena_.back().used < bytes) {
+        Block block;
+        block.size = std::max(kBlock, bytes);
+        block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
+        arena_.push_back(std::move(block));
     }
-    char* at = next_;
-    next_ += bytes;
-    free_ -= bytes;
+    Block& block = arena_.back();
+    char* at = block.bytes.get() + block.used;
+    block.used += bytes;
     return at;
 }
 
@@ -174,117 +175,175 @@ std::string_view get(const char*& at) {
     return text;
 }
 
+char* putNumber(char* at, std::uint32_t number) {
+    std::memcpy(at, &number, sizeof number);
+    return at + sizeof number;
+}
+
+std::uint32_t getNumber(const char*& at) {
+    std::uint32_t number = 0;
+    std::memcpy(&number, at, sizeof number);
+    at += sizeof number;
+    return number;
+}
+
+std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }
+
+// A fact's head: its wording, the element's kind, whether the element is
+// named by number, and its count of texts; then two numbers of its own.
+constexpr std::size_t kHead = 4 + 3 * sizeof(std::uint32_t);
+
 }  // namespace
 
-void ConversionReport::add(Wording wording, ElementKind element, std::string_view table, std::string_view column,
-                           std::span<const std::string_view> texts,
+// A fact is its head, the element's number or its id and name, then its
+// texts: table, column and its own.
+void ConversionReport::add(Wording wording, ReportElementRef element, std::string_view table,
+                           std::string_view column, std::span<const std::string_view> texts,
                            const std::vector<ReportAssignment>* assignments, std::uint32_t first,
                            std::uint32_t second) {
-    std::size_t bytes = lengthSize(table.size()) + table.size() + lengthSize(column.size()) + column.size();
-    for (const std::string_view text : texts) bytes += lengthSize(text.size()) + text.size();
+    const bool numbered = elements_ && element.number != kUnnumbered;
+    std::size_t bytes = kHead + storedSize(table) + storedSize(column);
+    bytes += numbered ? sizeof(std::uint32_t) : storedSize(element.id) + storedSize(element.name);
+    for (const std::string_view text : texts) bytes += storedSize(text);
     if (assignments)
-        for (const ReportAssignment& a : *assignments)
-            bytes += lengthSize(a.subject.size()) + a.subject.size() + lengthSize(a.group.size()) + a.group.size();
-    char* const start = reserve(bytes);
-    char* at = put(put(start, table), column);
+        for (const ReportAssignment& a : *assignments) bytes += storedSize(a.subject) + storedSize(a.group);
+
+    char* at = reserve(bytes);
+    *at++ = static_cast<char>(wording);
+    *at++ = static_cast<char>(element.kind);
+    *at++ = numbered ? 1 : 0;
+    *at++ = 0;
+    at = putNumber(at, static_cast<std::uint32_t>(2 + texts.size() + (assignments ? 2 * assignments->size() : 0)));
+    at = putNumber(putNumber(at, first), second);
+    if (numbered) {
+        at = putNumber(at, element.number);
+    } else {
+        at = put(put(at, element.id), element.name);
+    }
+    at = put(put(at, table), column);
     for (const std::string_view text : texts) at = put(at, text);
     if (assignments)
         for (const ReportAssignment& a : *assignments) at = put(put(at, a.subject), a.group);
-    const auto count = static_cast<std::uint32_t>(2 + texts.size() + (assignments ? 2 * assignments->size() : 0));
-    facts_.push_back({wording, element, count, {first, second}, start});
+    ++facts_;
 }
 
-void ConversionReport::textsOf(const Fact& fact, std::vector<std::string_view>& texts) const {
-    texts.clear();
-    const char* at = fact.start;
-    for (std::uint32_t i = 0; i < fact.texts; ++i) texts.push_back(get(at));
-}
-
-std::string_view ConversionReport::textOf(const Fact& fact, std::size_t index) const {
-    const char* at = fact.start;
-    for (std::size_t i = 0;; ++i) {
-        const std::string_view text = get(at);
-        if (i == index) return text;
+const char* ConversionReport::read(const char* at, Fact& fact) const {
+    fact.wording = static_cast<Wording>(*at++);
+    fact.element.kind = static_cast<ElementKind>(*at++);
+    const bool numbered = *at++ != 0;
+    ++at;
+    const std::uint32_t texts = getNumber(at);
+    fact.numbers[0] = getNumber(at);
+    fact.numbers[1] = getNumber(at);
+    if (numbered) {
+        fact.element = elements_->element(fact.element.kind, getNumber(at));
+    } else {
+        fact.element.id = get(at);
+        fact.element.name = get(at);
+        fact.element.number = kUnnumbered;
     }
+    fact.texts.clear();
+    for (std::uint32_t i = 0; i < texts; ++i) fact.texts.push_back(get(at));
+    return at;
 }
 
-// Whether fact joins the entry of the one before: the same kind, table and element.
-bool ConversionReport::continues(std::size_t fact) const {
-    if (fact == 0) return false;
-    const Fact& a = facts_[fact - 1];
-    const Fact& b = facts_[fact];
-    return kindOf(a.wording) == kindOf(b.wording) && a.element == b.element &&
-           textOf(a, kTable) == textOf(b, kTable) && textOf(a, kId) == textOf(b, kId) &&
-           textOf(a, kName) == textOf(b, kName);
+template <typename OnEntry>
+void ConversionReport::forEachEntry(OnEntry onEntry) const {
+    // The facts of the entry under way; their text lists are reused.
+    std::vector<Fact> entry(1);
+    std::size_t facts = 0;
+    Fact next;
+    for (const Block& block : arena_) {
+        const char* at = block.bytes.get();
+        const char* const end = at + block.used;
+        while (at < end) {
+            at = read(at, next);
+            if (facts > 0) {
+                const Fact& first = entry[0];
+                const bool joins = kindOf(first.wording) == kindOf(next.wording) &&
+                                   first.element.kind == next.element.kind &&
+                                   first.texts[kTable] == next.texts[kTable] &&
+                                   first.element.id == next.element.id && first.element.name == next.element.name;
+                if (!joins) {
+                    onEntry(std::span<const Fact>(entry.data(), facts));
+                    facts = 0;
+                }
+            }
+            if (entry.size() == facts) entry.emplace_back();
+            std::swap(entry[facts], next);
+            ++facts;
+        }
+    }
+    if (facts > 0) onEntry(std::span<const Fact>(entry.data(), facts));
 }
 
 void ConversionReport::lostCharacters(ReportElementRef element, std::string_view table,
                                       std::string_view column, std::string_view original,
                                       std::string_view stored) {
-    const std::string_view texts[] = {element.id, element.name, original, stored};
-    add(Wording::Lost, element.kind, table, column, texts);
+    const std::string_view texts[] = {original, stored};
+    add(Wording::Lost, element, table, column, texts);
 }
 
 void ConversionReport::cutText(ReportElementRef element, std::string_view table, std::string_view column,
                                std::string_view text, std::size_t width) {
-    const std::string_view texts[] = {element.id, element.name, text.substr(0, width)};
-    add(Wording::Cut, element.kind, table, column, texts, nullptr, static_cast<std::uint32_t>(width),
+    const std::string_view texts[] = {text.substr(0, width)};
+    add(Wording::Cut, element, table, column, texts, nullptr, static_cast<std::uint32_t>(width),
         static_cast<std::uint32_t>(text.size()));
 }
 
 void ConversionReport::changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                                    std::string_view base, std::string_view code) {
-    const std::string_view texts[] = {element.id, element.name, base, code};
-    add(Wording::Code, element.kind, table, column, texts);
+    const std::string_view texts[] = {base, code};
+    add(Wording::Code, element, table, column, texts);
 }
 
 void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_view table,
                                           std::size_t firstRow, std::string_view firstName) {
-    const std::string_view texts[] = {element.id, element.name, firstName};
-    add(Wording::Repeated, element.kind, table, "IDSAGA", texts, nullptr, static_cast<std::uint32_t>(firstRow));
+    const std::string_view texts[] = {firstName};
+    add(Wording::Repeated, element, table, "IDSAGA", texts, nullptr, static_cast<std::uint32_t>(firstRow));
 }
 
 void ConversionReport::groupNameNotSplit(ReportElementRef group, std::string_view curso,
                                          std::string_view nivel, std::string_view grupo) {
-    const std::string_view texts[] = {group.id, group.name, curso, nivel, grupo};
-    add(Wording::GroupName, group.kind, "GRUPOST", "CURSO, NIVEL, GRUPO", texts);
+    const std::string_view texts[] = {curso, nivel, grupo};
+    add(Wording::GroupName, group, "GRUPOST", "CURSO, NIVEL, GRUPO", texts);
 }
 
 void ConversionReport::hoursNotANumber(ReportElementRef subject, std::string_view hours) {
-    const std::string_view texts[] = {subject.id, subject.name, hours};
-    add(Wording::NotANumber, subject.kind, "ASIGNOMT", "HORAS", texts);
+    const std::string_view texts[] = {hours};
+    add(Wording::NotANumber, subject, "ASIGNOMT", "HORAS", texts);
 }
 
 void ConversionReport::impossibleHours(ReportElementRef subject, std::string_view hours, bool noneOrFewer,
                                        int mostInAWeek, std::string_view sessions) {
-    const std::string_view texts[] = {subject.id, subject.name, hours, sessions};
-    add(Wording::Impossible, subject.kind, "ASIGNOMT", "HORAS", texts, nullptr, noneOrFewer ? 1 : 0,
+    const std::string_view texts[] = {hours, sessions};
+    add(Wording::Impossible, subject, "ASIGNOMT", "HORAS", texts, nullptr, noneOrFewer ? 1 : 0,
         static_cast<std::uint32_t>(mostInAWeek));
 }
 
 void ConversionReport::teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
                                       bool inNoRow) {
-    const std::string_view texts[] = {teacher.id, teacher.name};
-    add(inNoRow ? Wording::InNoRow : Wording::LeftOut, teacher.kind, "ASIGT", "CPROF", texts, &assignments);
+    add(inNoRow ? Wording::InNoRow : Wording::LeftOut, teacher, "ASIGT", "CPROF", {}, &assignments);
 }
 
 void ConversionReport::missingElement(ReportElementRef element, std::string_view catalogue,
                                       std::string_view column, const std::vector<ReportAssignment>& assignments) {
-    const std::string_view texts[] = {element.id, element.name, catalogue};
-    add(Wording::Missing, element.kind, "ASIGT", column, texts, &assignments);
+    const std::string_view texts[] = {catalogue};
+    add(Wording::Missing, element, "ASIGT", column, texts, &assignments);
 }
 
 void ConversionReport::unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                                    std::size_t count, const std::vector<std::size_t>& rows) {
     std::vector<std::string> numbers;
     for (const std::size_t row : rows) numbers.push_back(std::to_string(row));
-    std::vector<std::string_view> texts = {code, {}, catalogue};
+    std::vector<std::string_view> texts = {catalogue};
     texts.insert(texts.end(), numbers.begin(), numbers.end());
-    add(Wording::Unknown, ElementKind::Code, "SOLUC", column, texts, nullptr, static_cast<std::uint32_t>(count));
+    add(Wording::Unknown, {ElementKind::Code, code, {}}, "SOLUC", column, texts, nullptr, static_cast<std::uint32_t>(count));
 }
 
 // What one fact says, in words (UTF-8), after the element's name.
-void ConversionReport::appendDetail(std::string& out, const Fact& fact, const std::vector<std::string_view>& t) {
+void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
+    const std::vector<std::string_view>& t = fact.texts;
     const std::uint32_t (&n)[2] = fact.numbers;
     switch (fact.wording) {
     case Wording::Lost:
@@ -377,78 +436,69 @@ void ConversionReport::appendDetail(std::string& out, const Fact& fact, const st
 
 std::vector<ReportEntry> ConversionReport::entries() const {
     std::vector<ReportEntry> entries;
-    std::vector<std::string_view> texts, t;
-    for (std::size_t i = 0; i < facts_.size();) {
-        const Fact& first = facts_[i];
-        textsOf(first, texts);
+    forEachEntry([&entries](std::span<const Fact> facts) {
+        const Fact& first = facts.front();
         ReportEntry entry;
         entry.kind = kindOf(first.wording);
-        entry.element = {first.element, fromAnsi(texts[kId]), fromAnsi(texts[kName])};
-        entry.table = texts[kTable];
-        std::size_t end = i + 1;
-        while (end < facts_.size() && continues(end)) ++end;
-        for (std::size_t f = i; f < end; ++f) {
-            textsOf(facts_[f], t);
-            if (f > i) {
+        entry.element = {first.element.kind, fromAnsi(first.element.id), fromAnsi(first.element.name)};
+        entry.table = first.texts[kTable];
+        for (const Fact& fact : facts) {
+            if (&fact != &first) {
                 entry.column += ", ";
                 entry.detail += "; ";
             }
-            entry.column += t[kColumn];
+            entry.column += fact.texts[kColumn];
             // Each part of a joined entry says which column it is about.
-            if (end - i > 1) {
-                entry.detail += t[kColumn];
+            if (facts.size() > 1) {
+                entry.detail += fact.texts[kColumn];
                 entry.detail += ": ";
             }
-            appendDetail(entry.detail, facts_[f], t);
+            appendDetail(entry.detail, fact);
         }
         entries.push_back(std::move(entry));
-        i = end;
-    }
+    });
     return entries;
 }
 
 std::size_t ConversionReport::count(ReportKind kind) const {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < facts_.size(); ++i)
-        if (kindOf(facts_[i].wording) == kind && !continues(i)) ++n;
+    forEachEntry([&](std::span<const Fact> facts) {
+        if (kindOf(facts.front().wording) == kind) ++n;
+    });
     return n;
 }
 
 std::string ConversionReport::text() const {
-    if (facts_.empty()) return {};
+    if (empty()) return {};
     std::array<std::string, kReportKinds> lines;
     std::array<std::size_t, kReportKinds> counts{};
     std::size_t total = 0;
-    std::vector<std::string_view> t;
-    for (std::size_t i = 0; i < facts_.size();) {
-        std::size_t end = i + 1;
-        while (end < facts_.size() && continues(end)) ++end;
-        const auto k = static_cast<std::size_t>(kindOf(facts_[i].wording));
+    forEachEntry([&](std::span<const Fact> facts) {
+        const Fact& first = facts.front();
+        const auto k = static_cast<std::size_t>(kindOf(first.wording));
         std::string& out = lines[k];
         ++counts[k];
         ++total;
         out += "  [";
-        out += textOf(facts_[i], kTable);
+        out += first.texts[kTable];
         out += ' ';
-        for (std::size_t f = i; f < end; ++f) {
-            if (f > i) out += ", ";
-            out += textOf(facts_[f], kColumn);
+        for (const Fact& fact : facts) {
+            if (&fact != &first) out += ", ";
+            out += fact.texts[kColumn];
         }
         out += "] ";
-        appendElement(out, facts_[i].element, textOf(facts_[i], kId), textOf(facts_[i], kName));
+        appendElement(out, first.element.kind, first.element.id, first.element.name);
         out += ": ";
-        for (std::size_t f = i; f < end; ++f) {
-            textsOf(facts_[f], t);
-            if (f > i) out += "; ";
-            if (end - i > 1) {
-                out += t[kColumn];
+        for (const Fact& fact : facts) {
+            if (&fact != &first) out += "; ";
+            if (facts.size() > 1) {
+                out += fact.texts[kColumn];
                 out += ": ";
             }
-            appendDetail(out, facts_[f], t);
+            appendDetail(out, fact);
         }
         out += '\n';
-        i = end;
-    }
+    });
 
     std::string text = "Informe de la conversión: ";
     appendCounted(text, total, "aviso", "avisos");

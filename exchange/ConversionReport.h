@@ -5,18 +5,19 @@
 // source, so the wording stays consistent.
 //
 // A district's export may note tens of thousands of facts, so the runs feed
-// them in the tables' own 8-bit text and the report keeps them packed; the
-// words are put together only when someone reads the report.
+// them in the tables' own 8-bit text, the report keeps them packed (the
+// elements of the run's document by their number, when it has them), and
+// the words are put together only when someone reads the report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lantrevo {
@@ -38,12 +39,25 @@ inline constexpr std::size_t kReportKinds = 10;
 
 enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
 
+inline constexpr std::uint32_t kUnnumbered = 0xFFFFFFFF;
+
 // An element as a run names it to the report: its identifier and name in
-// the tables' 8-bit text, read during the call only.
+// the tables' 8-bit text, read during the call only, and its number among
+// the elements of its kind in the document when it is one of them.
 struct ReportElementRef {
     ElementKind kind = ElementKind::Subject;
     std::string_view id;
     std::string_view name;  // empty when the element has none or is unknown
+    std::uint32_t number = kUnnumbered;
+};
+
+// The elements of a run's document by kind and number, which the report
+// keeps for as long as it lives instead of copies of their texts.
+class ReportElements {
+public:
+    virtual ~ReportElements() = default;
+    // The element's id and name, valid as long as this object.
+    virtual ReportElementRef element(ElementKind kind, std::uint32_t number) const = 0;
 };
 
 // An assignment as the report names it: "Matemáticas (1 ESO A)", or the
@@ -70,6 +84,10 @@ struct ReportEntry {
 
 class ConversionReport {
 public:
+    // The elements the facts below name by number. Without it, or for an
+    // element without a number, the element's texts are copied.
+    void nameElementsFrom(std::shared_ptr<const ReportElements> elements) { elements_ = std::move(elements); }
+
     // Texts are the tables' 8-bit texts unless said otherwise; they are
     // copied. Facts about one element, table and kind that follow each
     // other make one entry.
@@ -118,7 +136,7 @@ public:
     void unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                      std::size_t count, const std::vector<std::size_t>& rows);
 
-    bool empty() const { return facts_.empty(); }
+    bool empty() const { return facts_ == 0; }
     // The entries, one per element and kind, in the order the run met them.
     std::vector<ReportEntry> entries() const;
     std::size_t count(ReportKind kind) const;
@@ -133,37 +151,41 @@ private:
     enum class Wording : std::uint8_t {
         Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown
     };
-    // A fact, kept small: its texts (table, column, the element's id and
-    // name, then its own) follow one another in the arena from start, each
-    // after its length.
+    // A fact as it is read back: the element, and its texts (table, column,
+    // then its own) as views into the arena or the elements.
     struct Fact {
         Wording wording;
-        ElementKind element;
-        std::uint32_t texts;
+        ReportElementRef element;
         std::uint32_t numbers[2];
-        const char* start;
+        std::vector<std::string_view> texts;
+    };
+    // A block of the arena, in which facts follow one another whole.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0;
+        std::size_t size = 0;
     };
 
-    // texts: the element's id and name, then the fact's own; each
-    // assignment adds two more texts, its subject and its group.
-    void add(Wording wording, ElementKind element, std::string_view table, std::string_view column,
+    // texts: the fact's own; each assignment adds two more texts, its
+    // subject and its group.
+    void add(Wording wording, ReportElementRef element, std::string_view table, std::string_view column,
              std::span<const std::string_view> texts, const std::vector<ReportAssignment>* assignments = nullptr,
              std::uint32_t first = 0, std::uint32_t second = 0);
     // Room for bytes in the arena, all in one block.
     char* reserve(std::size_t bytes);
-    // The fact's texts, into texts (which is cleared first); one of them.
-    void textsOf(const Fact& fact, std::vector<std::string_view>& texts) const;
-    std::string_view textOf(const Fact& fact, std::size_t index) const;
-    bool continues(std::size_t fact) const;
+    // Calls onEntry with the facts of each entry in turn: one fact, or the
+    // facts about one element, table and kind that follow each other.
+    template <typename OnEntry>
+    void forEachEntry(OnEntry onEntry) const;
+    const char* read(const char* at, Fact& fact) const;
     static ReportKind kindOf(Wording wording);
-    static void appendDetail(std::string& out, const Fact& fact, const std::vector<std::string_view>& texts);
+    static void appendDetail(std::string& out, const Fact& fact);
 
-    // Neither moves what it holds as it grows: the facts point into the
-    // arena, and a district's report is too big to copy again and again.
-    std::deque<Fact> facts_;
-    std::vector<std::unique_ptr<char[]>> arena_;
-    char* next_ = nullptr;  // the free part of the last block
-    std::size_t free_ = 0;
+    // Facts follow one another in the blocks, packed, each whole in one
+    // block; blocks never move what they hold.
+    std::vector<Block> arena_;
+    std::size_t facts_ = 0;
+    std::shared_ptr<const ReportElements> elements_;
 };
 
 // The report's line when there is nothing to report.

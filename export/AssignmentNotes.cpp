@@ -61,7 +61,7 @@ void AssignmentNotes::report(ConversionReport& report) {
         for (; i < groupsWithoutRow_.size() && groupsWithoutRow_[i].group == g; ++i)
             assignments.push_back(describe(groupsWithoutRow_[i]));
         const SagaGroup& group = catalogue_.groups[g];
-        report.missingElement({ElementKind::Group, group.id, group.name}, "GRUPOST", "CGRUP", assignments);
+        report.missingElement({ElementKind::Group, group.id, group.name, g}, "GRUPOST", "CGRUP", assignments);
     }
 
     const auto subjectId = [&](const Place& p) -> std::string_view {
@@ -103,7 +103,7 @@ void AssignmentNotes::report(ConversionReport& report) {
             if (!repeated) assignments.push_back(describe(p));
         }
         const SagaNamedEntry& teacher = catalogue_.teachers[row];
-        report.teacherLeftOut({ElementKind::Teacher, teacher.id, teacher.name}, assignments, !carried_[row]);
+        report.teacherLeftOut({ElementKind::Teacher, teacher.id, teacher.name, row}, assignments, !carried_[row]);
     }
 }
 

@@ -3,12 +3,15 @@
 #include "AssignmentBuilder.h"
 #include "AtomicFile.h"
 #include "CatalogueBuilders.h"
+#include "CatalogueElements.h"
 #include "ExchangeTables.h"
 #include "NewTableSet.h"
 #include "RunSteps.h"
 #include "SagaCatalogue.h"
 #include "SagaDocument.h"
 #include "TableNotes.h"
+
+#include <memory>
 
 namespace lantrevo {
 namespace {
@@ -29,9 +32,12 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path) {
 }
 
 // The six tables in the set, in the timetabler's order; the rows of each in
-// report.tables, and what they could not carry in report.conversion.
-void buildTables(const SagaCatalogue& catalogue, NewTableSet& tables, ExportReport& report) {
+// report.tables, and what they could not carry in report.conversion, which
+// keeps the catalogue for the names of the elements it speaks of.
+void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet& tables, ExportReport& report) {
+    const SagaCatalogue& catalogue = *shared;
     ConversionReport& notes = report.conversion;
+    notes.nameElementsFrom(std::make_shared<CatalogueElements>(shared));
     noteLostCharacters(catalogue, notes);
     report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables, notes)});
     report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables, notes)});
@@ -50,7 +56,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
     const DocumentLock lock(session.documentPath);
-    const SagaCatalogue catalogue = loadCatalogue(session.documentPath);
+    const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(session.documentPath));
     const auto dir = session.exchangeDirectory();
     // A read-only table would stop the run after the tables before it were replaced.
     for (const TableDef* table : kExportedTables) requireReplaceable(dir, table->name);
@@ -72,7 +78,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
 ExportReport checkExport(const std::filesystem::path& document) {
     // No lock: nothing is written, and an import replaces the document by a
     // rename, so the file read is always a whole document.
-    const SagaCatalogue catalogue = loadCatalogue(document);
+    const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(document));
     ExportReport report;
     NewTableSet inMemory;
     buildTables(catalogue, inMemory, report);

@@ -77,7 +77,7 @@ void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report
             column = table == &kGroups ? col::DESCRIP : col::NOMBRE;
             stored = name;
         }
-        report.lostCharacters({kind, id, name}, table->name, column, lost.original, stored);
+        report.lostCharacters({kind, id, name, lost.index}, table->name, column, lost.original, stored);
     }
 }
 

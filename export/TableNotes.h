@@ -9,6 +9,7 @@
 #include "SagaCatalogue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +34,9 @@ public:
     void code(std::string_view column, std::string_view base, std::string_view code);
 
     // The row's element as the report names it.
-    ReportElementRef element() const { return {kind_, id_, name_}; }
+    ReportElementRef element() const {
+        return {kind_, id_, name_, static_cast<std::uint32_t>(rowNumber_ - 1)};
+    }
     ConversionReport& report() { return report_; }
 
 private:
