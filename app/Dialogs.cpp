@@ -54,6 +54,37 @@ void WidgetDialogs::message(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, const QString& report,
+                                      const std::function<void(QWidget*)>& save) {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    QPushButton* saveButton = box.addButton(QStringLiteral("Guardar informe…"), QMessageBox::ActionRole);
+    saveButton->setObjectName(QStringLiteral("saveReportButton"));
+    // Every button of a message box closes it; this one saves and leaves the
+    // box open, so that the report can still be read, or saved again.
+    QObject::disconnect(saveButton, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(saveButton, &QAbstractButton::clicked, &box, [&box, &save] { save(&box); });
+    box.setDetailedText(report);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+std::optional<QString> WidgetDialogs::chooseReportFile(QWidget* parent, const QString& suggested) {
+    QFileDialog dialog(parent, QStringLiteral("Guardar informe"), QFileInfo(suggested).absolutePath(),
+                       QStringLiteral("Texto (*.txt)"));
+    dialog.setObjectName(QStringLiteral("ReportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QFileInfo(suggested).fileName());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
+
 void WidgetDialogs::error(QWidget* parent, const QString& text) {
     // Also on stderr: a host-started tool is often watched by nobody, and the
     // host's log is all that is left of the error.

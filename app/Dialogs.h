@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -25,6 +26,15 @@ public:
                                                    const QString& directory) = 0;
     // The plain message box; returns once it has been dismissed.
     virtual void message(QWidget* parent, const QString& text) = 0;
+    // The plain message box offering a report: the report as the box's
+    // details, behind Qt's own button for them, and a button "Guardar
+    // informe…" that calls save with the box as parent and leaves the box
+    // open. Returns once the box has been dismissed.
+    virtual void messageWithReport(QWidget* parent, const QString& text, const QString& report,
+                                   const std::function<void(QWidget*)>& save) = 0;
+    // The save-file dialog for a report, opened on suggested (a file path).
+    // Nothing when the person cancels.
+    virtual std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) = 0;
     // The error box; text is shown as given.
     virtual void error(QWidget* parent, const QString& text) = 0;
 };
@@ -37,6 +47,9 @@ public:
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& directory) override;
     void message(QWidget* parent, const QString& text) override;
+    void messageWithReport(QWidget* parent, const QString& text, const QString& report,
+                           const std::function<void(QWidget*)>& save) override;
+    std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) override;
     void error(QWidget* parent, const QString& text) override;
 };
 

@@ -334,6 +334,35 @@ std::optional<std::string> MainWindow::chooseXmlFile() {
 
 void MainWindow::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
 
+void MainWindow::showFinished(const std::string& text, const ConversionReport& report) {
+    if (report.empty()) {
+        showMessage(text);
+        return;
+    }
+    const QString details = QString::fromStdString(report.text());
+    dialogs_->messageWithReport(this, QString::fromStdString(text), details,
+                                [this, &details](QWidget* box) { saveReport(box, details); });
+}
+
+// The report is offered beside the document it speaks of, as
+// "<document>-informe.txt".
+void MainWindow::saveReport(QWidget* parent, const QString& report) {
+    const QFileInfo document(QFile::decodeName(session_.documentPath.c_str()));
+    const QString folder = document.fileName().isEmpty() ? QDir::homePath() : document.absolutePath();
+    const QString suggested = folder + QLatin1Char('/') +
+                              (document.completeBaseName().isEmpty() ? QStringLiteral("informe")
+                                                                     : document.completeBaseName() +
+                                                                           QStringLiteral("-informe")) +
+                              QStringLiteral(".txt");
+    const std::optional<QString> chosen = dialogs_->chooseReportFile(parent, suggested);
+    if (!chosen) return;
+    try {
+        saveReportText(report.toStdString(), QFile::encodeName(*chosen).toStdString());
+    } catch (const std::exception& e) {
+        dialogs_->error(parent, QString::fromStdString(errorBoxText(e.what())));
+    }
+}
+
 void MainWindow::showError(const std::string& text) {
     dialogs_->error(this, QString::fromStdString(errorBoxText(text)));
 }

@@ -49,6 +49,9 @@ public:
 
     std::optional<std::string> chooseXmlFile() override;
     void showMessage(const std::string& text) override;
+    // "Proceso finalizado", with the report behind the box's details button
+    // and a button that saves it, when there is something to report.
+    void showFinished(const std::string& text, const ConversionReport& report) override;
     void showError(const std::string& text) override;
     void setBusy(bool busy) override;
     void closeWindow() override;
@@ -74,6 +77,7 @@ private:
     void openHelp();
     void runGuarded(const std::function<void()>& run);
     void chooseDriveC();
+    void saveReport(QWidget* parent, const QString& report);
 
     QStringList arguments_;
     QString statusFile_;

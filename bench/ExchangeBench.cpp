@@ -35,12 +35,18 @@ namespace {
 
 using namespace lantrevo;
 
-// Answers the file dialog with one path and stays silent otherwise.
+// Answers the file dialog with one path and stays silent otherwise. The
+// report is put in words, as the window and the command line do, so that
+// the run's time includes it.
 class BenchFrontend : public Frontend {
 public:
     explicit BenchFrontend(std::string path) : path_(std::move(path)) {}
     std::optional<std::string> chooseXmlFile() override { return path_; }
     void showMessage(const std::string&) override {}
+    void showFinished(const std::string&, const ConversionReport& report) override {
+        reportBytes = report.text().size();
+    }
+    std::size_t reportBytes = 0;
     void showError(const std::string&) override {}
     void setBusy(bool) override {}
     void closeWindow() override {}

@@ -14,6 +14,7 @@ using Action = CommandLine::Action;
 std::optional<Action> verbAction(std::string_view verb) {
     if (equalsIgnoringCase(verb, "exportar") || equalsIgnoringCase(verb, "export")) return Action::Export;
     if (equalsIgnoringCase(verb, "importar") || equalsIgnoringCase(verb, "import")) return Action::Import;
+    if (equalsIgnoringCase(verb, "comprobar") || equalsIgnoringCase(verb, "check")) return Action::Check;
     if (equalsIgnoringCase(verb, "configurar")) return Action::Configure;
     return std::nullopt;
 }
@@ -74,12 +75,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
 
-    if (words.empty()) throw UsageError("falta la orden: exportar, importar o configurar");
+    if (words.empty()) throw UsageError("falta la orden: exportar, importar, comprobar o configurar");
     const std::optional<Action> action = verbAction(words[0]);
     if (!action) {
         if (looksLikeDocument(words[0]))
-            throw UsageError("falta la orden (exportar o importar) delante de '" + words[0] + "'");
-        throw UsageError("orden desconocida '" + words[0] + "': use exportar, importar o configurar");
+            throw UsageError("falta la orden (exportar, importar o comprobar) delante de '" + words[0] + "'");
+        throw UsageError("orden desconocida '" + words[0] + "': use exportar, importar, comprobar o configurar");
     }
     line.action = *action;
 
@@ -89,6 +90,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return line;
     }
     if (line.driveC) throw UsageError("la opción '--unidad-c' solo vale con 'configurar'");
+    // A check writes nothing, so it has no exchange directory to be told of.
+    if (line.action == Action::Check && line.exchange)
+        throw UsageError("la opción '--exchange' no vale con '" + words[0] + "'");
     if (words.size() < 2) throw UsageError("falta el documento de SAGA después de '" + words[0] + "'");
     if (words.size() > 2) throw UsageError("sobra el argumento '" + words[2] + "'");
     line.document = words[1];

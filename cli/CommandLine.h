@@ -10,9 +10,9 @@
 namespace lantrevo {
 
 struct CommandLine {
-    enum class Action { Help, Version, Export, Import, Configure };
+    enum class Action { Help, Version, Export, Import, Check, Configure };
     Action action = Action::Help;
-    // The SAGA document of an export or import.
+    // The SAGA document of an export, import or check.
     std::string document;
     // --exchange, as given.
     std::optional<std::string> exchange;
@@ -28,7 +28,7 @@ public:
 };
 
 // Verbs in any letter case, in Spanish or English (exportar or export,
-// importar or import, configurar); options anywhere, with their values after
+// importar or import, comprobar or check, configurar); options anywhere, with their values after
 // a blank or "="; "--" ends the options. -h/--help and -V/--version win over
 // everything after them. Throws UsageError.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 namespace lantrevo {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "Uso: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
     "     lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
+    "     lantrevo-cli comprobar DOCUMENTO [--quiet]\n"
     "     lantrevo-cli configurar [--unidad-c RUTA]\n"
     "     lantrevo-cli --help | --version\n";
 
@@ -27,13 +30,15 @@ constexpr const char* kHelp =
     "Convierte los datos de un centro entre un documento de SAGA y las tablas de\n"
     "intercambio del programa de horarios Merivane, como la ventana de Lantrevo.\n"
     "\n"
-    "Órdenes (en mayúsculas o minúsculas; también export e import):\n"
+    "Órdenes (en mayúsculas o minúsculas; también export, import y check):\n"
     "  exportar DOCUMENTO   escribe ASIGNOMT, PROFT, AULAT, GRUPOST, ASIGT y\n"
     "                       DIASHORAST en el directorio de intercambio a partir\n"
     "                       del documento de SAGA\n"
     "  importar DOCUMENTO   lee la solución del horario (DIASHORAST, SOLUC y las\n"
     "                       tablas de catálogo) y sustituye el horario\n"
     "                       (time-tables) del documento\n"
+    "  comprobar DOCUMENTO  muestra el informe que daría exportar, sin escribir\n"
+    "                       nada ni necesitar el directorio de intercambio\n"
     "  configurar           muestra dónde están la unidad C y C:\\MTEMP\n"
     "  configurar --unidad-c RUTA\n"
     "                       guarda RUTA (la carpeta drive_c de Wine que tiene\n"
@@ -43,7 +48,8 @@ constexpr const char* kHelp =
     "Opciones:\n"
     "  --exchange DIR       usa DIR como directorio de intercambio en lugar de\n"
     "                       C:\\MTEMP; también vale una ruta de Windows (C:\\...)\n"
-    "  --quiet              no escribe nada cuando todo va bien\n"
+    "  --quiet              no escribe nada cuando todo va bien: ni el resumen\n"
+    "                       ni el informe\n"
     "  -h, --help           muestra esta ayuda y termina\n"
     "  -V, --version        muestra la versión y termina\n"
     "\n"
@@ -53,11 +59,18 @@ constexpr const char* kHelp =
     "con MTEMP entre ~/.wine*, ~/.local/share/wineprefixes, PlayOnLinux, Bottles,\n"
     "CrossOver y ~/Games (Lutris).\n"
     "\n"
+    "Informe: después del resumen, exportar e importar muestran lo que las tablas\n"
+    "no pueden llevar o han tenido que cambiar (caracteres que no existen en\n"
+    "Windows-1252, textos recortados, profesores que ASIGT deja fuera, nombres de\n"
+    "grupo, horas, códigos, identificadores repetidos, referencias sin fila), una\n"
+    "línea por elemento.\n"
+    "\n"
     "Estado de salida:\n"
-    "  0  terminado\n"
+    "  0  terminado (comprobar: nada que señalar)\n"
     "  1  error (el mensaje está en la salida de errores)\n"
     "  2  error de uso\n"
-    "  3  no existe el documento (no se ha tocado nada)\n";
+    "  3  no existe el documento (no se ha tocado nada)\n"
+    "  4  comprobar: el informe tiene avisos\n";
 
 constexpr const char* kTryHelp = "Pruebe 'lantrevo-cli --help' para más información.\n";
 
@@ -73,6 +86,11 @@ void printImport(const ImportReport& r, std::ostream& out) {
     out << "días        " << r.days << "\nintervalos  " << r.intervals << "\ngrupos      " << r.groups
         << "\nmiembros    " << r.members << "\nactividades " << r.activities << "\nentradas    "
         << r.inputs << "\n";
+}
+
+// After the summary, set apart from it.
+void printReport(const ConversionReport& report, std::ostream& out) {
+    if (!report.empty()) out << '\n' << report.text();
 }
 
 int usageError(const std::string& what, std::ostream& err) {
@@ -94,11 +112,17 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (line.action == CommandLine::Action::Export) {
             const ExportReport report = runExport(session, frontend);
             completed = report.completed;
-            if (completed && !line.quiet) printExport(report, out);
+            if (completed && !line.quiet) {
+                printExport(report, out);
+                printReport(report.conversion, out);
+            }
         } else {
             const ImportReport report = runImport(session, frontend);
             completed = report.completed;
-            if (completed && !line.quiet) printImport(report, out);
+            if (completed && !line.quiet) {
+                printImport(report, out);
+                printReport(report.conversion, out);
+            }
         }
         if (!completed) {
             err << kNoFileMessage << '\n';
@@ -107,6 +131,25 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return kExitDone;
     } catch (const std::exception& e) {
         frontend.showError(e.what());
+        return kExitFailed;
+    }
+}
+
+// comprobar: the export's report, with nothing written and no exchange
+// directory needed.
+int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (line.document.empty() || !std::filesystem::is_regular_file(line.document, ec)) {
+        err << kNoFileMessage << '\n';
+        return kExitNoFile;
+    }
+    try {
+        const ExportReport report = checkExport(line.document);
+        if (!line.quiet) out << (report.conversion.empty() ? std::string(kNothingToReport) + "\n"
+                                                           : report.conversion.text());
+        return report.conversion.empty() ? kExitDone : kExitReported;
+    } catch (const std::exception& e) {
+        err << errorBoxText(e.what()) << '\n';
         return kExitFailed;
     }
 }
@@ -129,6 +172,8 @@ int runConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitDone;
     case CommandLine::Action::Configure:
         return runConfigure(line.driveC, line.quiet, out, err);
+    case CommandLine::Action::Check:
+        return check(line, out, err);
     case CommandLine::Action::Export:
     case CommandLine::Action::Import:
         break;

@@ -13,6 +13,8 @@ enum ExitStatus {
     kExitFailed = 1,
     kExitUsage = 2,
     kExitNoFile = 3,
+    // comprobar: the document converts, and the report has something to say.
+    kExitReported = 4,
 };
 
 int runConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

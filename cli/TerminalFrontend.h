@@ -17,6 +17,8 @@ public:
     std::optional<std::string> chooseXmlFile() override { return document_; }
     // How a run ended is told by the summary and the exit status instead.
     void showMessage(const std::string&) override {}
+    // The converter prints the report after its summary, unless told to be quiet.
+    void showFinished(const std::string&, const ConversionReport&) override {}
     void showError(const std::string& text) override;
     void setBusy(bool) override {}
     void closeWindow() override {}

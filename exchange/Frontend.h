@@ -4,6 +4,8 @@
 // dialog or wait for a person themselves.
 #pragma once
 
+#include "ConversionReport.h"
+
 #include <optional>
 #include <string>
 
@@ -16,9 +18,13 @@ public:
     // The file dialog "Archivo XML": the chosen file, or nothing when the
     // person cancels.
     virtual std::optional<std::string> chooseXmlFile() = 0;
-    // A plain message ("Proceso finalizado", "No existe archivo"); returns
-    // once the person has dismissed it.
+    // A plain message ("No existe archivo"); returns once the person has
+    // dismissed it.
     virtual void showMessage(const std::string& text) = 0;
+    // The message that ends a completed run ("Proceso finalizado"), offering
+    // the run's report when it has something in it; returns once the person
+    // has dismissed it.
+    virtual void showFinished(const std::string& text, const ConversionReport& report) = 0;
     // The error box.
     virtual void showError(const std::string& text) = 0;
     // The hourglass.

@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 NewTableSet::NewTableSet(fs::path directory) : directory_(std::move(directory)) {}
 
+NewTableSet::NewTableSet() : inMemory_(true) {}
+
 // Each uncommitted AtomicFile removes its temporary file.
 NewTableSet::~NewTableSet() = default;
 
@@ -30,7 +32,7 @@ Table& NewTableSet::create(const TableDef& def) {
     t.fileName = t.name + std::string(kTableExtension);
     const fs::path path = directory_ / t.fileName;
     try {
-        t.file = std::make_unique<AtomicFile>(path);
+        if (!inMemory_) t.file = std::make_unique<AtomicFile>(path);
     } catch (const std::system_error& e) {
         throw Error("No se puede crear la tabla " + t.name + ": " + writeFailure(e.code().value(), path));
     }
@@ -44,6 +46,10 @@ Table& NewTableSet::create(const TableDef& def) {
 void NewTableSet::save(const TableDef& def) {
     NewTable& t = find(def);
     if (t.saved) throw Error("La tabla " + t.name + " ya se ha guardado");
+    if (inMemory_) {
+        t.saved = true;
+        return;
+    }
     try {
         t.table->writeTo(*t.file);
         t.file->flush(std::nullopt);
@@ -57,6 +63,7 @@ void NewTableSet::save(const TableDef& def) {
 Table& NewTableSet::table(const TableDef& def) { return *find(def).table; }
 
 void NewTableSet::replaceOldTables() {
+    if (inMemory_) throw Error("Las tablas de una comprobación no se guardan");
     for (const NewTable& t : tables_)
         if (!t.saved || !t.file) throw Error("La tabla " + t.name + " no está completa");
 

@@ -18,6 +18,10 @@ namespace lantrevo {
 class NewTableSet {
 public:
     explicit NewTableSet(std::filesystem::path directory);
+    // A set that stays in memory: its tables are built and looked up as in
+    // a set on disk, but no file is created, saved or replaced. For a run
+    // that only checks what an export would write.
+    NewTableSet();
     // Removes the temporary files of a set that was not put in place; the
     // old tables are then as they were.
     ~NewTableSet();
@@ -57,6 +61,7 @@ private:
     NewTable& find(const TableDef& def);
 
     std::filesystem::path directory_;
+    bool inMemory_ = false;
     std::vector<NewTable> tables_;
 };
 

@@ -22,9 +22,9 @@ bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t m
     return false;
 }
 
-void finishRun(Session& session, Frontend& frontend) {
+void finishRun(Session& session, Frontend& frontend, const ConversionReport& report) {
     session.transformStatus = 1;
-    frontend.showMessage(kDoneMessage);
+    frontend.showFinished(kDoneMessage, report);
     if (session.launchArgCount == 2) frontend.closeWindow();
 }
 

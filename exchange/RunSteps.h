@@ -19,8 +19,8 @@ inline constexpr const char* kDoneMessage = "Proceso finalizado";
 // window.
 bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus);
 
-// A completed run: status 1, "Proceso finalizado", and closing the window
-// when the host started the tool.
-void finishRun(Session& session, Frontend& frontend);
+// A completed run: status 1, "Proceso finalizado" with the run's report,
+// and closing the window when the host started the tool.
+void finishRun(Session& session, Frontend& frontend, const ConversionReport& report);
 
 }  // namespace lantrevo

@@ -1,33 +1,58 @@
 #include "AssignmentBuilder.h"
 
+#include "AssignmentNotes.h"
 #include "ExchangeTables.h"
 #include "Hours.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace lantrevo {
 namespace {
 
 struct GroupRow {
     std::string abrev, turno, nivel, curso, grupo;
+    std::uint32_t row = 0;
 };
 struct SubjectRow {
     std::string cod, horas;
+    std::uint32_t row;
+};
+struct TeacherRow {
+    std::string abrev;
+    std::uint32_t row;
 };
 
 // Catalogue rows by IDSAGA. When two rows share an identifier the first in
-// table order wins, as a scan from the first row would find it.
-template <typename Row, typename ReadRow>
-std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow) {
+// table order wins, as a scan from the first row would find it; the others
+// go to onRepeated with the first. readRow gets the table at the row and the
+// row's number, from 0.
+template <typename Row, typename ReadRow, typename OnRepeated>
+std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow, OnRepeated onRepeated) {
     std::unordered_map<std::string, Row> rows;
     rows.reserve(table.rowCount());
     const std::size_t idsaga = table.column(col::IDSAGA);
-    for (table.first(); !table.eof(); table.next()) {
+    std::uint32_t row = 0;
+    for (table.first(); !table.eof(); table.next(), ++row) {
         std::string id = table.asString(idsaga);
-        if (!rows.contains(id)) rows.emplace(std::move(id), readRow(table));
+        const auto found = rows.find(id);
+        if (found == rows.end()) rows.emplace(std::move(id), readRow(table, row));
+        else onRepeated(row, found->second);
     }
     return rows;
+}
+
+// A row whose IDSAGA an earlier row of the table has, for the report. Rows
+// are numbered as the catalogue lists its elements.
+template <typename Entry, typename Row>
+auto noteRepeated(ConversionReport& report, const std::vector<Entry>& entries, ElementKind kind,
+                  const TableDef& table) {
+    return [&report, &entries, kind, &table](std::uint32_t row, const Row& first) {
+        report.repeatedIdentifier({kind, entries[row].id, entries[row].name, row}, table.name, first.row + 1,
+                                  entries[first.row].name);
+    };
 }
 
 template <typename Map>
@@ -38,7 +63,7 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     // The catalogue tables of this run, not yet in place of the old ones.
     Table& grupos = tables.table(kGroups);
     Table& profesor = tables.table(kTeachers);
@@ -47,16 +72,24 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
                       gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
                       gGrupo = grupos.column(col::GRUPO);
-    const auto groupRows = rowsById<GroupRow>(grupos, [&](Table& t) {
-        return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
-                        t.asString(gCurso), t.asString(gGrupo)};
-    });
+    // Reading the rows back finds the repeated identifiers of these tables
+    // for the report too; AULAT is not read back, and its builder finds them.
+    const auto groupRows = rowsById<GroupRow>(
+        grupos,
+        [&](Table& t, std::uint32_t row) {
+            return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
+                            t.asString(gCurso), t.asString(gGrupo), row};
+        },
+        noteRepeated<SagaGroup, GroupRow>(report, catalogue.groups, ElementKind::Group, kGroups));
     const std::size_t pAbrev = profesor.column(col::ABREV);
-    const auto teacherCodes =
-        rowsById<std::string>(profesor, [&](Table& t) { return t.asString(pAbrev); });
+    const auto teacherRows = rowsById<TeacherRow>(
+        profesor, [&](Table& t, std::uint32_t row) { return TeacherRow{t.asString(pAbrev), row}; },
+        noteRepeated<SagaNamedEntry, TeacherRow>(report, catalogue.teachers, ElementKind::Teacher, kTeachers));
     const std::size_t sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
     const auto subjectRows = rowsById<SubjectRow>(
-        nomAsg, [&](Table& t) { return SubjectRow{t.asString(sCod), t.asString(sHoras)}; });
+        nomAsg,
+        [&](Table& t, std::uint32_t row) { return SubjectRow{t.asString(sCod), t.asString(sHoras), row}; },
+        noteRepeated<SagaSubject, SubjectRow>(report, catalogue.subjects, ElementKind::Subject, kSubjects));
 
     Table& asigt = tables.create(kAssignments);
     std::size_t assigned = 0;
@@ -75,22 +108,39 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const std::size_t sesiones = asigt.column(col::SESIONES);
 
     static const GroupRow kNoGroup;
+    AssignmentNotes notes(catalogue);
     std::size_t rows = 0;
-    for (const SagaGroup& groupEntry : catalogue.groups) {
+    for (std::uint32_t g = 0; g < catalogue.groups.size(); ++g) {
+        const SagaGroup& groupEntry = catalogue.groups[g];
         const GroupRow* found = find(groupRows, groupEntry.id);
         const GroupRow& group = found ? *found : kNoGroup;
 
-        for (const SagaAssignedSubject& subject : groupEntry.subjects) {
+        for (std::uint32_t a = 0; a < groupEntry.subjects.size(); ++a) {
+            const SagaAssignedSubject& subject = groupEntry.subjects[a];
             std::string subjectCode, hoursText, teacherCode;
+            std::uint32_t subjectRow = AssignmentNotes::kNoRow;
             if (const SubjectRow* s = find(subjectRows, subject.id)) {
                 subjectCode = s->cod;
                 hoursText = s->horas;
+                subjectRow = s->row;
+            } else {
+                notes.subjectWithoutRow(g, a);
             }
+            if (!found) notes.groupWithoutRow(g, a, subjectRow);
             // The row carries the code of the last assigned teacher, and none
             // when that last one has no PROFT row.
-            if (!subject.teacherIds.empty()) {
-                const std::string* code = find(teacherCodes, subject.teacherIds.back());
-                teacherCode = code ? *code : std::string();
+            const std::vector<std::string>& teacherIds = subject.teacherIds;
+            if (!teacherIds.empty()) {
+                const TeacherRow* last = find(teacherRows, teacherIds.back());
+                teacherCode = last ? last->abrev : std::string();
+                if (last) notes.teacherCarried(last->row);
+                for (std::uint32_t t = 0; t < teacherIds.size(); ++t) {
+                    const TeacherRow* teacher = t + 1 == teacherIds.size() ? last : find(teacherRows, teacherIds[t]);
+                    if (!teacher)
+                        notes.teacherWithoutRow(g, a, subjectRow, t);
+                    else if (teacher != last)
+                        notes.teacherLeftOut(g, a, subjectRow, teacher->row);
+                }
             }
 
             asigt.append();
@@ -110,6 +160,7 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
         }
     }
 
+    notes.report(report);
     tables.save(kAssignments);
     return rows;
 }

@@ -3,6 +3,7 @@
 // table DIASHORAST: the last two steps of the export.
 #pragma once
 
+#include "ConversionReport.h"
 #include "NewTableSet.h"
 #include "SagaCatalogue.h"
 
@@ -12,8 +13,8 @@ namespace lantrevo {
 
 // Looks the codes up in the new GRUPOST, PROFT and ASIGNOMT of the set,
 // which the catalogue builders must have built. Returns the number of rows
-// written.
-std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables);
+// written. What ASIGT cannot carry of the assignments goes into the report.
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
 
 // DIASHORAST anew with its columns and no rows; the timetabler fills it.
 void createDayHourTable(NewTableSet& tables);

@@ -3,6 +3,8 @@
 #include "Codes.h"
 #include "ExchangeTables.h"
 #include "GroupName.h"
+#include "Hours.h"
+#include "TableNotes.h"
 #include "Text.h"
 
 #include <string>
@@ -13,7 +15,7 @@ namespace {
 // Teachers and rooms: the name is the text of the first child node, and the
 // code is made from the first two initials.
 std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTableSet& tables,
-                               const TableDef& def) {
+                               const TableDef& def, TableNotes notes) {
     Table& table = tables.create(def);
     UniqueCodes codes(columnWidth(def, col::ABREV), std::string(def.name));
     const std::size_t abrev = table.column(col::ABREV);
@@ -22,20 +24,44 @@ std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTa
     codes.reserve(entries.size());
     table.reserveRows(entries.size());
     for (const SagaNamedEntry& entry : entries) {
-        const std::string code = codes.make(leftChars(initials(entry.name), 2));
+        const std::string base = initials(entry.name);
+        const std::string code = codes.make(leftChars(base, 2));
         table.append();
         table.setString(abrev, code);
         table.setString(nombre, entry.name);
         table.setString(idsaga, entry.id);
         table.post();
+        notes.row(entry.id, entry.name);
+        notes.code(col::ABREV, leftChars(base, 2), code);
+        notes.text(col::NOMBRE, entry.name);
+        notes.text(col::IDSAGA, entry.id);
     }
     tables.save(def);
     return entries.size();
 }
 
+// The hours as ASIGT will read them back from ASIGNOMT, and what is wrong
+// with them.
+void noteHours(TableNotes& notes, std::string_view hours) {
+    const std::string_view stored = trimEnd(leftChars(hours, columnWidth(kSubjects, col::HORAS)), " ");
+    const HoursProblem problem = hoursProblem(stored);
+    switch (problem) {
+    case HoursProblem::None:
+        break;
+    case HoursProblem::NotANumber:
+        notes.report().hoursNotANumber(notes.element(), stored);
+        break;
+    case HoursProblem::NoneOrFewer:
+    case HoursProblem::TooMany:
+        notes.report().impossibleHours(notes.element(), stored, problem == HoursProblem::NoneOrFewer,
+                                       kMostHoursInAWeek, sessionPattern(parseHours(stored)));
+        break;
+    }
+}
+
 }  // namespace
 
-std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     Table& table = tables.create(kSubjects);
     // COD is the key by which the timetabler's solution names a subject, so
     // it is made unique too, in a list of its own: a subject whose
@@ -52,31 +78,44 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
     subjectCodes.reserve(subjects.size());
     longCodes.reserve(subjects.size());
     table.reserveRows(subjects.size());
+    TableNotes notes(report, kSubjects, ElementKind::Subject, subjects.size(), false);
     for (const SagaSubject& subject : subjects) {
         const std::string& id = subject.id;
         const std::string& name = subject.name;
         const std::string& hours = subject.hours;
+        const std::string code = subjectCodes.make(rightChars(id, 4));
+        const std::string longCode = longCodes.make(leftChars(name, 5));
+        const std::string_view storedHours = hours.empty() ? std::string_view("4") : std::string_view(hours);
         table.append();
-        table.setString(cod, subjectCodes.make(rightChars(id, 4)));
-        table.setString(codlargo, longCodes.make(leftChars(name, 5)));
+        table.setString(cod, code);
+        table.setString(codlargo, longCode);
         table.setString(nombre, name);
         table.setString(idsaga, id);
-        table.setString(horas, hours.empty() ? std::string_view("4") : std::string_view(hours));
+        table.setString(horas, storedHours);
         table.post();
+        notes.row(id, name);
+        notes.code(col::COD, rightChars(id, 4), code);
+        notes.code(col::CODLARGO, leftChars(name, 5), longCode);
+        notes.text(col::NOMBRE, name);
+        notes.text(col::IDSAGA, id);
+        notes.text(col::HORAS, storedHours);
+        noteHours(notes, storedHours);
     }
     tables.save(kSubjects);
     return subjects.size();
 }
 
-std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
-    return buildPeopleOrRooms(catalogue.teachers, tables, kTeachers);
+std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+    return buildPeopleOrRooms(catalogue.teachers, tables, kTeachers,
+                              TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size(), false));
 }
 
-std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
-    return buildPeopleOrRooms(catalogue.locations, tables, kRooms);
+std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+    return buildPeopleOrRooms(catalogue.locations, tables, kRooms,
+                              TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size(), true));
 }
 
-std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables) {
+std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     Table& table = tables.create(kGroups);
     UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
     const std::size_t abrev = table.column(col::ABREV);
@@ -88,12 +127,15 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables)
     const std::size_t descrip = table.column(col::DESCRIP);
     codes.reserve(catalogue.groups.size());
     table.reserveRows(catalogue.groups.size());
+    TableNotes notes(report, kGroups, ElementKind::Group, catalogue.groups.size(), false);
     for (const SagaGroup& group : catalogue.groups) {
         const std::string& id = group.id;
         const std::string& name = group.name;
         const GroupName parts = splitGroupName(name);
+        const std::string base = initials(name);
+        const std::string code = codes.make(leftChars(base, 3));
         table.append();
-        table.setString(abrev, codes.make(leftChars(initials(name), 3)));
+        table.setString(abrev, code);
         table.setString(turno, "");
         table.setString(nivel, parts.nivel);
         table.setString(curso, parts.curso);
@@ -101,6 +143,13 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables)
         table.setString(idsaga, id);
         table.setString(descrip, parts.descrip);
         table.post();
+        notes.row(id, name);
+        notes.code(col::ABREV, leftChars(base, 3), code);
+        if (!hasCourseLevelGroupForm(name))
+            report.groupNameNotSplit(notes.element(), parts.curso, parts.nivel, parts.grupo);
+        notes.text(col::NIVEL, parts.nivel);
+        notes.text(col::IDSAGA, id);
+        notes.text(col::DESCRIP, parts.descrip);
     }
     tables.save(kGroups);
     return catalogue.groups.size();

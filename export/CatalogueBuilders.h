@@ -1,9 +1,11 @@
 // The four catalogue tables of the export: subjects (ASIGNOMT), teachers
 // (PROFT), rooms (AULAT) and groups (GRUPOST). Each builds its table anew in
 // the set, with one row per element of the document, in document order, and
-// returns the number of rows written.
+// returns the number of rows written. What its table cannot carry, or had
+// to change, goes into the report.
 #pragma once
 
+#include "ConversionReport.h"
 #include "NewTableSet.h"
 #include "SagaCatalogue.h"
 
@@ -11,9 +13,9 @@
 
 namespace lantrevo {
 
-std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables);
-std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables);
-std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables);
-std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables);
+std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
+std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
+std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
+std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
 
 }  // namespace lantrevo

@@ -3,11 +3,15 @@
 #include "AssignmentBuilder.h"
 #include "AtomicFile.h"
 #include "CatalogueBuilders.h"
+#include "CatalogueElements.h"
 #include "ExchangeTables.h"
 #include "NewTableSet.h"
 #include "RunSteps.h"
 #include "SagaCatalogue.h"
 #include "SagaDocument.h"
+#include "TableNotes.h"
+
+#include <memory>
 
 namespace lantrevo {
 namespace {
@@ -27,6 +31,23 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path) {
     return catalogue;
 }
 
+// The six tables in the set, in the timetabler's order; the rows of each in
+// report.tables, and what they could not carry in report.conversion, which
+// keeps the catalogue for the names of the elements it speaks of.
+void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet& tables, ExportReport& report) {
+    const SagaCatalogue& catalogue = *shared;
+    ConversionReport& notes = report.conversion;
+    notes.nameElementsFrom(std::make_shared<CatalogueElements>(shared));
+    noteLostCharacters(catalogue, notes);
+    report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kGroups.name), buildGroupTable(catalogue, tables, notes)});
+    report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(catalogue, tables, notes)});
+    createDayHourTable(tables);
+    report.tables.push_back({std::string(kDayHours.name), 0});
+}
+
 }  // namespace
 
 ExportReport runExport(Session& session, Frontend& frontend) {
@@ -35,7 +56,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
     const DocumentLock lock(session.documentPath);
-    const SagaCatalogue catalogue = loadCatalogue(session.documentPath);
+    const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(session.documentPath));
     const auto dir = session.exchangeDirectory();
     // A read-only table would stop the run after the tables before it were replaced.
     for (const TableDef* table : kExportedTables) requireReplaceable(dir, table->name);
@@ -46,16 +67,21 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // The six tables replace the old ones together once all are built;
         // a failure before that leaves every old table as it was.
         NewTableSet tables(dir);
-        report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables)});
-        report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables)});
-        report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables)});
-        report.tables.push_back({std::string(kGroups.name), buildGroupTable(catalogue, tables)});
-        report.tables.push_back({std::string(kAssignments.name), buildAssignmentTable(catalogue, tables)});
-        createDayHourTable(tables);
-        report.tables.push_back({std::string(kDayHours.name), 0});
+        buildTables(catalogue, tables, report);
         tables.replaceOldTables();
     }
-    finishRun(session, frontend);
+    finishRun(session, frontend, report.conversion);
+    report.completed = true;
+    return report;
+}
+
+ExportReport checkExport(const std::filesystem::path& document) {
+    // No lock: nothing is written, and an import replaces the document by a
+    // rename, so the file read is always a whole document.
+    const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(document));
+    ExportReport report;
+    NewTableSet inMemory;
+    buildTables(catalogue, inMemory, report);
     report.completed = true;
     return report;
 }

@@ -2,10 +2,12 @@
 // "exportar").
 #pragma once
 
+#include "ConversionReport.h"
 #include "Frontend.h"
 #include "Session.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct TableCount {
 struct ExportReport {
     bool completed = false;          // false: no file was found
     std::vector<TableCount> tables;  // rows written, in the order written
+    ConversionReport conversion;     // what the tables could not carry, or had to change
 };
 
 // Asks for the document, loads it, rebuilds the six
@@ -27,5 +30,11 @@ struct ExportReport {
 // value, the cursor is back to normal, no table is left open and every old
 // table is as it was: the six new ones replace them all together, or none.
 ExportReport runExport(Session& session, Frontend& frontend);
+
+// The export of the document at path without writing anything: the six
+// tables are built in memory only, so the exchange directory is neither
+// needed nor touched. Gives the rows and the report the export would give,
+// and fails as the export would on a document it cannot read.
+ExportReport checkExport(const std::filesystem::path& document);
 
 }  // namespace lantrevo

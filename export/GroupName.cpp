@@ -18,4 +18,12 @@ GroupName splitGroupName(std::string_view name) {
     return g;
 }
 
+bool hasCourseLevelGroupForm(std::string_view name) {
+    const std::size_t firstBlank = name.find(' ');
+    const std::size_t lastBlank = name.rfind(' ');
+    if (firstBlank != 1 || lastBlank != name.size() - 2 || lastBlank <= firstBlank + 1) return false;
+    // A blank beside another would make an empty word, and a blank in NIVEL.
+    return name.find("  ") == std::string_view::npos;
+}
+
 }  // namespace lantrevo

@@ -15,4 +15,10 @@ struct GroupName {
 
 GroupName splitGroupName(std::string_view name);
 
+// Whether the split above gives what the name means: a one-character
+// course, a level and a one-character group, each a word of its own between
+// single blanks ("1 ESO A", "2 BACH CIENCIAS B"). "4 ESO", "3A" and
+// "2 ESO A (bilingüe)" are split all the same, into the wrong parts.
+bool hasCourseLevelGroupForm(std::string_view name);
+
 }  // namespace lantrevo

@@ -8,6 +8,14 @@ namespace lantrevo {
 
 double parseHours(std::string_view text) { return parseDecimal(text).value_or(1); }
 
+HoursProblem hoursProblem(std::string_view text) {
+    const std::optional<double> hours = parseDecimal(text);
+    if (!hours) return HoursProblem::NotANumber;
+    if (*hours <= 0) return HoursProblem::NoneOrFewer;
+    if (*hours > kMostHoursInAWeek) return HoursProblem::TooMany;
+    return HoursProblem::None;
+}
+
 std::string sessionPattern(double hours) {
     const double rounded = std::ceil(hours);
     if (!(rounded > 0)) return {};

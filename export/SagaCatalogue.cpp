@@ -58,6 +58,14 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
     SagaCatalogue catalogue;
     XmlElementStream stream(path);
     Path names;
+    using Lost = SagaLostText;
+    // The original of the last value read, when the code page lost some of it.
+    std::string lost;
+    const auto noteLost = [&](Lost::Element element, Lost::Field field, std::size_t index) {
+        if (lost.empty()) return;
+        catalogue.lostTexts.push_back({element, field, static_cast<std::uint32_t>(index), std::move(lost)});
+        lost.clear();
+    };
     while (stream.next()) {
         const auto depth = static_cast<std::size_t>(stream.depth());
         // Each depth keeps its string, so a name seldom costs an allocation.
@@ -71,26 +79,41 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             break;
         case Selected::Subject: {
             const XmlNode element = stream.element();
+            const std::size_t index = catalogue.subjects.size();
             SagaSubject& subject = catalogue.subjects.emplace_back();
-            subject.id = attributeText(element, saga::kId);
-            subject.name = attributeText(element, saga::kName);
+            subject.id = attributeText(element, saga::kId, &lost);
+            noteLost(Lost::Element::Subject, Lost::Field::Id, index);
+            subject.name = attributeText(element, saga::kName, &lost);
+            noteLost(Lost::Element::Subject, Lost::Field::Name, index);
             subject.attributeCount = static_cast<std::uint32_t>(element.attributeCount());
             // SAGA writes "hours" as the third attribute when it knows them.
-            if (subject.attributeCount > 2) subject.hours = attributeText(element, saga::kHours);
+            if (subject.attributeCount > 2) {
+                subject.hours = attributeText(element, saga::kHours, &lost);
+                noteLost(Lost::Element::Subject, Lost::Field::Hours, index);
+            }
             break;
         }
         case Selected::Teacher:
         case Selected::Location: {
             // The name may be inside a child element: the subtree is needed.
             const XmlNode element = stream.expand();
-            auto& entries = selected == Selected::Teacher ? catalogue.teachers : catalogue.locations;
-            entries.push_back({attributeText(element, saga::kId), firstChildText(element)});
+            const bool teacher = selected == Selected::Teacher;
+            auto& entries = teacher ? catalogue.teachers : catalogue.locations;
+            const Lost::Element kind = teacher ? Lost::Element::Teacher : Lost::Element::Location;
+            SagaNamedEntry& entry = entries.emplace_back();
+            entry.id = attributeText(element, saga::kId, &lost);
+            noteLost(kind, Lost::Field::Id, entries.size() - 1);
+            entry.name = firstChildText(element, &lost);
+            noteLost(kind, Lost::Field::Name, entries.size() - 1);
             break;
         }
         case Selected::Group: {
             const XmlNode element = stream.element();
-            catalogue.groups.push_back(
-                {attributeText(element, saga::kId), attributeText(element, saga::kName), {}});
+            SagaGroup& group = catalogue.groups.emplace_back();
+            group.id = attributeText(element, saga::kId, &lost);
+            noteLost(Lost::Element::Group, Lost::Field::Id, catalogue.groups.size() - 1);
+            group.name = attributeText(element, saga::kName, &lost);
+            noteLost(Lost::Element::Group, Lost::Field::Name, catalogue.groups.size() - 1);
             break;
         }
         // The enclosing group and assigned subject are the last ones read,

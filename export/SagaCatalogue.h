@@ -39,12 +39,26 @@ struct SagaGroup {
     std::vector<SagaAssignedSubject> subjects;
 };
 
+// A value of a subject, teacher, location or group whose characters the
+// code page could not all hold: the record has them as "?", and the report
+// names the original. Kept apart, and only for such values, so that the
+// records stay as small as they are.
+struct SagaLostText {
+    enum class Element : std::uint8_t { Subject, Teacher, Location, Group };
+    enum class Field : std::uint8_t { Id, Name, Hours };
+    Element element;
+    Field field;
+    std::uint32_t index;   // in the element's list
+    std::string original;  // trimmed, UTF-8
+};
+
 struct SagaCatalogue {
     std::string rootName;  // the document element's name as written
     std::vector<SagaSubject> subjects;
     std::vector<SagaNamedEntry> teachers;
     std::vector<SagaNamedEntry> locations;
     std::vector<SagaGroup> groups;
+    std::vector<SagaLostText> lostTexts;  // in document order
 };
 
 // Reads the document at path from start to end. Throws XmlParseError for a

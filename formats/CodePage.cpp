@@ -2,6 +2,7 @@
 
 #include "FormatError.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 
@@ -110,10 +111,11 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-std::string toAnsi(std::string_view utf8) {
+std::string toAnsi(std::string_view utf8, std::size_t* replaced) {
+    if (replaced) *replaced = 0;
     if (isAscii(utf8)) return std::string(utf8);
     return convert(toAnsiHandle().get(), utf8, utf8.size(),
-                   [](char*& in, std::size_t& inLeft, std::string& out) {
+                   [replaced](char*& in, std::size_t& inLeft, std::string& out) {
                        const auto lead = static_cast<unsigned char>(in[0]);
                        if (lead == 0xC2 && inLeft >= 2 &&
                            isUndefinedInAnsi(static_cast<unsigned char>(in[1]))) {
@@ -125,6 +127,7 @@ std::string toAnsi(std::string_view utf8) {
                        // One "?" per character that cannot be converted or is
                        // malformed; its bytes never reach the output.
                        out.push_back('?');
+                       if (replaced) ++*replaced;
                        std::size_t skip = 1;
                        const std::size_t expected = continuationCount(lead);
                        while (skip <= expected && skip < inLeft &&
@@ -135,8 +138,9 @@ std::string toAnsi(std::string_view utf8) {
                    });
 }
 
-std::string fromAnsi(std::string_view ansi) {
-    if (isAscii(ansi)) return std::string(ansi);
+namespace {
+
+std::string fromAnsiThroughIconv(std::string_view ansi) {
     return convert(fromAnsiHandle().get(), ansi, ansi.size() * 3,
                    [](char*& in, std::size_t& inLeft, std::string& out) {
                        // Only the undefined bytes fail; each becomes the code
@@ -151,6 +155,37 @@ std::string fromAnsi(std::string_view ansi) {
                        ++in;
                        --inLeft;
                    });
+}
+
+// The UTF-8 of every byte from 0x80 up, as iconv gives it, asked once: the
+// code page maps byte by byte, and a report or an import converts tens of
+// thousands of short texts, each of which would otherwise be a trip through
+// iconv.
+const std::array<std::string, 128>& upperHalf() {
+    static const std::array<std::string, 128> table = [] {
+        std::array<std::string, 128> t;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char byte = static_cast<char>(0x80 + i);
+            t[i] = fromAnsiThroughIconv(std::string_view(&byte, 1));
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::string fromAnsi(std::string_view ansi) {
+    if (isAscii(ansi)) return std::string(ansi);
+    const std::array<std::string, 128>& upper = upperHalf();
+    std::string utf8;
+    utf8.reserve(ansi.size() + ansi.size() / 2);
+    for (const char c : ansi) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) utf8 += c;
+        else utf8 += upper[byte - 0x80];
+    }
+    return utf8;
 }
 
 }  // namespace lantrevo

@@ -19,7 +19,7 @@ ImportReport runImport(Session& session, Frontend& frontend) {
         // The file changes only here, once the whole time-table is built.
         saveSagaDocument(*doc, session.documentPath, &lock);
     }
-    finishRun(session, frontend);
+    finishRun(session, frontend, report.conversion);
     report.completed = true;
     return report;
 }

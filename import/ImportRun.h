@@ -2,6 +2,7 @@
 // "importar").
 #pragma once
 
+#include "ConversionReport.h"
 #include "Frontend.h"
 #include "Session.h"
 
@@ -17,6 +18,7 @@ struct ImportReport {
     std::size_t members = 0;
     std::size_t activities = 0;
     std::size_t inputs = 0;
+    ConversionReport conversion;  // what the document could not be given as SAGA expects it
 };
 
 // Asks for the document, replaces its time-tables element with one built

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace lantrevo {
 namespace {
@@ -46,15 +47,49 @@ private:
     std::optional<IdByCode> ids_;
 };
 
+// The codes of one SOLUC column that no catalogue row has, with the lessons
+// that carry them, for the report.
+class UnknownCodes {
+public:
+    UnknownCodes(std::string_view column, std::string_view catalogue) : column_(column), catalogue_(catalogue) {}
+
+    void add(const std::string& code, std::size_t row) {
+        const auto [it, added] = index_.try_emplace(code, codes_.size());
+        if (added) codes_.push_back({code, 0, {}});
+        Code& c = codes_[it->second];
+        ++c.lessons;
+        if (c.rows.size() < kRowsNamed) c.rows.push_back(row);
+    }
+    void report(ConversionReport& report) const {
+        for (const Code& c : codes_) report.unknownCode(column_, catalogue_, c.code, c.lessons, c.rows);
+    }
+
+private:
+    // A code that a whole timetable carries would otherwise fill a line.
+    static constexpr std::size_t kRowsNamed = 10;
+    struct Code {
+        std::string code;
+        std::size_t lessons;
+        std::vector<std::size_t> rows;
+    };
+    std::string_view column_;
+    std::string_view catalogue_;
+    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<Code> codes_;  // in the order first met
+};
+
 // A one-item list of an input: its "id" is the catalogue's SAGA identifier
 // for the code, or the code itself when no row has it; left out when empty.
 void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName,
-                std::string_view itemName, LazyIds& ids, const std::string& code) {
+                std::string_view itemName, LazyIds& ids, const std::string& code,
+                UnknownCodes& unknown, std::size_t row) {
     XmlNode list = input.appendChild(doc.createElement(listName));
     XmlNode item = doc.createElement(itemName);
     const std::string* id = ids.find(code);
     const std::string& value = id ? *id : code;
     if (!value.empty()) item.setAttribute(saga::kId, fromAnsi(value));
+    // An empty code is a lesson without that resource, not an unknown one.
+    if (!id && !code.empty()) unknown.add(code, row);
     list.appendChild(item);
 }
 
@@ -87,6 +122,9 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const Acti
     LazyIds groupIds(t.grupos, col::ABREV);
     LazyIds memberIds(t.profesor, col::ABREV);
     LazyIds locationIds(t.aulas, col::ABREV);
+    UnknownCodes unknownGroups(col::CODGRUPO, kGroups.name);
+    UnknownCodes unknownMembers(col::PROF, kTeachers.name);
+    UnknownCodes unknownLocations(col::AULA, kRooms.name);
 
     Table& soluc = t.soluc;
     std::optional<std::size_t> dia, hora, sesiones, asig, codgrupo, prof, aula;
@@ -123,12 +161,17 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const Acti
         input.setAttribute(saga::kActivityAttr, *activity);
         inputs.appendChild(input);
 
-        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, soluc.asString(*codgrupo));
-        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, soluc.asString(*prof));
+        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, soluc.asString(*codgrupo),
+                   unknownGroups, rowNumber);
+        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, soluc.asString(*prof),
+                   unknownMembers, rowNumber);
         appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds,
-                   soluc.asString(*aula));
+                   soluc.asString(*aula), unknownLocations, rowNumber);
         ++report.inputs;
     }
+    unknownGroups.report(report.conversion);
+    unknownMembers.report(report.conversion);
+    unknownLocations.report(report.conversion);
 }
 
 }  // namespace lantrevo

@@ -1,6 +1,8 @@
 // The main window driven for real (offscreen): the command line, the host's
 // verb, the status file, help and the dialogs, with the modal dialogs
 // answered in advance.
+#include "ConversionReport.h"
+#include "ExportRun.h"
 #include "GradientPanel.h"
 #include "MainWindow.h"
 #include "SagaDocument.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +126,9 @@ private slots:
     void windowLayout();
     void fileDialog();
     void messageAndErrorBoxes();
+    void finishedRunOffersItsReportToSave();
+    void reportBoxShowsTheDetailsAndStaysOpenWhileSaving();
+    void reportFileDialog();
 
 private:
     // Stands for drive C, so that no test looks at the real one.
@@ -711,6 +717,145 @@ void MainWindowTest::messageAndErrorBoxes() {
     QCOMPARE(error.text, "Falta la columna COD en ASIGNOMT.");
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons.size(), 1);
+}
+
+// An export through the window: "Proceso finalizado" offers the run's
+// report, which is saved where the person says, beside the document at
+// first; a cancelled dialog saves nothing, and a failed save says why.
+void MainWindowTest::finishedRunOffersItsReportToSave() {
+    Fixture f({});
+    const std::filesystem::path exchange = f.dir / "MTEMP";
+    std::filesystem::create_directory(exchange);
+    f.form->session().exchangeOverride = exchange;
+    const std::filesystem::path document = f.dir / "SAGA" / "centro.xml";
+    std::filesystem::create_directories(document.parent_path());
+    std::filesystem::copy_file(std::string(LANTREVO_TEST_DATA) + "/export/report-school.xml", document);
+    const QString expected = QString::fromStdString(lantrevo::checkExport(document).conversion.text());
+    QVERIFY(expected.startsWith("Informe de la conversión: 20 avisos\n"));
+
+    const std::filesystem::path saved = f.dir / "informe.txt";
+    f.dialogs.reportFiles = {std::nullopt, qpath(saved), qpath(f.dir / "no-such-folder" / "informe.txt")};
+    QStringList errorsWhileShown;
+    f.dialogs.whileReportShown = [&](const std::function<void()>& clickSave) {
+        clickSave();
+        QVERIFY(!std::filesystem::exists(saved));
+        clickSave();
+        clickSave();
+        errorsWhileShown = f.dialogs.errors;
+    };
+    f.dialogs.files = {qpath(document)};
+    f.form->onExportClicked();
+
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QCOMPARE(f.dialogs.reports, QStringList{expected});
+    QCOMPARE(f.dialogs.suggestedReportFile, qpath(document.parent_path() / "centro-informe.txt"));
+    QCOMPARE(QString::fromStdString(lantrevo::test::readFile(saved)), expected);
+    QCOMPARE(errorsWhileShown.size(), 1);
+    QVERIFY2(errorsWhileShown[0].startsWith("No se puede guardar el informe: "), qPrintable(errorsWhileShown[0]));
+    QCOMPARE(f.form->session().transformStatus, 1);
+
+    // A document the tables carry whole: the plain box, with nothing to save.
+    lantrevo::test::writeFile(f.dir / "plain.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    f.dialogs.messages.clear();
+    f.dialogs.reports.clear();
+    f.dialogs.files = {qpath(f.dir / "plain.xml")};
+    f.form->onExportClicked();
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QCOMPARE(f.dialogs.reports, QStringList{QString()});
+}
+
+// A save dialog answered in advance; every other dialog is the real one.
+class SaveReportAs : public lantrevo::WidgetDialogs {
+public:
+    std::optional<QString> answer;
+    int requests = 0;
+    std::optional<QString> chooseReportFile(QWidget*, const QString&) override {
+        ++requests;
+        return answer;
+    }
+};
+
+void MainWindowTest::reportBoxShowsTheDetailsAndStaysOpenWhileSaving() {
+    TempDir dir;
+    SaveReportAs dialogs;
+    dialogs.answer = qpath(dir / "informe.txt");
+    MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
+    lantrevo::ConversionReport report;
+    report.cutText({lantrevo::ElementKind::Room, "L1", "Aula Roja"}, "AULAT", "NOMBRE", "Aula Roja", 4);
+
+    struct Seen {
+        QString caption, text, details;
+        QStringList buttons;
+        bool openAfterSave = false;
+    };
+    auto answer = [](Seen& seen) {
+        QTimer::singleShot(0, [&seen] {
+            auto* box = openDialog<QMessageBox>();
+            if (!box) return;
+            seen.caption = box->windowTitle();
+            seen.text = box->text();
+            seen.details = box->detailedText();
+            QAbstractButton* ok = nullptr;
+            QAbstractButton* save = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                seen.buttons << button->text();
+                if (button->text() == "Aceptar") ok = button;
+                if (button->objectName() == "saveReportButton") save = button;
+            }
+            if (save) {
+                save->click();
+                QCoreApplication::processEvents();
+                seen.openAfterSave = box->isVisible();
+            }
+            if (ok) ok->click();
+        });
+    };
+
+    Seen withReport;
+    answer(withReport);
+    form.showFinished("Proceso finalizado", report);
+    QCOMPARE(withReport.caption, "Lantrevo");
+    QCOMPARE(withReport.text, "Proceso finalizado");
+    QCOMPARE(withReport.details, QString::fromStdString(report.text()));
+    QVERIFY2(withReport.buttons.contains("Aceptar") && withReport.buttons.contains("Guardar informe…"),
+             qPrintable(withReport.buttons.join('|')));
+    // Qt's own button for the details comes third.
+    QCOMPARE(withReport.buttons.size(), 3);
+    QVERIFY(withReport.openAfterSave);
+    QCOMPARE(dialogs.requests, 1);
+    QCOMPARE(QString::fromStdString(lantrevo::test::readFile(dir / "informe.txt")),
+             QString::fromStdString(report.text()));
+
+    // Nothing to report: the plain box of old.
+    Seen plain;
+    answer(plain);
+    form.showFinished("Proceso finalizado", lantrevo::ConversionReport());
+    QCOMPARE(plain.text, "Proceso finalizado");
+    QCOMPARE(plain.details, QString());
+    QCOMPARE(plain.buttons, QStringList{"Aceptar"});
+}
+
+void MainWindowTest::reportFileDialog() {
+    TempDir dir;
+    lantrevo::WidgetDialogs dialogs;
+    QString title, directory;
+    QStringList selected;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = openDialog<QFileDialog>();
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        mode = dialog->acceptMode();
+        directory = dialog->directory().absolutePath();
+        selected = dialog->selectedFiles();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const QString suggested = qpath(dir / "centro-informe.txt");
+    QCOMPARE(dialogs.chooseReportFile(nullptr, suggested), std::optional<QString>(suggested));
+    QCOMPARE(title, "Guardar informe");
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(directory, qpath(dir.path()));
+    QCOMPARE(selected, QStringList{suggested});
 }
 
 QTEST_MAIN(MainWindowTest)

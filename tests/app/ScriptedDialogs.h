@@ -8,16 +8,18 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace lantrevo::test {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    // Answers of the next file dialogs, and of the next folder dialogs;
-    // cancel once they run out.
+    // Answers of the next file dialogs, of the next folder dialogs and of
+    // the next dialogs that save a report; cancel once they run out.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QString>> directories;
+    std::deque<std::optional<QString>> reportFiles;
 
     int fileRequests = 0;
     int directoryRequests = 0;
@@ -25,6 +27,13 @@ public:
     QString lastFile;
     QStringList messages;
     QStringList errors;
+    // The report each message box offered ("" for a plain one), and the file
+    // that the last report dialog suggested.
+    QStringList reports;
+    QString suggestedReportFile;
+    // Runs while a box that offers a report is open, with the box's "Guardar
+    // informe…" as the argument: a test clicks it by calling it.
+    std::function<void(const std::function<void()>& clickSave)> whileReportShown;
 
     std::optional<QString> chooseFile(QWidget*, const QString& directory, const QString& last) override {
         ++fileRequests;
@@ -36,7 +45,20 @@ public:
         ++directoryRequests;
         return next(directories);
     }
-    void message(QWidget*, const QString& text) override { messages << text; }
+    void message(QWidget*, const QString& text) override {
+        messages << text;
+        reports << QString();
+    }
+    void messageWithReport(QWidget* parent, const QString& text, const QString& report,
+                           const std::function<void(QWidget*)>& save) override {
+        messages << text;
+        reports << report;
+        if (whileReportShown) whileReportShown([&] { save(parent); });
+    }
+    std::optional<QString> chooseReportFile(QWidget*, const QString& suggested) override {
+        suggestedReportFile = suggested;
+        return next(reportFiles);
+    }
     void error(QWidget*, const QString& text) override { errors << text; }
 
 private:

@@ -80,6 +80,36 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Cancelar", "Seleccionar"}));
     }
 
+    // The box that ends a run with a report: Qt names the button that shows
+    // the report, and the save dialog's buttons are Qt's too.
+    void reportBoxAndItsSaveDialogSpeakSpanish() {
+        lantrevo::test::TempDir dir;
+        lantrevo::WidgetDialogs dialogs;
+        QStringList boxButtons, saveButtons;
+        QTimer::singleShot(0, [&] {
+            auto* box = openDialog<QMessageBox>();
+            if (!box) return;
+            QAbstractButton* ok = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                boxButtons << button->text().remove('&');
+                if (button->text() == "Aceptar") ok = button;
+            }
+            boxButtons.sort();
+            if (ok) ok->click();
+        });
+        dialogs.messageWithReport(nullptr, "Proceso finalizado", "Informe", [](QWidget*) {});
+        QCOMPARE(boxButtons, (QStringList{"Aceptar", "Guardar informe…", "Mostrar los detalles..."}));
+
+        QTimer::singleShot(0, [&] {
+            auto* dialog = openDialog<QFileDialog>();
+            if (!dialog) return;
+            saveButtons = buttonTexts(dialog->findChild<QDialogButtonBox*>("buttonBox"));
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.chooseReportFile(nullptr, qpath(dir / "informe.txt")), std::nullopt);
+        QCOMPARE(saveButtons, (QStringList{"Cancelar", "Guardar"}));
+    }
+
     void standardButtonsSpeakSpanish() {
         QMessageBox box(QMessageBox::Question, "Lantrevo", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
         QStringList texts;

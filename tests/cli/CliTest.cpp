@@ -5,6 +5,7 @@
 #include "Process.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
+#include "TableFixture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,96 @@ TEST_F(CliFixture, ExportWritesTheTablesAndPrintsTheirRows) {
     EXPECT_EQ(r.out, readFile(kData + "/cli/export.stdout"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(exportedTables(), readFile(kData + "/cli/export-tables.txt"));
+}
+
+// The report follows the summary, set apart by a blank line, after an
+// export and after an import alike; --quiet leaves out both.
+TEST_F(CliFixture, TheReportFollowsTheSummaryUnlessQuiet) {
+    const ProcessResult exported = cli({"exportar", document.string()});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+    const std::size_t reportStart = exported.out.find("\nInforme de la conversión: 15 avisos\n");
+    ASSERT_NE(reportStart, std::string::npos) << exported.out;
+    EXPECT_EQ(exported.out.substr(0, reportStart),
+              "ASIGNOMT          5 filas\nPROFT             4 filas\nAULAT             5 filas\n"
+              "GRUPOST           4 filas\nASIGT             5 filas\nDIASHORAST        0 filas\n");
+    EXPECT_EQ(cli({"exportar", document.string(), "--quiet"}).out, "");
+
+    // A lesson in a room that AULAT does not have.
+    test::writeTable(exchange, kDayHours, {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    test::writeTable(exchange, "SOLUC", test::solutionColumns(), {{"1EA", "JP", "MAT1", "L9", "1", "1", "1"}});
+    const ProcessResult imported = cli({"importar", document.string()});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    EXPECT_EQ(imported.out,
+              "días        1\nintervalos  1\ngrupos      1\nmiembros    1\nactividades 1\nentradas    1\n"
+              "\n"
+              "Informe de la conversión: 1 aviso\n"
+              "     1  Referencias a elementos que no tienen fila en las tablas\n"
+              "\n"
+              "Referencias a elementos que no tienen fila en las tablas:\n"
+              "  [SOLUC AULA] código 'L9': ninguna fila de AULAT tiene este código: 1 clase (fila 1 de SOLUC) "
+              "lleva a SAGA el código en lugar del identificador\n");
+    EXPECT_EQ(cli({"importar", document.string(), "--quiet"}).out, "");
+}
+
+// comprobar prints what the export would report, and writes nothing: not a
+// table, not a temporary file, nothing beside the document. It needs no
+// exchange directory either.
+TEST_F(CliFixture, CheckPrintsTheExportsReportAndWritesNothing) {
+    const ProcessResult exported = cli({"exportar", document.string()});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+    const std::string report = exported.out.substr(exported.out.find("Informe de la conversión"));
+
+    const auto before = test::snapshotFiles(tmp.path());
+    for (const char* verb : {"comprobar", "check", "COMPROBAR"}) {
+        SCOPED_TRACE(verb);
+        const ProcessResult checked = cli({verb, document.string()});
+        EXPECT_EQ(checked.exitStatus, 4) << checked.err;
+        EXPECT_EQ(checked.out, report);
+        EXPECT_EQ(checked.err, "");
+    }
+    const ProcessResult quiet = cli({"comprobar", "--quiet", document.string()});
+    EXPECT_EQ(quiet.exitStatus, 4);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(test::snapshotFiles(tmp.path()), before);
+
+    // Without any drive C or exchange directory to be found.
+    const std::vector<std::string> args = {kCli, "comprobar", document.string()};
+    const ProcessResult nowhere = test::runProcess(
+        args, {{"LANTREVO_DRIVE_C", (tmp / "none").string()}, {"HOME", (tmp / "none").string()}, {"LC_ALL", "C"}},
+        {"WINEPREFIX", "XDG_CONFIG_HOME"});
+    EXPECT_EQ(nowhere.exitStatus, 4) << nowhere.err;
+    EXPECT_EQ(nowhere.out, report);
+}
+
+TEST_F(CliFixture, CheckSaysWhenThereIsNothingToReportAndFailsAsTheExportWould) {
+    test::writeFile(tmp / "plain.xml", R"(<document>
+  <subjects><subject id="S1" name="Lengua" hours="3"/></subjects>
+  <teachers><teacher id="T1">Ana Sala</teacher></teachers>
+  <groups><group id="G1" name="1 ESO A"><assigned-subjects><assigned-subject id="S1">
+    <assigned-teachers><assigned-teacher id="T1"/></assigned-teachers></assigned-subject>
+  </assigned-subjects></group></groups>
+</document>)");
+    test::writeFile(tmp / "broken.xml", "<document>\n  <subjects>\n</document>\n");
+    struct Case {
+        std::string document;
+        int status;
+        std::string out;
+        std::string err;  // a prefix
+    } cases[] = {
+        {(tmp / "plain.xml").string(), 0, "Informe de la conversión: nada que señalar\n", ""},
+        {(tmp / "none.xml").string(), 3, "", "No existe archivo\n"},
+        {(tmp / "broken.xml").string(), 1, "",
+         "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        const auto before = test::snapshotFiles(tmp.path());
+        const ProcessResult r = cli({"comprobar", c.document});
+        EXPECT_EQ(r.exitStatus, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+        EXPECT_EQ(test::snapshotFiles(tmp.path()), before);
+    }
 }
 
 TEST_F(CliFixture, ImportRewritesTheDocumentAndPrintsWhatItWrote) {
@@ -174,7 +265,8 @@ TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Uso: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
         for (const char* text : {"--exchange DIR", "configurar --unidad-c RUTA", "LANTREVO_DRIVE_C",
-                                 "Estado de salida:", "3  no existe el documento"})
+                                 "comprobar DOCUMENTO [--quiet]", "Estado de salida:",
+                                 "3  no existe el documento", "4  comprobar: el informe tiene avisos"})
             EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
     for (const char* option : {"--version", "-V"}) {
@@ -193,9 +285,9 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         std::vector<std::string> args;
         std::string what;
     } cases[] = {
-        {{}, "falta la orden: exportar, importar o configurar"},
-        {{doc}, "falta la orden (exportar o importar) delante de '" + doc + "'"},
-        {{"convertir", doc}, "orden desconocida 'convertir': use exportar, importar o configurar"},
+        {{}, "falta la orden: exportar, importar, comprobar o configurar"},
+        {{doc}, "falta la orden (exportar, importar o comprobar) delante de '" + doc + "'"},
+        {{"convertir", doc}, "orden desconocida 'convertir': use exportar, importar, comprobar o configurar"},
         {{"exportar"}, "falta el documento de SAGA después de 'exportar'"},
         {{"IMPORT", "--quiet"}, "falta el documento de SAGA después de 'IMPORT'"},
         {{"exportar", doc, "otro.xml"}, "sobra el argumento 'otro.xml'"},
@@ -209,6 +301,8 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         {{"configurar", "--unidad-c"}, "falta la ruta de la unidad C después de '--unidad-c'"},
         {{"configurar", "--exchange", "/x"}, "la opción '--exchange' no vale con 'configurar'"},
         {{"configurar", "/c"}, "sobra el argumento '/c'"},
+        {{"comprobar"}, "falta el documento de SAGA después de 'comprobar'"},
+        {{"check", doc, "--exchange", "/x"}, "la opción '--exchange' no vale con 'check'"},
     };
     for (const auto& c : cases) {
         std::string line;

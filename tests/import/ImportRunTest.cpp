@@ -184,6 +184,53 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
     EXPECT_EQ(report.inputs, 5u);
 }
 
+// A code in SOLUC that no catalogue row has reaches SAGA in place of an
+// identifier: the report names each such code once, with its lessons; an
+// empty code is a lesson without that resource, and a row with day 0 gives
+// no lesson.
+TEST_F(ImportFixture, CodesWithoutACatalogueRowAreReportedOncePerCode) {
+    writeDayHours({{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    TableRows lessons = {
+        {"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"},
+        {"9ZZ", "ZZ", "MAT1", "B12", "1", "1", "1"},
+        {"9ZZ", "MÁ", "MAT1", "", "0", "1", "1"},
+        {"1EA", "", "MAT1", "B12", "1", "1", "1"},
+        // Letter case counts: "ar" is no code of AULAT.
+        {"1EA", "ZZ", "MAT1", "ar", "1", "1", "1"},
+    };
+    for (int i = 0; i < 12; ++i) lessons.push_back({"", "", "MAT1", "Ω", "1", "1", "1"});
+    writeSolution(lessons);
+
+    const ImportReport report = importDocument();
+    ASSERT_TRUE(report.completed);
+    const struct {
+        const char* column;
+        const char* code;
+        const char* detail;
+    } expected[] = {
+        {"CODGRUPO", "9ZZ", "ninguna fila de GRUPOST tiene este código: 1 clase (fila 2 de SOLUC) lleva a SAGA "
+                            "el código en lugar del identificador"},
+        {"PROF", "ZZ", "ninguna fila de PROFT tiene este código: 2 clases (filas 2, 5 de SOLUC) llevan a SAGA "
+                       "el código en lugar del identificador"},
+        {"AULA", "B12", "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
+        {"AULA", "ar", "1 clase (fila 5 de SOLUC)"},
+        // A code that many lessons carry names ten rows, and counts them all.
+        {"AULA", "?", "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
+    };
+    const auto& entries = report.conversion.entries();
+    ASSERT_EQ(entries.size(), std::size(expected)) << report.conversion.text();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(expected[i].code);
+        EXPECT_EQ(entries[i].kind, ReportKind::MissingElement);
+        EXPECT_EQ(entries[i].table, "SOLUC");
+        EXPECT_EQ(entries[i].column, expected[i].column);
+        EXPECT_EQ(entries[i].element.kind, ElementKind::Code);
+        EXPECT_EQ(entries[i].element.id, expected[i].code);
+        EXPECT_NE(entries[i].detail.find(expected[i].detail), std::string::npos) << entries[i].detail;
+    }
+    EXPECT_EQ(frontend.reports, Lines{report.conversion.text()});
+}
+
 TEST_F(ImportFixture, EmptyTablesStillGiveAllFiveLists) {
     writeDayHours({});
     writeSolution({});

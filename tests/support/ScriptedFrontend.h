@@ -16,6 +16,8 @@ public:
     std::optional<std::string> nextFile;
 
     std::vector<std::string> messages;
+    // The report of each completed run, as the person would read it.
+    std::vector<std::string> reports;
     std::vector<std::string> errors;
     int busyDepth = 0;
     int busyCalls = 0;
@@ -23,6 +25,12 @@ public:
 
     std::optional<std::string> chooseXmlFile() override { return nextFile; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    // Recorded as a message too, through showMessage, so that a test that
+    // waits for the run's last message meets this one.
+    void showFinished(const std::string& text, const ConversionReport& report) override {
+        reports.push_back(report.text());
+        showMessage(text);
+    }
     void showError(const std::string& text) override { errors.push_back(text); }
     void setBusy(bool busy) override {
         busyDepth += busy ? 1 : -1;

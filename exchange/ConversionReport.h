@@ -1,0 +1,198 @@
+// What the exchange tables could not carry of a run's data, or had to
+// change: the report a person reads after an export or an import. Each entry
+// names the element (its SAGA identifier and name), the table and column,
+// and what happened. Every Spanish word of the report is in this file's
+// source, so the wording stays consistent.
+//
+// A district's export may note tens of thousands of facts, so the runs feed
+// them in the tables' own 8-bit text, the report keeps them packed (the
+// elements of the run's document by their number, when it has them), and
+// the words are put together only when someone reads the report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lantrevo {
+
+// In the order the report lists them: what costs the timetable most first.
+enum class ReportKind : std::uint8_t {
+    TeacherInNoRow,      // an assigned teacher that no ASIGT row carries
+    TeacherLeftOut,      // a co-teacher left out of some ASIGT rows
+    MissingElement,      // a reference that no catalogue row answers
+    RepeatedIdentifier,  // two elements with one SAGA identifier
+    HoursNotANumber,
+    ImpossibleHours,
+    GroupNameNotSplit,   // a group name not of the form "course level group"
+    LostCharacters,      // characters Windows-1252 lacks, stored as "?"
+    CutText,             // a text longer than its column
+    ChangedCode,         // a code numbered or shortened to stay unique
+};
+inline constexpr std::size_t kReportKinds = 10;
+
+enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
+
+inline constexpr std::uint32_t kUnnumbered = 0xFFFFFFFF;
+
+// An element as a run names it to the report: its identifier and name in
+// the tables' 8-bit text, read during the call only, and its number among
+// the elements of its kind in the document when it is one of them.
+struct ReportElementRef {
+    ElementKind kind = ElementKind::Subject;
+    std::string_view id;
+    std::string_view name;  // empty when the element has none or is unknown
+    std::uint32_t number = kUnnumbered;
+};
+
+// The elements of a run's document by kind and number, which the report
+// keeps for as long as it lives instead of copies of their texts.
+class ReportElements {
+public:
+    virtual ~ReportElements() = default;
+    // The element's id and name, valid as long as this object.
+    virtual ReportElementRef element(ElementKind kind, std::uint32_t number) const = 0;
+};
+
+// An assignment as the report names it: "Matemáticas (1 ESO A)", or the
+// group alone when subject is empty. The tables' 8-bit text, read during
+// the call only.
+struct ReportAssignment {
+    std::string_view subject;
+    std::string_view group;
+};
+
+// An entry as the person reads it: one line of the report, in UTF-8.
+struct ReportElement {
+    ElementKind kind = ElementKind::Subject;
+    std::string id;
+    std::string name;
+};
+struct ReportEntry {
+    ReportKind kind = ReportKind::CutText;
+    ReportElement element;
+    std::string table;
+    std::string column;  // several columns of one element: "NOMBRE, IDSAGA"
+    std::string detail;
+};
+
+class ConversionReport {
+public:
+    // The elements the facts below name by number. Without it, or for an
+    // element without a number, the element's texts are copied.
+    void nameElementsFrom(std::shared_ptr<const ReportElements> elements) { elements_ = std::move(elements); }
+
+    // Texts are the tables' 8-bit texts unless said otherwise; they are
+    // copied. Facts about one element, table and kind that follow each
+    // other make one entry.
+
+    // --- The export ---
+
+    // A value whose characters the code page lacked: original is the
+    // document's text (UTF-8), stored what the table holds.
+    void lostCharacters(ReportElementRef element, std::string_view table, std::string_view column,
+                        std::string_view original, std::string_view stored);
+    // text, longer than the column's width, is stored cut to it.
+    void cutText(ReportElementRef element, std::string_view table, std::string_view column,
+                 std::string_view text, std::size_t width);
+    // base was taken already in the table; the row got code instead.
+    void changedCode(ReportElementRef element, std::string_view table, std::string_view column,
+                     std::string_view base, std::string_view code);
+    // An earlier row of the table (1-based firstRow, named firstName) has the
+    // same IDSAGA; lookups by identifier find that one.
+    void repeatedIdentifier(ReportElementRef element, std::string_view table, std::size_t firstRow,
+                            std::string_view firstName);
+    // The group's name split into the columns as stored (before any cut).
+    void groupNameNotSplit(ReportElementRef group, std::string_view curso, std::string_view nivel,
+                           std::string_view grupo);
+    // The subject's hours as ASIGNOMT holds them; ASIGT counts 1 for them.
+    void hoursNotANumber(ReportElementRef subject, std::string_view hours);
+    // The subject's hours as ASIGNOMT holds them, which ASIGT takes as they
+    // are: none or fewer (noneOrFewer), or more than mostInAWeek; sessions:
+    // the SESIONES pattern they give.
+    void impossibleHours(ReportElementRef subject, std::string_view hours, bool noneOrFewer, int mostInAWeek,
+                         std::string_view sessions);
+    // A teacher named in assignments whose ASIGT rows carry another
+    // teacher, as ASIGT carries one per row: the last. inNoRow: she is the
+    // last of none, and reaches no row at all.
+    void teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
+                        bool inNoRow);
+    // Assignments that name a subject, teacher or group that no row of
+    // catalogue has by IDSAGA, so ASIGT cannot carry it in column.
+    void missingElement(ReportElementRef element, std::string_view catalogue, std::string_view column,
+                        const std::vector<ReportAssignment>& assignments);
+
+    // --- The import ---
+
+    // Lessons (1-based SOLUC rows, the first of them; count in all) whose
+    // code in column names no row of catalogue: SAGA gets the code where
+    // the identifier belongs.
+    void unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
+                     std::size_t count, const std::vector<std::size_t>& rows);
+
+    bool empty() const { return facts_ == 0; }
+    // The entries, one per element and kind, in the order the run met them.
+    std::vector<ReportEntry> entries() const;
+    std::size_t count(ReportKind kind) const;
+
+    // The whole report for the person, in Spanish (UTF-8): a summary of the
+    // counts per kind, then every entry, one line each, grouped by kind.
+    // Empty when there is nothing to report.
+    std::string text() const;
+
+private:
+    // How a fact is put in words; each belongs to one ReportKind.
+    enum class Wording : std::uint8_t {
+        Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown
+    };
+    // A fact as it is read back: the element, and its texts (table, column,
+    // then its own) as views into the arena or the elements.
+    struct Fact {
+        Wording wording;
+        ReportElementRef element;
+        std::uint32_t numbers[2];
+        std::vector<std::string_view> texts;
+    };
+    // A block of the arena, in which facts follow one another whole.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0;
+        std::size_t size = 0;
+    };
+
+    // texts: the fact's own; each assignment adds two more texts, its
+    // subject and its group.
+    void add(Wording wording, ReportElementRef element, std::string_view table, std::string_view column,
+             std::span<const std::string_view> texts, const std::vector<ReportAssignment>* assignments = nullptr,
+             std::uint32_t first = 0, std::uint32_t second = 0);
+    // Room for bytes in the arena, all in one block.
+    char* reserve(std::size_t bytes);
+    // Calls onEntry with the facts of each entry in turn: one fact, or the
+    // facts about one element, table and kind that follow each other.
+    template <typename OnEntry>
+    void forEachEntry(OnEntry onEntry) const;
+    const char* read(const char* at, Fact& fact) const;
+    static ReportKind kindOf(Wording wording);
+    static void appendDetail(std::string& out, const Fact& fact);
+
+    // Facts follow one another in the blocks, packed, each whole in one
+    // block; blocks never move what they hold.
+    std::vector<Block> arena_;
+    std::size_t facts_ = 0;
+    std::shared_ptr<const ReportElements> elements_;
+};
+
+// The report's line when there is nothing to report.
+inline constexpr const char* kNothingToReport = "Informe de la conversión: nada que señalar";
+
+// Writes a report's text to path, replacing the file all at once. Throws
+// Error: "No se puede guardar el informe: <why>".
+void saveReportText(std::string_view text, const std::filesystem::path& path);
+
+}  // namespace lantrevo
