@@ -48,17 +48,7 @@ const char* noun(ElementKind kind) {
     return "";
 }
 
-bool isAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// Table text for the person: most of it is ASCII, which needs no converting.
-void appendAnsi(std::string& out, std::string_view ansi) {
-    if (isAscii(ansi)) out += ansi;
-    else out += fromAnsi(ansi);
-}
+void appendAnsi(std::string& out, std::string_view ansi) { out += fromAnsi(ansi); }
 
 void appendQuoted(std::string& out, std::string_view ansi) {
     out += "«";
