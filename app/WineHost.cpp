@@ -26,19 +26,14 @@ xcb_connection_t* x11Connection() {
 bool sequenceAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 
 constexpr std::size_t kPaintsKept = 64;
-// When to look again after a repair: a host that is slow to finish painting
-// (a busy machine) may paint last while one of our paints is under way.
-constexpr int kLaterLooksMs[] = {250, 1000, 3000};
+constexpr int kSecondLookMs = 250;
 
 }  // namespace
 
 WineHost::WineHost(QWidget& window, const WineHostWindow& host) : window_(window), host_(host) {
     secondLook_.setSingleShot(true);
-    connect(&secondLook_, &QTimer::timeout, this, [this] {
-        flush(QRegion(window_.rect()));
-        if (++looksTaken_ < std::size(kLaterLooksMs))
-            secondLook_.start(kLaterLooksMs[looksTaken_] - kLaterLooksMs[looksTaken_ - 1]);
-    });
+    secondLook_.setInterval(kSecondLookMs);
+    connect(&secondLook_, &QTimer::timeout, this, [this] { flush(QRegion(window_.rect())); });
 }
 
 WineHost::~WineHost() {
@@ -178,12 +173,11 @@ bool WineHost::nativeEventFilter(const QByteArray& eventType, void* message, qin
 // in its backing store is intact and just has to be shown again. The host
 // may go on painting for a moment, and what it paints while one of our
 // paints is under way looks like ours; a second look a little later, of
-// the whole window, makes up for that; so do two more, later still.
+// the whole window, makes up for that.
 void WineHost::repair() {
     flush(overdrawn_);
     overdrawn_ = QRegion();
-    looksTaken_ = 0;
-    secondLook_.start(kLaterLooksMs[0]);
+    secondLook_.start();
 }
 
 void WineHost::flush(const QRegion& region) {

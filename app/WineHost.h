@@ -66,7 +66,6 @@ private:
     // What Wine drew over since the last repair, in window coordinates.
     QRegion overdrawn_;
     QTimer secondLook_;
-    std::size_t looksTaken_ = 0;
 };
 
 }  // namespace lantrevo

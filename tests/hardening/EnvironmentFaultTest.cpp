@@ -268,14 +268,14 @@ TEST_F(FaultFixture, ExportRefusesAReadOnlyTableBeforeAnythingChanges) {
 }
 
 TEST_F(PermissionFixture, ExportRefusesATableThisUserMayNotWrite) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the tables to another user";
+    if (::geteuid() != 0) LANTREVO_GTEST_MISSING("only root can give the tables to another user");
     ASSERT_TRUE(exportDocument().completed);
     // The directory is the user's, the tables another user's (root's).
     giveTo(exchange, 0755);
     const Snapshot before = snapshot(exchange);
 
     const std::string message = asNobody([&] { exportDocument(); });
-    if (couldNotRun(message)) GTEST_SKIP() << "cannot become nobody here";
+    if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     EXPECT_EQ(message, "La tabla ASIGNOMT es de solo lectura");
     EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
 }

@@ -11,7 +11,8 @@
  * no X11 window. It prints what the
  * test checks, one "name=value" per line. While it waits it obeys a file
  * named "command" beside itself: "close" destroys its window, "repaint"
- * repaints the panel. */
+ * repaints the panel, blue instead of red, so that the test can see when
+ * Wine has put the new paint on the screen. */
 #include <windows.h>
 
 #include <stdio.h>
@@ -73,6 +74,7 @@ static void obeyCommand(void) {
     if (strncmp(command, "close", 5) == 0 && topWindow) {
         DestroyWindow(topWindow);
     } else if (strncmp(command, "repaint", 7) == 0 && topWindow) {
+        SetClassLongPtrW(panel, GCLP_HBRBACKGROUND, (LONG_PTR)CreateSolidBrush(RGB(0, 0, 255)));
         RedrawWindow(panel, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         printf("repainted=1\n");
     }

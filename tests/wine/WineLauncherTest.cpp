@@ -241,17 +241,11 @@ void WineLauncherTest::aClickGivesTheToolTheKeyboard() {
 }
 
 // Wine copies the host's panel over the tool when the host repaints it, and
-// tells X nothing but damage. The panel is red.
+// tells X nothing but damage. The panel is red, and blue once repainted.
 void WineLauncherTest::toolIsShownAgainAfterTheHostRepaints() {
-    // Under Wine this repair has been seen to miss now and then (about one
-    // run in three here, on a loaded machine), for a reason not yet found; a
-    // check that fails at random would only hide the others. It runs when
-    // asked for; the repair itself is checked without Wine, every time, by
-    // app_wine_host_test.
-    if (qEnvironmentVariableIsEmpty("LANTREVO_WINE_REPAINT_TEST"))
-        QSKIP("known to miss at times under Wine: set LANTREVO_WINE_REPAINT_TEST=1 to run it");
     HostRun host(*prefix_, {"nada"}, prefix_->environment());
-    QVERIFY2(hostWindow(host) != XCB_NONE, qPrintable(host.errors()));
+    const xcb_window_t hostX11 = hostWindow(host);
+    QVERIFY2(hostX11 != XCB_NONE, qPrintable(host.errors()));
     const xcb_window_t tool = waitForWindow(x_, kCaption);
     QVERIFY2(tool != XCB_NONE, qPrintable(host.errors()));
     const QColor red(255, 0, 0);
@@ -265,8 +259,14 @@ void WineLauncherTest::toolIsShownAgainAfterTheHostRepaints() {
         QVERIFY(drawn[i] != red);
     }
 
+    // Wine puts a window's paint on the screen a moment after the host has
+    // painted, all of it at once: the panel beside the tool turning blue
+    // means the tool has been painted over too.
+    const QPoint besideTool = x_.translate(tool, hostX11, QPoint(-5, -5));
+    QCOMPARE(x_.pixel(hostX11, besideTool), red);
     writeCommand("repaint");
     QCOMPARE(host.waitFor(QStringLiteral("repainted")), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(x_.pixel(hostX11, besideTool), QColor(0, 0, 255), 10000);
     for (int i = 0; i < 2; ++i) QTRY_COMPARE_WITH_TIMEOUT(x_.pixel(tool, points[i]), drawn[i], 10000);
     QTest::qWait(500);
     for (int i = 0; i < 2; ++i) QCOMPARE(x_.pixel(tool, points[i]), drawn[i]);
