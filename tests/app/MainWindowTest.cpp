@@ -5,6 +5,7 @@
 #include "ExportRun.h"
 #include "GradientPanel.h"
 #include "MainWindow.h"
+#include "OpenDialog.h"
 #include "SagaDocument.h"
 #include "ScriptedDialogs.h"
 #include "TableFixture.h"
@@ -36,6 +37,8 @@
 using lantrevo::MainWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
+
+using lantrevo::test::openDialog;
 
 namespace {
 
@@ -74,16 +77,6 @@ struct Fixture {
 
 QString statusText(int value) {
     return QStringLiteral("[Transformadores]\r\nTransformado=%1\r\n").arg(value);
-}
-
-// Finds the modal dialog of type T that is open now; used from a timer that
-// fires inside the dialog's own event loop.
-template <typename T>
-T* openDialog() {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) return dialog;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) return dialog;
-    return nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // loaded Qt's translations: the buttons and labels of the file dialog and of
 // a message box with standard buttons.
 #include "Dialogs.h"
+#include "OpenDialog.h"
 #include "SpanishTranslations.h"
 #include "TempDir.h"
 
@@ -17,6 +18,8 @@
 
 #include <optional>
 
+using lantrevo::test::openDialog;
+
 namespace {
 
 QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -27,14 +30,6 @@ QStringList buttonTexts(const QDialogButtonBox* box) {
     for (QAbstractButton* button : box->buttons()) texts << button->text().remove('&');
     texts.sort();
     return texts;
-}
-
-template <typename T>
-T* openDialog() {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) return dialog;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) return dialog;
-    return nullptr;
 }
 
 }  // namespace
