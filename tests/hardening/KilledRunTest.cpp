@@ -1,4 +1,4 @@
-// Runs killed with SIGKILL at random moments, a hundred times each: the SAGA
+// Runs killed with SIGKILL at random moments, a hundred times each or more: the SAGA
 // document is always the old file or the complete new one, the exchange
 // directory always holds the old set of six tables or the complete new set,
 // never some of each, and the temporary files a kill leaves behind are
@@ -44,8 +44,11 @@ using test::writeFile;
 constexpr int kSchoolTimes = 1;
 constexpr int kKills = 100;
 // Kills that must land inside a save: a quarter. Every other kill waits for
-// a save to begin and falls within the time saves take, so far more do.
+// a save to begin and falls within the time saves take, so far more do on an
+// idle machine; on a busy one the runs go on, up to kMostKills, until this
+// many have.
 constexpr int kKillsInsideSaves = kKills / 4;
+constexpr int kMostKills = kKills * 4;
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;
@@ -91,12 +94,19 @@ RunTiming measureRuns(const fs::path& dir, const std::function<void()>& prepare,
     return {totals[1], savings[1]};
 }
 
-// Starts run() in a child, kills it at a random moment and tells whether the
-// kill found it still running. Every other kill falls anywhere in (a little
-// more than) the typical run. The others wait until a new temporary file
-// shows in the watched directory, that is until a save has begun, and fall
-// within the time the saves took in the measured runs: so a good share of the
-// kills land while a file is being written.
+// What one kill found.
+struct Kill {
+    bool aimedAtSave = false;  // it waited for a save to begin
+    bool killed = false;       // the run was still going when it fell
+};
+
+// Starts run() in a child and kills it at a random moment. Every other kill
+// falls anywhere in (a little more than) the typical run. The others wait
+// until a new temporary file shows in the watched directory, that is until a
+// save has begun, and fall within the time the saves took in the measured
+// runs: so a good share of the kills land while a file is being written. On
+// a busy machine the watcher sees a save late; each aimed kill that lands
+// after the save (missedSave) narrows the time those kills wait.
 class RandomKiller {
 public:
     RandomKiller(fs::path watched, const RunTiming& timing, unsigned seed)
@@ -104,10 +114,12 @@ public:
         using std::chrono::duration_cast;
         using us = std::chrono::microseconds;
         anywhere_ = Range(0, duration_cast<us>(timing.total).count() * 6 / 5);
-        inSave_ = Range(0, duration_cast<us>(timing.saving).count() * 6 / 5);
+        inSaveLongest_ = duration_cast<us>(timing.saving).count() * 6 / 5;
     }
 
-    bool killDuring(const std::function<void()>& run) {
+    void missedSave() { inSaveLongest_ = inSaveLongest_ * 2 / 3; }
+
+    Kill killDuring(const std::function<void()>& run) {
         const bool waitForSave = turn_++ % 2 == 1;
         const std::vector<std::string> before = temporariesIn(watched_);
         const pid_t pid = test::startChild(run);
@@ -123,24 +135,26 @@ public:
                 int status = 0;
                 if (::waitpid(pid, &status, WNOHANG) == pid) {
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed on its own";
-                    return false;
+                    return {true, false};
                 }
                 if (saveBegun()) break;
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds((waitForSave ? inSave_ : anywhere_)(random_)));
+        const long wait = waitForSave ? Range(0, inSaveLongest_)(random_) : anywhere_(random_);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
         ::kill(pid, SIGKILL);
         const test::ChildResult result = test::waitForChild(pid);
         EXPECT_TRUE(result.signal == SIGKILL || result.exitCode == 0)
             << "the run failed on its own: exit " << result.exitCode;
-        return result.signal == SIGKILL;
+        return {waitForSave, result.signal == SIGKILL};
     }
 
 private:
     using Range = std::uniform_int_distribution<long>;
     fs::path watched_;
-    Range anywhere_, inSave_;
+    Range anywhere_;
+    long inSaveLongest_ = 0;
     std::mt19937 random_;
     int turn_ = 0;
 };
@@ -188,12 +202,12 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
     ASSERT_TRUE(temporariesIn(tmp.path()).empty());
 
     RandomKiller killer(tmp.path(), timing, 20240611);
-    int completed = 0, beforeSave = 0, insideSave = 0, afterRename = 0, staleRemoved = 0;
+    int kills = 0, completed = 0, beforeSave = 0, insideSave = 0, afterRename = 0, staleRemoved = 0;
     std::optional<std::string> leftByLastKill;
-    for (int i = 0; i < kKills; ++i) {
-        SCOPED_TRACE("kill " + std::to_string(i + 1));
+    for (; kills < kKills || (insideSave < kKillsInsideSaves && kills < kMostKills); ++kills) {
+        SCOPED_TRACE("kill " + std::to_string(kills + 1));
         writeFile(document, original);
-        const bool killed = killer.killDuring([&] { importDocument(); });
+        const Kill kill = killer.killDuring([&] { importDocument(); });
 
         const std::string bytes = readFile(document);
         const std::vector<std::string> temporaries = temporariesIn(tmp.path());
@@ -206,7 +220,8 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
         } else {
             ASSERT_TRUE(bytes == complete) << "neither the old document nor the complete new one";
             EXPECT_TRUE(temporaries.empty());
-            ++(killed ? afterRename : completed);
+            ++(kill.killed ? afterRename : completed);
+            if (kill.aimedAtSave) killer.missedSave();
         }
         if (leftByLastKill && (bytes != original || newTemporary)) {
             EXPECT_FALSE(fs::exists(tmp / *leftByLastKill)) << "the next save kept " << *leftByLastKill;
@@ -222,10 +237,10 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
     EXPECT_TRUE(temporariesIn(tmp.path()).empty());
 
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("import of %zu bytes, typical run %.0f ms of which saving %.0f ms: %d kills before "
-                "the save, %d inside it, %d after the rename, %d runs finished first; %d temporary "
-                "files removed by the next run\n",
-                complete.size(), ms(timing.total), ms(timing.saving), beforeSave, insideSave,
+    std::printf("import of %zu bytes, typical run %.0f ms of which saving %.0f ms, %d runs: %d "
+                "kills before the save, %d inside it, %d after the rename, %d runs finished first; "
+                "%d temporary files removed by the next run\n",
+                complete.size(), ms(timing.total), ms(timing.saving), kills, beforeSave, insideSave,
                 afterRename, completed, staleRemoved);
     RecordProperty("kills_inside_save", insideSave);
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside the save to prove anything";
@@ -282,12 +297,14 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
 
     const RunTiming timing = measureRuns(exchange, restoreOldSet, [&] { exportDocument(); });
     RandomKiller killer(exchange, timing, 20240612);
-    int killed = 0, insideSave = 0, oldKept = 0, newComplete = 0, amidRenames = 0, staleRemoved = 0;
+    int kills = 0, killed = 0, insideSave = 0, oldKept = 0, newComplete = 0, amidRenames = 0,
+        staleRemoved = 0;
     std::set<std::string> leftByLastKill;
-    for (int i = 0; i < kKills; ++i) {
-        SCOPED_TRACE("kill " + std::to_string(i + 1));
+    for (; kills < kKills || (insideSave < kKillsInsideSaves && kills < kMostKills); ++kills) {
+        SCOPED_TRACE("kill " + std::to_string(kills + 1));
         restoreOldSet();
-        if (killer.killDuring([&] { exportDocument(); })) ++killed;
+        const Kill kill = killer.killDuring([&] { exportDocument(); });
+        if (kill.killed) ++killed;
 
         const std::vector<std::string> names = temporariesIn(exchange);
         const std::set<std::string> temporaries(names.begin(), names.end());
@@ -326,6 +343,7 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
             EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
         }
         if (!ofThisRun.empty()) ++insideSave;
+        else if (kill.aimedAtSave && replaced == tables.size()) killer.missedSave();
         EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
         for (const auto& entry : fs::directory_iterator(exchange)) {
             const std::string name = entry.path().filename().string();
@@ -353,7 +371,7 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
                 "series of renames cut short %d times; %d times the next run removed what a kill "
                 "left\n",
                 std::chrono::duration<double, std::milli>(timing.total).count(),
-                std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kKills,
+                std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kills,
                 insideSave, oldKept, newComplete, amidRenames, staleRemoved);
     RecordProperty("kills_inside_table_save", insideSave);
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside a save to prove anything";
