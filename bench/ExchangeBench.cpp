@@ -166,7 +166,15 @@ void row(const char* what, int n, const Measure& m, const Measure& base) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || n < 1 || n > 10000) {
+            std::fprintf(stderr, "usage: lantrevo-bench [N ...]   (N from 1 to 10000; default: 1 10 100)\n");
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(n));
+    }
     if (sizes.empty()) sizes = {1, 10, 100};
 
     std::printf("what                     size          time   peak memory   time / reference\n");
