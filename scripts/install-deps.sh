@@ -9,7 +9,7 @@ set -eu
 PACKAGES="cmake make ninja-build g++ pkg-config
 qt6-base-dev qt6-translations-l10n libgl-dev libxml2-dev libgtest-dev
 help2man
-fonts-liberation xvfb xauth x11-utils xdotool
+fonts-liberation xvfb xauth x11-utils xdotool openbox
 python3-dbfread shapelib libshp-dev
 libxcb1-dev libxcb-damage0-dev
 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64

@@ -1,6 +1,7 @@
 #include "XClient.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace lantrevo::test {
@@ -79,15 +80,23 @@ QPoint XClient::translate(xcb_window_t from, xcb_window_t to, QPoint point) {
     return translated ? QPoint(translated->dst_x, translated->dst_y) : QPoint(-1, -1);
 }
 
-QString XClient::title(xcb_window_t window) {
-    auto atom = reply(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 12, "_NET_WM_NAME"), nullptr));
+QByteArray XClient::property(xcb_window_t window, const char* name) {
+    auto atom = reply(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     if (!atom) return {};
     auto property = reply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
         nullptr));
     if (!property) return {};
-    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(property.get())),
-                             xcb_get_property_value_length(property.get()));
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(property.get())),
+                      xcb_get_property_value_length(property.get()));
+}
+
+QString XClient::title(xcb_window_t window) { return QString::fromUtf8(property(window, "_NET_WM_NAME")); }
+
+bool XClient::screenIsManaged() {
+    const QByteArray check = property(root(), "_NET_SUPPORTING_WM_CHECK");
+    return check.size() == sizeof(xcb_window_t) && *reinterpret_cast<const xcb_window_t*>(check.constData()) != XCB_NONE;
 }
 
 xcb_window_t XClient::findWindow(const QString& wanted) {

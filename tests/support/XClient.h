@@ -3,6 +3,7 @@
 // pixels), independently of Qt.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -46,6 +47,9 @@ public:
     // gives untitled windows (popups, hidden ones) the program's name.
     std::vector<xcb_window_t> findWindows(const QString& title);
     bool isViewable(xcb_window_t window);
+    // Whether a window manager runs: it names its window on the root
+    // (_NET_SUPPORTING_WM_CHECK).
+    bool screenIsManaged();
 
     xcb_window_t inputFocus();
     void setInputFocus(xcb_window_t window);
@@ -60,6 +64,9 @@ public:
     void sync();
 
 private:
+    // The value of a window's property; empty when it has none.
+    QByteArray property(xcb_window_t window, const char* name);
+
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
 };

@@ -4,7 +4,8 @@
 // front of it with xdotool. Also the launcher alone: what it hands the Linux
 // program, how it waits, and how it fails.
 //
-// Without Wine, Xvfb or xdotool the test is skipped, and fails when CI=true.
+// Without Wine, Xvfb or xdotool (or the window manager asked for with
+// LANTREVO_TEST_WINDOW_MANAGER) the test is skipped, and fails when CI=true.
 #include "TempDir.h"
 #include "HostRun.h"
 #include "WinePrefix.h"
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
@@ -106,6 +108,21 @@ fs::path writeScript(const fs::path& dir, const std::string& name, const std::st
     return script;
 }
 
+// The window manager the runs are made under (LANTREVO_TEST_WINDOW_MANAGER);
+// empty for a bare X server.
+QString windowManagerName() { return qEnvironmentVariable("LANTREVO_TEST_WINDOW_MANAGER"); }
+
+// Waits until the window manager has taken the screen.
+bool waitForWindowManager(const std::string& display) {
+    XClient x(display);
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        if (x.ok() && x.screenIsManaged()) return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 }  // namespace
 
 class WineLauncherTest : public QObject {
@@ -180,6 +197,9 @@ void WineLauncherTest::exportRunsEmbeddedAndReportsToTheHost() {
     QVERIFY2(dialog != XCB_NONE, qPrintable(host.errors()));
     std::printf("start-up, from the host's CreateProcess to the file dialog: %lld ms\n",
                 seen - host.waitFor(QStringLiteral("launch-time")).value_or(QString()).toLongLong());
+
+    // A window manager puts the host's window in a frame of its own.
+    if (!windowManagerName().isEmpty()) QVERIFY(x_.parent(hostX11) != x_.root());
 
     // The tool sits in the host's X11 window, centred in the panel.
     const xcb_window_t tool = x_.findWindow(kCaption);
@@ -402,7 +422,10 @@ void WineLauncherTest::launcherFailures() {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     XServer server;
-    const QString missing = lantrevo::test::missingWineTools(server.display());
+    QString missing = lantrevo::test::missingWineTools(server.display());
+    if (const QString manager = windowManagerName();
+        !manager.isEmpty() && QStandardPaths::findExecutable(manager).isEmpty())
+        missing += (missing.isEmpty() ? "" : ", ") + manager;
     if (!missing.isEmpty()) {
         // In CI a test that cannot run is a failure, not a pass.
         const bool ci = lantrevo::test::runningInCi();
@@ -411,8 +434,23 @@ int main(int argc, char* argv[]) {
     }
     // For xdotool, and every other X client the test starts.
     qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    WineLauncherTest test(server.display());
-    return QTest::qExec(&test, argc, argv);
+    // On a desktop a window manager frames the host's window: the same
+    // runs, with one managing the screen.
+    QProcess windowManager;
+    if (const QString manager = windowManagerName(); !manager.isEmpty()) {
+        windowManager.start(manager, {});
+        if (!windowManager.waitForStarted() || !waitForWindowManager(server.display())) {
+            std::fprintf(stderr, "FAIL: the window manager %s did not start\n", qPrintable(manager));
+            return 1;
+        }
+    }
+    const int failed = [&] {
+        WineLauncherTest test(server.display());
+        return QTest::qExec(&test, argc, argv);
+    }();
+    windowManager.terminate();
+    windowManager.waitForFinished();
+    return failed;
 }
 
 #include "WineLauncherTest.moc"
