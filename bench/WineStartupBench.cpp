@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run <= runs; ++run) {
         HostRun host(prefix, {QStringLiteral("exportar")}, prefix.environment());
         const qint64 launched = host.waitFor(QStringLiteral("launch-time")).value_or(QString()).toLongLong();
-        if (waitForWindow(x, QStringLiteral("Archivo XML")) == XCB_NONE) {
+        if (x.waitForWindow(QStringLiteral("Archivo XML"), kWineWaitMs) == XCB_NONE) {
             std::fprintf(stderr, "lantrevo-wine-bench: no file dialog\n%s\n", qPrintable(host.errors()));
             return 1;
         }

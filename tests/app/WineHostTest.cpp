@@ -12,12 +12,10 @@
 #include "XServer.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 #include <QWindow>
 
@@ -261,12 +259,8 @@ void WineHostTest::programTakesTheLauncherHandOver() {
     program.start(QStringLiteral(LANTREVO_BIN_DIR "/lantrevo"), {"nada", "1005E"});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-    xcb_window_t tool = XCB_NONE;
-    const QDeadlineTimer deadline(30000);
-    while (tool == XCB_NONE && program.state() == QProcess::Running && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        tool = x.findWindow(kCaption);
-    }
+    const xcb_window_t tool =
+        x.waitForWindow(kCaption, 30000, [&] { return program.state() == QProcess::Running; });
     QVERIFY2(tool != XCB_NONE, program.readAllStandardError().constData());
     QCOMPARE(x.parent(tool), host);
     QTRY_COMPARE(x.position(tool), QPoint(30 + 34, 20 + 117));
@@ -305,12 +299,8 @@ void WineHostTest::programWithUnusableHandOverStaysUnembedded() {
     program.start(QStringLiteral(LANTREVO_BIN_DIR "/lantrevo"), {"nada", "1005E"});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-    xcb_window_t tool = XCB_NONE;
-    const QDeadlineTimer deadline(30000);
-    while (tool == XCB_NONE && program.state() == QProcess::Running && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        tool = x.findWindow(kCaption);
-    }
+    const xcb_window_t tool =
+        x.waitForWindow(kCaption, 30000, [&] { return program.state() == QProcess::Running; });
     QVERIFY(tool != XCB_NONE);
     QVERIFY(!x.isDescendant(tool, host));
     program.kill();

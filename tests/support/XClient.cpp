@@ -1,5 +1,8 @@
 #include "XClient.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -93,6 +96,16 @@ QByteArray XClient::property(xcb_window_t window, const char* name) {
 }
 
 QString XClient::title(xcb_window_t window) { return QString::fromUtf8(property(window, "_NET_WM_NAME")); }
+
+xcb_window_t XClient::waitForWindow(const QString& title, int timeoutMs, const std::function<bool()>& keepWaiting) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && (!keepWaiting || keepWaiting())) {
+        for (const xcb_window_t window : findWindows(title))
+            if (isViewable(window)) return window;
+        QThread::msleep(10);
+    }
+    return XCB_NONE;
+}
 
 bool XClient::screenIsManaged() {
     const QByteArray check = property(root(), "_NET_SUPPORTING_WM_CHECK");

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // gives untitled windows (popups, hidden ones) the program's name.
     std::vector<xcb_window_t> findWindows(const QString& title);
     bool isViewable(xcb_window_t window);
+    // The first viewable window with this title, waiting up to timeoutMs
+    // while keepWaiting (when given) holds; 0 when none shows up.
+    xcb_window_t waitForWindow(const QString& title, int timeoutMs,
+                               const std::function<bool()>& keepWaiting = {});
     // Whether a window manager runs: it names its window on the root
     // (_NET_SUPPORTING_WM_CHECK).
     bool screenIsManaged();

@@ -42,14 +42,4 @@ void HostRun::read() {
     }
 }
 
-xcb_window_t waitForWindow(XClient& x, const QString& title, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        for (const xcb_window_t window : x.findWindows(title))
-            if (x.isViewable(window)) return window;
-        QThread::msleep(10);
-    }
-    return XCB_NONE;
-}
-
 }  // namespace lantrevo::test

@@ -45,7 +45,4 @@ private:
     QMap<QString, QString> values_;
 };
 
-// The first viewable window with this title; 0 when none shows up in time.
-xcb_window_t waitForWindow(XClient& x, const QString& title, int timeoutMs = kWineWaitMs);
-
 }  // namespace lantrevo::test

@@ -29,7 +29,6 @@
 using lantrevo::test::HostRun;
 using lantrevo::test::readFile;
 using lantrevo::test::TempDir;
-using lantrevo::test::waitForWindow;
 using lantrevo::test::WinePrefix;
 using lantrevo::test::writeFile;
 using lantrevo::test::XClient;
@@ -192,7 +191,7 @@ void WineLauncherTest::exportRunsEmbeddedAndReportsToTheHost() {
     QVERIFY2(hostX11 != XCB_NONE, qPrintable(host.errors()));
     const QRect panel = parseArea(host.waitFor(QStringLiteral("panel-area")).value_or(QString()));
     QVERIFY(panel.isValid());
-    const xcb_window_t dialog = waitForWindow(x_, kDialogTitle);
+    const xcb_window_t dialog = x_.waitForWindow(kDialogTitle, kWaitMs);
     const qint64 seen = QDateTime::currentMSecsSinceEpoch();
     QVERIFY2(dialog != XCB_NONE, qPrintable(host.errors()));
     std::printf("start-up, from the host's CreateProcess to the file dialog: %lld ms\n",
@@ -229,7 +228,7 @@ void WineLauncherTest::exportRunsEmbeddedAndReportsToTheHost() {
 void WineLauncherTest::keysReachTheToolFromTheStart() {
     HostRun host(*prefix_, {"nada"}, prefix_->environment());
     QVERIFY2(hostWindow(host) != XCB_NONE, qPrintable(host.errors()));
-    const xcb_window_t tool = waitForWindow(x_, kCaption);
+    const xcb_window_t tool = x_.waitForWindow(kCaption, kWaitMs);
     QVERIFY2(tool != XCB_NONE, qPrintable(host.errors()));
     QTRY_COMPARE_WITH_TIMEOUT(x_.inputFocus(), tool, 10000);
     // Alt+S: "&Salir".
@@ -242,7 +241,7 @@ void WineLauncherTest::aClickGivesTheToolTheKeyboard() {
     HostRun host(*prefix_, {"nada"}, prefix_->environment());
     const xcb_window_t hostX11 = hostWindow(host);
     QVERIFY2(hostX11 != XCB_NONE, qPrintable(host.errors()));
-    const xcb_window_t tool = waitForWindow(x_, kCaption);
+    const xcb_window_t tool = x_.waitForWindow(kCaption, kWaitMs);
     QVERIFY2(tool != XCB_NONE, qPrintable(host.errors()));
     QTRY_COMPARE_WITH_TIMEOUT(x_.inputFocus(), tool, 10000);
 
@@ -266,7 +265,7 @@ void WineLauncherTest::toolIsShownAgainAfterTheHostRepaints() {
     HostRun host(*prefix_, {"nada"}, prefix_->environment());
     const xcb_window_t hostX11 = hostWindow(host);
     QVERIFY2(hostX11 != XCB_NONE, qPrintable(host.errors()));
-    const xcb_window_t tool = waitForWindow(x_, kCaption);
+    const xcb_window_t tool = x_.waitForWindow(kCaption, kWaitMs);
     QVERIFY2(tool != XCB_NONE, qPrintable(host.errors()));
     const QColor red(255, 0, 0);
     const QPoint points[] = {QPoint(5, 5), QPoint(600, 250)};
@@ -300,7 +299,7 @@ void WineLauncherTest::toolIsShownAgainAfterTheHostRepaints() {
 void WineLauncherTest::hostClosingEndsTheToolAndTheWait() {
     HostRun host(*prefix_, {"exportar"}, prefix_->environment());
     QVERIFY2(hostWindow(host) != XCB_NONE, qPrintable(host.errors()));
-    QVERIFY2(waitForWindow(x_, kDialogTitle) != XCB_NONE, qPrintable(host.errors()));
+    QVERIFY2(x_.waitForWindow(kDialogTitle, kWaitMs) != XCB_NONE, qPrintable(host.errors()));
 
     writeCommand("close");
     QCOMPARE(host.waitFor(QStringLiteral("host-window")), QStringLiteral("destroyed"));
