@@ -1,9 +1,9 @@
-// Runs killed with SIGKILL at random moments, a hundred times each or more: the SAGA
-// document is always the old file or the complete new one, the exchange
-// directory always holds the old set of six tables or the complete new set,
-// never some of each, and the temporary files a kill leaves behind are
-// removed by the next run. A good share of the kills must land while a file
-// is being saved, or the test proves nothing.
+// Runs killed with SIGKILL at random moments, a hundred times each or more:
+// the SAGA document is always the old file or the complete new one, the
+// exchange directory always holds the old set of six tables or the complete
+// new set, never some of each, and the temporary files a kill leaves behind
+// are removed by the next run. A good share of the kills must land while a
+// file is being saved, or the test proves nothing.
 #include "ChildProcess.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
