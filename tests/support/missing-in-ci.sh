@@ -3,10 +3,10 @@
 # (exit 77) on a developer's machine and failed in continuous integration
 # (CI=true), where a test that never ran must not pass unseen.
 echo "$1" >&2
-case "${CI:-}" in
-true | 1)
-    echo "CI=true: this test must run" >&2
-    exit 1
-    ;;
+# CI names continuous integration unless its value says no, as in
+# RequiredInCi.h.
+case "$(printf '%s' "${CI:-}" | tr '[:upper:]' '[:lower:]')" in
+'' | 0 | false | no) exit 77 ;;
 esac
-exit 77
+echo "CI=true: this test must run" >&2
+exit 1

@@ -425,12 +425,7 @@ int main(int argc, char* argv[]) {
     if (const QString manager = windowManagerName();
         !manager.isEmpty() && QStandardPaths::findExecutable(manager).isEmpty())
         missing += (missing.isEmpty() ? "" : ", ") + manager;
-    if (!missing.isEmpty()) {
-        // In CI a test that cannot run is a failure, not a pass.
-        const bool ci = lantrevo::test::runningInCi();
-        std::fprintf(stderr, "%s: missing %s\n", ci ? "FAIL" : "SKIP", qPrintable(missing));
-        return ci ? 1 : 77;
-    }
+    if (!missing.isEmpty()) return lantrevo::test::exitForMissing(missing.toStdString());
     // For xdotool, and every other X client the test starts.
     qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
     // On a desktop a window manager frames the host's window: the same
