@@ -1,26 +1,24 @@
 // The document service: loading safely, selecting and reading, building and
 // the atomic save.
+#include "ChildProcess.h"
 #include "Error.h"
 #include "FormatError.h"
 #include "RequiredInCi.h"
-#include "SagaDocument.h"
 #include "TempDir.h"
 #include "XmlDocument.h"
 
 #include <gtest/gtest.h>
-#include <libxml/tree.h>
 
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
-#include <vector>
 
 namespace lantrevo {
 namespace {
@@ -31,15 +29,6 @@ using test::TempDir;
 using test::writeFile;
 
 const fs::path kData = fs::path(LANTREVO_TEST_DATA) / "xml";
-
-std::string loadError(const fs::path& path) {
-    try {
-        loadSagaDocument(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::vector<std::string> ids(const std::vector<XmlNode>& nodes) {
     std::vector<std::string> result;
@@ -76,44 +65,18 @@ private:
     int saved_;
 };
 
-struct ChildResult {
-    int exitCode = -1;
-    std::string message;
-};
-
-// Runs body in a forked child, so that limits and identities it takes on do
-// not reach the test process. The child reports the Error it caught, if any,
-// through a file in dir. Exit code 77 means the child could not set itself up.
-ChildResult runInChild(const TempDir& dir, const std::function<void()>& body) {
-    const fs::path report = dir / "child-report.txt";
-    writeFile(report, "");
-    // Writable by the child also after it gave up root.
-    chmod(report.c_str(), 0666);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        std::string message = "(no error)";
-        try {
-            body();
-        } catch (const Error& e) {
-            message = e.what();
-        } catch (const std::exception& e) {
-            message = std::string("unexpected: ") + e.what();
-            code = 2;
-        }
-        const int fd = open(report.c_str(), O_WRONLY | O_TRUNC);
-        if (fd < 0 || write(fd, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
-            code = 3;
-        _exit(code);
+// What a save failed with: its error condition's message, or "(saved)".
+std::string saveFailure(const XmlDocument& doc, const fs::path& file) {
+    try {
+        doc.save(file);
+    } catch (const std::system_error& e) {
+        return e.code().message();
     }
-    ChildResult result;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.message = readFile(report);
-    return result;
+    return "(saved)";
 }
+
+// The message of errno value code, as a failed save gives it.
+std::string messageOf(std::errc code) { return std::make_error_code(code).message(); }
 
 TEST(XmlDocumentTest, FirstChildSkipsIndentationAndTextJoinsDescendants) {
     auto doc = XmlDocument::load(kData / "teachers-indented.xml");
@@ -269,32 +232,38 @@ TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     EXPECT_EQ(doc->serialize().find("SECRET-CONTENT"), std::string::npos);
 }
 
-TEST(XmlDocumentTest, UnreadableDocumentsThrowNamingFileAndLine) {
+TEST(XmlDocumentTest, UnreadableDocumentsThrowTheirLineAndDetail) {
     TempDir dir;
     const fs::path noRoot = dir / "no-root.xml";
     writeFile(noRoot, "<?xml version=\"1.0\"?>\n<!-- nothing -->\n");
     struct Case {
         fs::path path;
-        std::string lineAndDetail;
+        int line;
+        std::string detail;
     };
     const Case cases[] = {
-        {kData / "malformed.xml", "línea 4): Opening and ending tag mismatch: teacher line 4 and teachr"},
-        {kData / "empty.xml", "línea 1): Document is empty"},
-        {noRoot, "línea 3): Start tag expected, '<' not found"},
-        {kData / "entity-loop.xml", "línea 8): Detected an entity reference loop"},
-        {kData / "billion-laughs.xml", "línea 16): Detected an entity reference loop"},
+        {kData / "malformed.xml", 4, "Opening and ending tag mismatch: teacher line 4 and teachr"},
+        {kData / "empty.xml", 1, "Document is empty"},
+        {noRoot, 3, "Start tag expected, '<' not found"},
+        {kData / "entity-loop.xml", 8, "Detected an entity reference loop"},
+        {kData / "billion-laughs.xml", 16, "Detected an entity reference loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         StderrToFile capture(dir / "stderr.txt");
-        EXPECT_EQ(loadError(c.path),
-                  "El archivo '" + c.path.string() + "' no es un documento XML válido (" + c.lineAndDetail);
+        try {
+            XmlDocument::load(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const XmlParseError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.detail(), c.detail);
+        }
     }
     EXPECT_EQ(readFile(dir / "stderr.txt"), "");
 
     for (const fs::path& path : {dir / "missing.xml", dir.path()}) {
         SCOPED_TRACE(path.string());
-        EXPECT_EQ(loadError(path), "No se puede leer el archivo '" + path.string() + "'");
+        EXPECT_THROW(XmlDocument::load(path), std::system_error);
     }
     EXPECT_THROW(XmlDocument::parse("<a><b></a>", "m.xml"), XmlParseError);
 }
@@ -339,14 +308,14 @@ TEST(XmlDocumentTest, SaveThatFailsMidwayLeavesTheOriginal) {
 
     // The file size limit lets the temporary file be created and cuts the
     // write short part of the way through.
-    const ChildResult result = runInChild(dir, [&] {
+    const test::ChildResult result = test::runInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(77);
-        saveSagaDocument(*doc, file);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(test::kChildSetupFailed);
+        throw Error(saveFailure(*doc, file));
     });
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.message, "No se puede guardar el archivo '" + file.string() + "': File too large");
+    EXPECT_EQ(result.report, messageOf(std::errc::file_too_large));
     EXPECT_EQ(readFile(file), original);
     EXPECT_TRUE(temporariesBeside(file).empty());
 }
@@ -365,25 +334,17 @@ TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
 
     // Root ignores permissions, so the child gives up root first.
-    const ChildResult result = runInChild(dir, [&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
-        saveSagaDocument(*doc, file);
+    const test::ChildResult result = test::runInChild([&] {
+        if (!test::becomeNobody()) _exit(test::kChildSetupFailed);
+        throw Error(saveFailure(*doc, file));
     });
-    if (result.exitCode == 77) LANTREVO_GTEST_MISSING("cannot drop root privileges here");
+    if (result.exitCode == test::kChildSetupFailed) LANTREVO_GTEST_MISSING("cannot become nobody here");
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.message,
-              "No se puede guardar el archivo '" + file.string() + "': Permission denied");
+    EXPECT_EQ(result.report, messageOf(std::errc::permission_denied));
     EXPECT_EQ(readFile(file), original);
     EXPECT_TRUE(temporariesBeside(file).empty());
 
-    const fs::path underFile = file / "saga.xml";
-    try {
-        saveSagaDocument(*doc, underFile);
-        ADD_FAILURE() << "saved below a file";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "No se puede guardar el archivo '" + underFile.string() + "': Not a directory");
-    }
+    EXPECT_EQ(saveFailure(*doc, file / "saga.xml"), messageOf(std::errc::not_a_directory));
     EXPECT_EQ(readFile(file), original);
 }
 

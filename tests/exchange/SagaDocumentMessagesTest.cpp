@@ -1,6 +1,7 @@
-// What the person reads when the SAGA document cannot be loaded: a file that
-// is no XML, and one whose bytes are not in the encoding it declares, with
-// the encoding they probably are in.
+// What the person reads when the SAGA document cannot be loaded or saved: a
+// file that is no XML, one whose bytes are not in the encoding it declares,
+// with the encoding they probably are in, and one that cannot be read or
+// written.
 #include "Error.h"
 #include "SagaDocument.h"
 #include "TempDir.h"
@@ -13,6 +14,8 @@ namespace lantrevo {
 namespace {
 
 namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(LANTREVO_TEST_DATA) / "xml";
 
 std::string loadError(const fs::path& path) {
     try {
@@ -33,7 +36,7 @@ std::string declaring(const std::string& encoding) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
 }
 
-TEST(DocumentLoadMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
+TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
     test::TempDir dir;
     const fs::path file = dir / "saga.xml";
     const std::string notXml = "El archivo '" + file.string() + "' no es un documento XML válido (línea ";
@@ -49,6 +52,15 @@ TEST(DocumentLoadMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
          notXml + "1): Start tag expected, '<' not found"},
         {"malformed", "<document>\n<subjects>\n</document>\n",
          notXml + "3): Opening and ending tag mismatch: subjects line 2 and document"},
+        {"unbalanced tags", test::readFile(kData / "malformed.xml"),
+         notXml + "4): Opening and ending tag mismatch: teacher line 4 and teachr"},
+        {"empty", test::readFile(kData / "empty.xml"), notXml + "1): Document is empty"},
+        {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n",
+         notXml + "3): Start tag expected, '<' not found"},
+        {"entity loop", test::readFile(kData / "entity-loop.xml"),
+         notXml + "8): Detected an entity reference loop"},
+        {"exponential entities", test::readFile(kData / "billion-laughs.xml"),
+         notXml + "16): Detected an entity reference loop"},
         {"a slip before a Latin-1 letter is the slip", kPlain + "\n<document>\n<a></b>\n<c n=\"\xF3\"/>\n",
          notXml + "3): Opening and ending tag mismatch: a line 3 and b"},
         {"Latin-1, no declaration", document(kPlain, "Educaci\xF3n"),
@@ -90,7 +102,7 @@ TEST(DocumentLoadMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
     }
 }
 
-TEST(DocumentLoadMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
+TEST(SagaDocumentMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
     test::TempDir dir;
     const fs::path file = dir / "saga.xml";
     const std::string documents[] = {
@@ -106,6 +118,27 @@ TEST(DocumentLoadMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
         test::writeFile(file, bytes);
         EXPECT_EQ(loadError(file), "(no error)");
     }
+}
+
+TEST(SagaDocumentMessagesTest, FilesThatCannotBeReadOrWrittenAreNamed) {
+    test::TempDir dir;
+    for (const fs::path& path : {dir / "missing.xml", dir.path()}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(loadError(path), "No se puede leer el archivo '" + path.string() + "'");
+    }
+
+    const fs::path file = dir / "saga.xml";
+    test::writeFile(file, "<document/>");
+    const auto doc = loadSagaDocument(file);
+    const fs::path underFile = file / "saga.xml";
+    try {
+        saveSagaDocument(*doc, underFile);
+        ADD_FAILURE() << "saved below a file";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No se puede guardar el archivo '" + underFile.string() + "': Not a directory");
+    }
+    EXPECT_EQ(test::readFile(file), "<document/>");
 }
 
 }  // namespace
