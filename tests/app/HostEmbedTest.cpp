@@ -3,13 +3,11 @@
 // refuses a handle that names no window, and ends and reports when the host
 // window goes away.
 #include "MainWindow.h"
-#include "RequiredInCi.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbTestMain.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -27,7 +25,6 @@ using lantrevo::MainWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
 using lantrevo::test::XClient;
-using lantrevo::test::XServer;
 
 namespace {
 
@@ -51,7 +48,6 @@ public:
     explicit HostEmbedTest(std::string display) : display_(std::move(display)) {}
 
 private slots:
-    void init();
     void embedsInTheHostAndClosesWithIt();
     void handleOfNoWindowLeavesTheWindowOnItsOwn();
     void programEndsAndReportsWhenTheHostGoes();
@@ -59,10 +55,6 @@ private slots:
 private:
     std::string display_;
 };
-
-void HostEmbedTest::init() {
-    if (display_.empty()) LANTREVO_QTEST_MISSING("Xvfb could not be started (is it installed?)");
-}
 
 void HostEmbedTest::embedsInTheHostAndClosesWithIt() {
     XClient x(display_);
@@ -141,17 +133,6 @@ void HostEmbedTest::programEndsAndReportsWhenTheHostGoes() {
     QCOMPARE(statusFile(dir), "[Transformadores]\r\nTransformado=0\r\n");
 }
 
-int main(int argc, char* argv[]) {
-    XServer server;
-    if (!server.display().empty()) {
-        qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    HostEmbedTest test(server.display());
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return lantrevo::test::execUnderXvfb<HostEmbedTest>(argc, argv); }
 
 #include "HostEmbedTest.moc"

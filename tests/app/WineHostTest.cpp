@@ -4,14 +4,12 @@
 // IncludeInferiors), first with the window in this process, then with the
 // built program given the launcher's environment variables.
 #include "MainWindow.h"
-#include "RequiredInCi.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "WineHost.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbTestMain.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -34,7 +32,6 @@ using lantrevo::WineHostWindow;
 using lantrevo::test::ScriptedDialogs;
 using lantrevo::test::TempDir;
 using lantrevo::test::XClient;
-using lantrevo::test::XServer;
 
 namespace {
 
@@ -114,7 +111,6 @@ public:
     explicit WineHostTest(std::string display) : display_(std::move(display)) {}
 
 private slots:
-    void init();
     void centresInTheClientArea_data();
     void centresInTheClientArea();
     void takesTheKeyboardAtStartAndOnAClick();
@@ -125,10 +121,6 @@ private slots:
 private:
     std::string display_;
 };
-
-void WineHostTest::init() {
-    if (display_.empty()) LANTREVO_QTEST_MISSING("Xvfb could not be started (is it installed?)");
-}
 
 void WineHostTest::centresInTheClientArea_data() {
     QTest::addColumn<bool>("virtualDesktop");
@@ -310,17 +302,6 @@ void WineHostTest::programWithUnusableHandOverStaysUnembedded() {
     x.destroyWindow(host);
 }
 
-int main(int argc, char* argv[]) {
-    XServer server;
-    if (!server.display().empty()) {
-        qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    WineHostTest test(server.display());
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return lantrevo::test::execUnderXvfb<WineHostTest>(argc, argv); }
 
 #include "WineHostTest.moc"
