@@ -7,12 +7,27 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <memory>
 
 namespace lantrevo {
 
 namespace {
+
 const QString kCaption = QStringLiteral("Lantrevo");
+
+// A box of the program's own, named for tests, whose "Aceptar" both Enter and
+// Escape press.
+std::unique_ptr<QMessageBox> newBox(QWidget* parent, QMessageBox::Icon icon, const QString& name,
+                                    const QString& text) {
+    auto box = std::make_unique<QMessageBox>(icon, kCaption, text, QMessageBox::NoButton, parent);
+    box->setObjectName(name);
+    QPushButton* ok = box->addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
 }
+
+}  // namespace
 
 std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString& directory,
                                                  const QString& lastFile) {
@@ -46,29 +61,21 @@ std::optional<QString> WidgetDialogs::chooseDirectory(QWidget* parent, const QSt
 }
 
 void WidgetDialogs::message(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text)->exec();
 }
 
 void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, const QString& report,
                                       const std::function<void(QWidget*)>& save) {
-    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-    QPushButton* saveButton = box.addButton(QStringLiteral("Guardar informe…"), QMessageBox::ActionRole);
+    const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
+    QPushButton* saveButton = box->addButton(QStringLiteral("Guardar informe…"), QMessageBox::ActionRole);
     saveButton->setObjectName(QStringLiteral("saveReportButton"));
     // Every button of a message box closes it; this one saves and leaves the
     // box open, so that the report can still be read, or saved again.
     QObject::disconnect(saveButton, &QAbstractButton::clicked, nullptr, nullptr);
-    QObject::connect(saveButton, &QAbstractButton::clicked, &box, [&box, &save] { save(&box); });
-    box.setDetailedText(report);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    QMessageBox* shown = box.get();
+    QObject::connect(saveButton, &QAbstractButton::clicked, shown, [shown, &save] { save(shown); });
+    box->setDetailedText(report);
+    box->exec();
 }
 
 std::optional<QString> WidgetDialogs::chooseReportFile(QWidget* parent, const QString& suggested) {
@@ -89,12 +96,7 @@ void WidgetDialogs::error(QWidget* parent, const QString& text) {
     // Also on stderr: a host-started tool is often watched by nobody, and the
     // host's log is all that is left of the error.
     std::fprintf(stderr, "lantrevo: %s\n", text.toLocal8Bit().constData());
-    QMessageBox box(QMessageBox::Critical, kCaption, text, QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("ErrorBox"));
-    QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    newBox(parent, QMessageBox::Critical, QStringLiteral("ErrorBox"), text)->exec();
 }
 
 }  // namespace lantrevo
