@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 namespace lantrevo {
 
@@ -94,11 +93,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 }
 
 constexpr int kHostWatchMs = 500;
-
-bool isDirectory(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
 
 // C:\MTEMP\SAGA when it exists, otherwise the home directory. A directory
 // that does not exist would open the dialog at "/" with its last name typed

@@ -9,18 +9,12 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
-#include <system_error>
 
 namespace lantrevo {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isDirectory(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
 
 int showDriveC(std::ostream& out) {
     const DriveC driveC = locateDriveC();

@@ -32,11 +32,6 @@ const PrefixPlace kPlaces[] = {
     {"Games", ""},
 };
 
-bool isDirectory(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
 // By name, but symbolic links after the directories they may lead to, so
 // that a prefix is named by its own path.
 std::vector<fs::path> entriesStartingWith(const fs::path& directory, std::string_view namePrefix) {

@@ -107,10 +107,14 @@ std::string howToChooseDriveC(DriveC::Source failed) {
            settingsFile().string() + "', o con la variable LANTREVO_DRIVE_C.";
 }
 
-fs::path driveCIn(const fs::path& folder) {
+bool isDirectory(const fs::path& path) {
     std::error_code ec;
-    if (fs::is_directory(mapWindowsPath(kExchangeDir, folder), ec)) return folder;
-    if (fs::is_directory(folder / "drive_c", ec)) return folder / "drive_c";
+    return fs::is_directory(path, ec);
+}
+
+fs::path driveCIn(const fs::path& folder) {
+    if (isDirectory(mapWindowsPath(kExchangeDir, folder))) return folder;
+    if (isDirectory(folder / "drive_c")) return folder / "drive_c";
     return folder;
 }
 
@@ -129,8 +133,8 @@ bool isOnDriveC(std::string_view windowsPath) {
 
 fs::path mapWindowsPath(std::string_view windowsPath, const fs::path& driveC) {
     std::string_view rest = windowsPath;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        if (rest[0] != 'C' && rest[0] != 'c')
+    if (isWindowsPath(rest)) {
+        if (!isOnDriveC(rest))
             throw Error("La ruta '" + std::string(windowsPath) + "' no está en la unidad C:");
         rest.remove_prefix(2);
     }

@@ -40,6 +40,9 @@ std::string driveCOrigin(const DriveC& driveC);
 // drive C that failed came from.
 std::string howToChooseDriveC(DriveC::Source failed = DriveC::Source::Search);
 
+// Whether path is a directory; false also when it cannot be looked at.
+bool isDirectory(const std::filesystem::path& path);
+
 // The drive C a person means by folder: folder itself, or its drive_c when
 // folder is a Wine prefix (it has a drive_c and no MTEMP of its own).
 std::filesystem::path driveCIn(const std::filesystem::path& folder);

@@ -4,14 +4,11 @@
 #include "Error.h"
 #include "ExchangeTables.h"
 
-#include <system_error>
-
 namespace lantrevo {
 
 std::filesystem::path Session::exchangeDirectory() const {
-    std::error_code ec;
     if (exchangeOverride) {
-        if (!std::filesystem::is_directory(*exchangeOverride, ec))
+        if (!isDirectory(*exchangeOverride))
             throw Error("No existe el directorio de intercambio '" + exchangeOverride->string() + "'");
         return *exchangeOverride;
     }
@@ -19,7 +16,7 @@ std::filesystem::path Session::exchangeDirectory() const {
     const std::filesystem::path dir = mapWindowsPath(kExchangeDir, driveC.root);
     // Chosen drives C may be the wrong ones: say which was taken, and how to
     // take another.
-    if (!std::filesystem::is_directory(dir, ec))
+    if (!isDirectory(dir))
         throw DriveCNotFound("No existe el directorio de intercambio '" + dir.string() + "' (unidad C " +
                              driveCOrigin(driveC) + "). " + howToChooseDriveC(driveC.source));
     return dir;
