@@ -13,10 +13,11 @@
  * shell built-ins, as Wine hands Unix programs the Windows side's PATH
  * rules. echo writes each file in one write, but a reader may still come
  * between the file's creation and that write, so a value counts only once
- * its line end is there. */
+ * its line end is there. A shell that starts only after the launcher gave
+ * up on it finds the run directory gone, and starts nothing. */
 static const wchar_t kWrapperScript[] =
     L"d=$1; p=$2; shift 2; "
-    L"echo $$ > \"$d/pid\"; "
+    L"echo $$ > \"$d/pid\" || exit 126; "
     L"\"$p\" \"$@\"; "
     L"echo $? > \"$d/exit\"";
 
