@@ -1,23 +1,17 @@
 #include "WineHandOver.h"
 
 #include "HandleArgument.h"
+#include "UserEnvironment.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace lantrevo {
 
 namespace {
 
-// An empty variable counts as unset, as for the drive mapping.
-const char* environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
-
-std::optional<int> parseDecimal(std::string_view text) {
+std::optional<int> parseInteger(std::string_view text) {
     int value = 0;
     const char* end = text.data() + text.size();
     // from_chars takes a "-" but no "+" and no blanks, which is what we want.
@@ -31,7 +25,7 @@ std::optional<std::vector<int>> parseNumbers(std::string_view text) {
     std::vector<int> numbers;
     for (;;) {
         const std::size_t comma = text.find(',');
-        const std::optional<int> number = parseDecimal(text.substr(0, comma));
+        const std::optional<int> number = parseInteger(text.substr(0, comma));
         if (!number) return std::nullopt;
         numbers.push_back(*number);
         if (comma == std::string_view::npos) return numbers;
@@ -90,8 +84,13 @@ WineHandOver parseWineHandOver(const char* x11Window, const char* x11Desktop, co
 }
 
 WineHandOver wineHandOverFromEnvironment() {
-    return parseWineHandOver(environment("LANTREVO_HOST_X11_WINDOW"), environment("LANTREVO_HOST_X11_DESKTOP"),
-                             environment("LANTREVO_HOST_CLIENT_AREA"), environment("LANTREVO_STATUS_FILE"));
+    // An empty variable counts as unset, as for the drive mapping.
+    const auto x11Window = environmentValue("LANTREVO_HOST_X11_WINDOW");
+    const auto x11Desktop = environmentValue("LANTREVO_HOST_X11_DESKTOP");
+    const auto clientArea = environmentValue("LANTREVO_HOST_CLIENT_AREA");
+    const auto statusFile = environmentValue("LANTREVO_STATUS_FILE");
+    const auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+    return parseWineHandOver(text(x11Window), text(x11Desktop), text(clientArea), text(statusFile));
 }
 
 std::string embeddingHandleArgument(std::string_view handleArgument, const WineHandOver& handOver) {

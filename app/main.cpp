@@ -20,12 +20,12 @@
 int main(int argc, char* argv[]) {
     const lantrevo::WineHandOver wine = lantrevo::wineHandOverFromEnvironment();
     const bool hostedByWine = argc == 3 && (wine.host || !wine.error.empty());
-    // Wine's windows are X11 windows, also in a Wayland session.
-    if (hostedByWine && wine.host) qputenv("QT_QPA_PLATFORM", "xcb");
     if (!lantrevo::canReachDisplay(argc, argv)) {
         std::fwrite(lantrevo::kNoDisplayMessage.data(), 1, lantrevo::kNoDisplayMessage.size(), stderr);
         return 1;
     }
+    // Wine's windows are X11 windows, also in a Wayland session.
+    if (hostedByWine && wine.host) qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     // Not the display name: Qt would append it to the window's caption.
