@@ -150,6 +150,18 @@ int lineOfOffset(std::string_view bytes, std::size_t offset) {
     return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
 }
 
+std::optional<XmlEncodingError> utf8UnderEightBitDeclaration(std::string_view xmlText) {
+    const std::optional<std::string> declared = declaredXmlEncoding(xmlText);
+    if (!declared || !isEightBitWestern(*declared)) return std::nullopt;
+    const std::optional<std::size_t> at = firstUtf8Character(xmlText);
+    if (!at) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(xmlText[*at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return XmlEncodingError(lineOfOffset(xmlText, *at),
+                            "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8", declared,
+                            "UTF-8", true);
+}
+
 std::string bytesAt(std::string_view bytes, std::size_t offset, std::size_t count) {
     std::string text;
     for (std::size_t i = offset; i < bytes.size() && i < offset + count; ++i) {

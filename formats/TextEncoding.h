@@ -4,6 +4,8 @@
 // UTF-8, US-ASCII, Windows-1252 and the ISO-8859 family.
 #pragma once
 
+#include "FormatError.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,6 +34,11 @@ bool isEightBitWestern(std::string_view encoding);
 // them form valid UTF-8: text in UTF-8, which an 8-bit text almost never is
 // by chance.
 std::optional<std::size_t> firstUtf8Character(std::string_view bytes);
+
+// A document declared in an 8-bit Western encoding whose bytes hold UTF-8:
+// the parser would take every accented letter for two. The fault, at the
+// first UTF-8 character, or nothing.
+std::optional<XmlEncodingError> utf8UnderEightBitDeclaration(std::string_view xmlText);
 
 // The encoding bytes are probably in: "UTF-8" when they are valid UTF-8,
 // "windows-1252" when they use its printable characters between 0x80 and

@@ -381,18 +381,8 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
         }
         throw fail(ctxt->input ? ctxt->input->line : 1, "Document is empty");
     }
-    // The parser takes UTF-8 declared as ISO-8859-1 without a word and would
-    // turn every accented letter into two.
-    const std::optional<std::string> declared = declaredXmlEncoding(xmlText);
-    if (declared && isEightBitWestern(*declared)) {
-        if (const auto at = firstUtf8Character(xmlText)) {
-            const auto lead = static_cast<unsigned char>(xmlText[*at]);
-            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            throw XmlEncodingError(lineOfOffset(xmlText, *at),
-                                   "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8",
-                                   declared, "UTF-8", true);
-        }
-    }
+    // The parser takes UTF-8 declared as ISO-8859-1 without a word.
+    if (auto fault = utf8UnderEightBitDeclaration(xmlText)) throw std::move(*fault);
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
 }
 

@@ -2,11 +2,13 @@
 
 #include "FormatError.h"
 #include "LibxmlQuiet.h"
+#include "TextEncoding.h"
 
 #include <libxml/xmlreader.h>
 
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -33,10 +35,29 @@ struct XmlElementStream::Reader {
         if (log.any) throw XmlParseError(log.line, log.message);
         throw XmlParseError(1, "Document is empty");
     }
+
+    // As XmlDocument::load, a document that declares an 8-bit Western
+    // encoding but holds UTF-8 is refused. Only such documents are read
+    // again, whole, once the stream has reached their end.
+    void refuseUtf8UnderEightBitDeclaration(const std::filesystem::path& path) const {
+        const auto* declared = reinterpret_cast<const char*>(document->encoding);
+        if (!declared || !isEightBitWestern(declared)) return;
+        std::string bytes;
+        char buffer[1 << 16];
+        for (off_t offset = 0;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::system_error(errno, std::generic_category(), path.string());
+            if (n == 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            offset += n;
+        }
+        if (auto fault = utf8UnderEightBitDeclaration(bytes)) throw std::move(*fault);
+    }
 };
 
 XmlElementStream::XmlElementStream(const std::filesystem::path& path)
-    : reader_(std::make_unique<Reader>()) {
+    : reader_(std::make_unique<Reader>()), path_(path) {
     reader_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (reader_->fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
     reader_->quiet.emplace(reader_->log);
@@ -66,6 +87,7 @@ bool XmlElementStream::next() {
         // The end: a document without a root element is no document.
         reader_->document = xmlTextReaderCurrentDoc(reader);
         if (reader_->document == nullptr) reader_->fail();
+        reader_->refuseUtf8UnderEightBitDeclaration(path_);
         return false;
     }
     // The reader's names live in its dictionary as long as the reader does.

@@ -25,7 +25,8 @@ public:
     // Moves to the start of the next element in document order, or past the
     // subtree of one that was expanded. False at the end of a well-formed
     // document; a document that is not well-formed throws XmlParseError, at
-    // the latest when the end is reached.
+    // the latest when the end is reached, and one XmlDocument::load would
+    // refuse for its encoding throws XmlEncodingError there.
     bool next();
 
     // The current element: its depth (0 for the root) and its name as
@@ -43,6 +44,7 @@ public:
 private:
     struct Reader;
     std::unique_ptr<Reader> reader_;
+    std::filesystem::path path_;
     std::string_view name_;
     bool expanded_ = false;
 };

@@ -94,7 +94,9 @@ TEST(SagaCatalogueTest, TheNameIsTheTextOfTheFirstChildNodeWhateverItIs) {
         const std::string fromTree = first ? toAnsi(trim(first.text())) : std::string();
         EXPECT_EQ(catalogue.teachers[i].id, "T");
         EXPECT_EQ(catalogue.teachers[i].name, fromTree);
-        if (cases[i].name) EXPECT_EQ(catalogue.teachers[i].name, cases[i].name);
+        if (cases[i].name) {
+            EXPECT_EQ(catalogue.teachers[i].name, cases[i].name);
+        }
     }
 }
 
@@ -136,7 +138,7 @@ TEST(SagaCatalogueTest, AnotherRootGivesNothingButItsName) {
               0u);
 }
 
-TEST(SagaCatalogueTest, ADocumentCutOffOrBrokenFailsWithItsLine) {
+TEST(SagaCatalogueTest, ADocumentCutOffBrokenOrMisdeclaredFailsWithItsLine) {
     const std::string whole =
         "<document>\n<subjects>\n<subject id='S1' name='Uno'/>\n<subject id='S2' name='Dos'/>\n"
         "</subjects>\n</document>\n";
@@ -147,6 +149,12 @@ TEST(SagaCatalogueTest, ADocumentCutOffOrBrokenFailsWithItsLine) {
         "",
         "<document/>\ntrailing",
         "<document>\n<teachers><teacher id='T'>&undeclared;</teacher></teachers></document>",
+        // UTF-8 bytes under an 8-bit declaration, which the parser alone
+        // would read as two characters each.
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<document>\n<subjects>\n"
+        "<subject id='S1' name='Educaci\xC3\xB3n'/>\n</subjects>\n</document>\n",
+        "<?xml version='1.0' encoding='windows-1252'?>\n<document>\n<teachers>\n"
+        "<teacher id='T1'>N\xC3\xBAria</teacher>\n</teachers>\n</document>\n",
     };
     for (const std::string& xml : cases) {
         SCOPED_TRACE(xml);
@@ -168,6 +176,14 @@ TEST(SagaCatalogueTest, ADocumentCutOffOrBrokenFailsWithItsLine) {
             EXPECT_EQ(e.detail(), detail);
         }
     }
+}
+
+TEST(SagaCatalogueTest, TextInTheEightBitEncodingItDeclaresIsRead) {
+    const SagaCatalogue catalogue = read(
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<document>\n<subjects>\n"
+        "<subject id='S1' name='Educaci\xF3n'/>\n</subjects>\n</document>\n");
+    ASSERT_EQ(catalogue.subjects.size(), 1u);
+    EXPECT_EQ(fromAnsi(catalogue.subjects[0].name), "Educaci\xC3\xB3n");
 }
 
 }  // namespace
