@@ -76,8 +76,16 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
             fail(errno, target);
         }
         // Another save's clean-up may remove the file between the open and
-        // the lock; then a new name is tried.
-        if (!tryLock(fd.get(), LockMode::Exclusive) || !isFileAt(fd.get(), candidate)) continue;
+        // the lock; then a new name is tried. A lock that fails outright
+        // would leave a file that no clean-up could lock either.
+        bool locked = false;
+        try {
+            locked = tryLock(fd.get(), LockMode::Exclusive);
+        } catch (...) {
+            ::unlink(candidate.c_str());
+            throw;
+        }
+        if (!locked || !isFileAt(fd.get(), candidate)) continue;
         temporary_ = candidate;
         fd_ = std::move(fd);
         return;

@@ -28,8 +28,6 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    const std::filesystem::path& temporaryPath() const { return temporary_; }
-
     // Appends bytes. Throws std::system_error.
     void write(std::string_view bytes);
 

@@ -48,11 +48,6 @@ bool isWriteDenied(int error) {
 
 }  // namespace
 
-int UniqueFd::close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-}
-
 bool tryLock(int fd, LockMode mode) {
     if (mode == LockMode::Shared) return setLock(fd, F_RDLCK);
     const int flags = ::fcntl(fd, F_GETFL);

@@ -28,9 +28,6 @@ public:
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
-    // Closes now: 0, or the errno of a failure that a deferred write may only
-    // report here.
-    int close();
 
 private:
     int fd_ = -1;
