@@ -12,10 +12,9 @@ const std::string* ActivityPairs::activityOf(const std::string& subjectId) const
     return it == firstByFoldedSubject_.end() ? nullptr : &activityIds[it->second];
 }
 
-void ActivityPairs::add(std::string activityId, std::string subjectId) {
+void ActivityPairs::add(std::string activityId, const std::string& subjectId) {
     firstByFoldedSubject_.try_emplace(foldCase(subjectId), activityIds.size());
     activityIds.push_back(std::move(activityId));
-    subjectIds.push_back(std::move(subjectId));
 }
 
 void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName,
@@ -52,7 +51,7 @@ void appendActivities(XmlDocument& doc, XmlNode timeTable, Table& nomAsg, const 
         activity.setAttribute(saga::kName, fromAnsi(nomAsg.asString(nombre)));
         activity.setAttribute(saga::kSubject, fromAnsi(subjectId));
         list.appendChild(activity);
-        pairs.add(std::move(activityId), std::move(subjectId));
+        pairs.add(std::move(activityId), subjectId);
         ++count;
     }
 }

@@ -16,13 +16,13 @@ namespace lantrevo {
 
 struct ActivityPairs {
     std::vector<std::string> activityIds;  // "a1", "a2", ... in the order written
-    std::vector<std::string> subjectIds;   // the subject of each, same order (8-bit)
 
     // The activity of a subject identifier, letter case ignored; the first
     // entry wins. Nothing when no activity has it.
     const std::string* activityOf(const std::string& subjectId) const;
 
-    void add(std::string activityId, std::string subjectId);
+    // subjectId: the activity's subject (8-bit).
+    void add(std::string activityId, const std::string& subjectId);
 
 private:
     std::unordered_map<std::string, std::size_t> firstByFoldedSubject_;

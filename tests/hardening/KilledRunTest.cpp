@@ -246,9 +246,6 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside the save to prove anything";
 }
 
-const TableDef* const kExportedTables[] = {&kSubjects, &kTeachers, &kRooms,
-                                            &kGroups,   &kAssignments, &kDayHours};
-
 std::string fileOf(const TableDef* def) { return std::string(def->name) + ".DBF"; }
 
 // A table's bytes as compared: without the date of the last update in its
