@@ -31,6 +31,9 @@ Table& NewTableSet::create(const TableDef& def) {
     t.name = std::string(def.name);
     t.fileName = t.name + std::string(kTableExtension);
     const fs::path path = directory_ / t.fileName;
+    // A read-only table is refused, as Windows would refuse to replace it;
+    // the rename that puts the new table in place would not notice.
+    if (!inMemory_) requireReplaceable(directory_, t.name);
     try {
         if (!inMemory_) t.file = std::make_unique<AtomicFile>(path);
     } catch (const std::system_error& e) {

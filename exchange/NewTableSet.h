@@ -30,7 +30,8 @@ public:
 
     // Starts def's table anew: creates its temporary file, locked, and returns
     // the table, open in memory, empty, for appending rows. Fails, naming the
-    // table, when the directory cannot take the file.
+    // table, when the directory cannot take the file or the old table is
+    // read-only.
     Table& create(const TableDef& def);
     // Writes def's table as it is now to its temporary file and flushes it to
     // disk. The table stays open, for lookups through table().

@@ -58,9 +58,6 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     const DocumentLock lock(session.documentPath);
     const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(session.documentPath));
     const auto dir = session.exchangeDirectory();
-    // A read-only table is refused, as Windows would refuse to replace it;
-    // the renames that put the new tables in place would not notice.
-    for (const TableDef* table : kExportedTables) requireReplaceable(dir, table->name);
     {
         BusyCursor busy(frontend);
         // Table saves that a crash cut short leave their temporary files.

@@ -132,6 +132,21 @@ TEST_F(NewTableSetFixture, ASetThatIsNotPutInPlaceChangesNothing) {
     }
 }
 
+// Windows refuses to replace a read-only file; a rename over it would not.
+TEST_F(NewTableSetFixture, AReadOnlyOldTableStopsTheSetAtThatTable) {
+    fs::permissions(dir / "proft.dbf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const test::FileSnapshot old = test::snapshotFiles(dir.path());
+    std::string error;
+    try {
+        NewTableSet tables(dir.path());
+        build(tables);
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "La tabla PROFT es de solo lectura");
+    EXPECT_TRUE(test::snapshotFiles(dir.path()) == old) << "the directory changed";
+}
+
 TEST_F(NewTableSetFixture, ATableInUseStopsTheReplacementBeforeAnyRename) {
     const test::FileSnapshot old = test::snapshotFiles(dir.path());
     {
