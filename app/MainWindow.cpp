@@ -274,7 +274,7 @@ void MainWindow::runGuarded(const std::function<void()>& run) {
     } catch (const DriveCNotFound& e) {
         // A person who started the tool from the menu can set no variable:
         // the window takes drive C from them, when the setting decides it.
-        if (!driveCSettingTakesEffect()) {
+        if (driveCVariable()) {
             showError(e.what());
             return;
         }

@@ -4,7 +4,6 @@
 #include "DriveMapping.h"
 #include "ExchangeTables.h"
 #include "Frontend.h"
-#include "UserEnvironment.h"
 
 #include <exception>
 #include <filesystem>
@@ -45,12 +44,8 @@ int saveDriveC(const std::string& given, bool quiet, std::ostream& out, std::ost
     if (!quiet) out << "Unidad C guardada en " << settingsFile().string() << ": " << driveC.string() << '\n';
     if (!isDirectory(mapWindowsPath(kExchangeDir, driveC)))
         err << "Aviso: '" << driveC.string() << "' todavía no tiene MTEMP.\n";
-    for (const char* variable : {"LANTREVO_DRIVE_C", "WINEPREFIX"}) {
-        if (environmentValue(variable)) {
-            err << "Aviso: la variable " << variable << " está definida y se usa antes que este ajuste.\n";
-            break;
-        }
-    }
+    if (const auto variable = driveCVariable())
+        err << "Aviso: la variable " << *variable << " está definida y se usa antes que este ajuste.\n";
     return 0;
 }
 

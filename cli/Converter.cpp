@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <system_error>
 
 namespace lantrevo {
 namespace {
@@ -138,8 +137,7 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
 // comprobar: the export's report, with nothing written and no exchange
 // directory needed.
 int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    std::error_code ec;
-    if (line.document.empty() || !std::filesystem::is_regular_file(line.document, ec)) {
+    if (!isExistingDocument(line.document)) {
         err << kNoFileMessage << '\n';
         return kExitNoFile;
     }

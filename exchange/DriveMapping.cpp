@@ -118,8 +118,10 @@ fs::path driveCIn(const fs::path& folder) {
     return folder;
 }
 
-bool driveCSettingTakesEffect() {
-    return !environmentValue("LANTREVO_DRIVE_C") && !environmentValue("WINEPREFIX");
+std::optional<std::string_view> driveCVariable() {
+    for (const std::string_view variable : {"LANTREVO_DRIVE_C", "WINEPREFIX"})
+        if (environmentValue(variable.data())) return variable;
+    return std::nullopt;
 }
 
 bool isWindowsPath(std::string_view path) {

@@ -47,9 +47,10 @@ bool isDirectory(const std::filesystem::path& path);
 // folder is a Wine prefix (it has a drive_c and no MTEMP of its own).
 std::filesystem::path driveCIn(const std::filesystem::path& folder);
 
-// Whether the drive C setting decides drive C: neither LANTREVO_DRIVE_C nor
-// WINEPREFIX is set.
-bool driveCSettingTakesEffect();
+// The variable that decides drive C before the setting does, in the order
+// locateDriveC reads them: "LANTREVO_DRIVE_C" or "WINEPREFIX"; nothing when
+// neither is set, and the setting takes effect.
+std::optional<std::string_view> driveCVariable();
 
 // Whether path starts with a drive letter and a colon ("C:\MTEMP", "d:x").
 bool isWindowsPath(std::string_view path);

@@ -6,11 +6,16 @@
 #include "Session.h"
 
 #include <cstdint>
+#include <string>
 
 namespace lantrevo {
 
 inline constexpr const char* kNoFileMessage = "No existe archivo";
 inline constexpr const char* kDoneMessage = "Proceso finalizado";
+
+// Whether path names a document to convert: a regular file (an empty name
+// names none).
+bool isExistingDocument(const std::string& path);
 
 // Shows the file dialog and tells whether the person chose a file that
 // exists; documentPath is then that file. A cancelled dialog counts as no
