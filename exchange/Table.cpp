@@ -386,8 +386,7 @@ std::string Table::asString(std::size_t column) const {
     std::string_view raw = file.value(row, column);
     switch (field.kind) {
     case FieldKind::Text:
-        // The padding goes; leading blanks are part of the value.
-        return std::string(trimEnd(raw, std::string_view(" \0", 2)));
+        return std::string(storedText(raw, raw.size()));
     case FieldKind::Date:
         return std::string(trim(raw, " "));
     case FieldKind::Logical:
@@ -519,6 +518,10 @@ std::size_t Table::rowCount() const {
 
 void removeTableFile(const fs::path& directory, std::string_view fileName) {
     removeSpellings(directory, withExtension(fileName));
+}
+
+std::string_view storedText(std::string_view value, std::size_t width) {
+    return trimEnd(leftChars(value, width), std::string_view(" \0", 2));
 }
 
 void requireReplaceable(const fs::path& directory, std::string_view tableName) {

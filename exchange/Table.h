@@ -132,6 +132,11 @@ private:
 // to delete it.
 void removeTableFile(const std::filesystem::path& directory, std::string_view fileName);
 
+// What a character column width wide gives back of value once stored: cut
+// to the width, without the blanks (or NULs) of its padding at the end.
+// Leading blanks are part of the value.
+std::string_view storedText(std::string_view value, std::size_t width);
+
 // Throws "La tabla X es de solo lectura" when a file of the table (tableName,
 // ".DBF" added when it has no extension, in any letter case) has no write
 // permission or may not be written by this user: create() would refuse to

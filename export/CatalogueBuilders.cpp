@@ -4,6 +4,7 @@
 #include "ExchangeTables.h"
 #include "GroupName.h"
 #include "Hours.h"
+#include "Table.h"
 #include "TableNotes.h"
 #include "Text.h"
 
@@ -43,7 +44,7 @@ std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTa
 // The hours as ASIGT will read them back from ASIGNOMT, and what is wrong
 // with them.
 void noteHours(TableNotes& notes, std::string_view hours) {
-    const std::string_view stored = trimEnd(leftChars(hours, columnWidth(kSubjects, col::HORAS)), " ");
+    const std::string_view stored = storedText(hours, columnWidth(kSubjects, col::HORAS));
     const HoursProblem problem = hoursProblem(stored);
     switch (problem) {
     case HoursProblem::None:

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Error.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace lantrevo {
@@ -17,7 +18,7 @@ std::string initials(std::string_view name) {
 
 bool UniqueCodes::take(std::string_view code) {
     // A character column pads with blanks and reads back without them.
-    return used_.insert(foldCase(trimEnd(leftChars(code, width_), " "))).second;
+    return used_.insert(foldCase(storedText(code, width_))).second;
 }
 
 std::string UniqueCodes::make(std::string_view base) {

@@ -1,5 +1,6 @@
 #include "TableNotes.h"
 
+#include "Table.h"
 #include "Text.h"
 
 namespace lantrevo {
@@ -20,7 +21,7 @@ void TableNotes::row(std::string_view id, std::string_view name) {
     ++rowNumber_;
     if (!findRepeatedIds_) return;
     const auto [first, isFirst] =
-        firstRows_.try_emplace(trimEnd(leftChars(id, idWidth_), " "), rowNumber_, name);
+        firstRows_.try_emplace(storedText(id, idWidth_), rowNumber_, name);
     if (!isFirst)
         report_.repeatedIdentifier(element(), table_.name, first->second.first, first->second.second);
 }
