@@ -1,7 +1,6 @@
 #include "TableNotes.h"
 
 #include "Table.h"
-#include "Text.h"
 
 namespace lantrevo {
 
