@@ -3,8 +3,6 @@
 // other byte of the file stays as it was.
 #pragma once
 
-#include "IniText.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string_view>

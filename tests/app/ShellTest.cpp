@@ -1,6 +1,7 @@
 // The Qt-free parts of the shell: the host's INI file and the handle argument.
 #include "Error.h"
 #include "HandleArgument.h"
+#include "IniText.h"
 #include "StatusFile.h"
 #include "TempDir.h"
 

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
+#include "IniText.h"
 #include "StatusFile.h"
 #include "TempDir.h"
 
