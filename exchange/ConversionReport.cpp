@@ -424,6 +424,25 @@ void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
     }
 }
 
+void ConversionReport::appendColumns(std::string& out, std::span<const Fact> facts) {
+    for (const Fact& fact : facts) {
+        if (&fact != &facts.front()) out += ", ";
+        out += fact.texts[kColumn];
+    }
+}
+
+void ConversionReport::appendDetails(std::string& out, std::span<const Fact> facts) {
+    for (const Fact& fact : facts) {
+        if (&fact != &facts.front()) out += "; ";
+        // Each part of a joined entry says which column it is about.
+        if (facts.size() > 1) {
+            out += fact.texts[kColumn];
+            out += ": ";
+        }
+        appendDetail(out, fact);
+    }
+}
+
 std::vector<ReportEntry> ConversionReport::entries() const {
     std::vector<ReportEntry> entries;
     forEachEntry([&entries](std::span<const Fact> facts) {
@@ -432,19 +451,8 @@ std::vector<ReportEntry> ConversionReport::entries() const {
         entry.kind = kindOf(first.wording);
         entry.element = {first.element.kind, fromAnsi(first.element.id), fromAnsi(first.element.name)};
         entry.table = first.texts[kTable];
-        for (const Fact& fact : facts) {
-            if (&fact != &first) {
-                entry.column += ", ";
-                entry.detail += "; ";
-            }
-            entry.column += fact.texts[kColumn];
-            // Each part of a joined entry says which column it is about.
-            if (facts.size() > 1) {
-                entry.detail += fact.texts[kColumn];
-                entry.detail += ": ";
-            }
-            appendDetail(entry.detail, fact);
-        }
+        appendColumns(entry.column, facts);
+        appendDetails(entry.detail, facts);
         entries.push_back(std::move(entry));
     });
     return entries;
@@ -472,21 +480,11 @@ std::string ConversionReport::text() const {
         out += "  [";
         out += first.texts[kTable];
         out += ' ';
-        for (const Fact& fact : facts) {
-            if (&fact != &first) out += ", ";
-            out += fact.texts[kColumn];
-        }
+        appendColumns(out, facts);
         out += "] ";
         appendElement(out, first.element.kind, first.element.id, first.element.name);
         out += ": ";
-        for (const Fact& fact : facts) {
-            if (&fact != &first) out += "; ";
-            if (facts.size() > 1) {
-                out += fact.texts[kColumn];
-                out += ": ";
-            }
-            appendDetail(out, fact);
-        }
+        appendDetails(out, facts);
         out += '\n';
     });
 

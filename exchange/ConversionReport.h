@@ -180,6 +180,10 @@ private:
     const char* read(const char* at, Fact& fact) const;
     static ReportKind kindOf(Wording wording);
     static void appendDetail(std::string& out, const Fact& fact);
+    // An entry's columns, ", " between them, and its details, "; " between
+    // them, each after its column when there are several.
+    static void appendColumns(std::string& out, std::span<const Fact> facts);
+    static void appendDetails(std::string& out, std::span<const Fact> facts);
 
     // Facts follow one another in the blocks, packed, each whole in one
     // block; blocks never move what they hold.
