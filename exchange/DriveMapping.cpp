@@ -21,8 +21,9 @@ namespace {
 // A file name on disk (UTF-8) as the tables' code page folds it; nothing when
 // the code page cannot hold it, and the name must then match exactly.
 std::optional<std::string> foldName(std::string_view name) {
-    const std::string ansi = toAnsi(name);
-    if (fromAnsi(ansi) != name) return std::nullopt;
+    std::size_t replaced = 0;
+    const std::string ansi = toAnsi(name, &replaced);
+    if (replaced > 0) return std::nullopt;
     return foldCase(ansi);
 }
 
@@ -160,11 +161,13 @@ fs::path mapWindowsPath(std::string_view windowsPath) {
     return mapWindowsPath(windowsPath, driveCRoot());
 }
 
-bool sameFileName(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    const auto foldedA = foldName(a);
-    const auto foldedB = foldName(b);
-    return foldedA && foldedB && *foldedA == *foldedB;
+FileNameMatcher::FileNameMatcher(std::string_view name) : name_(name), folded_(foldName(name)) {}
+
+bool FileNameMatcher::matches(std::string_view entry) const {
+    if (entry == name_) return true;
+    if (!folded_) return false;
+    const std::optional<std::string> folded = foldName(entry);
+    return folded && *folded == *folded_;
 }
 
 std::optional<fs::path> findIgnoringCase(const fs::path& dir, std::string_view name) {
@@ -174,9 +177,10 @@ std::optional<fs::path> findIgnoringCase(const fs::path& dir, std::string_view n
     if (fs::exists(fs::symlink_status(exact, ec))) return exact;
 
     std::optional<fs::path> best;
+    const FileNameMatcher sameName(name);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (!sameFileName(entry, name)) continue;
+        if (!sameName.matches(entry)) continue;
         // Several spellings may match; take the smallest so the choice does
         // not depend on the order the directory lists them.
         if (!best || entry < best->filename().string()) best = it->path();

@@ -64,9 +64,18 @@ std::filesystem::path mapWindowsPath(std::string_view windowsPath,
                                      const std::filesystem::path& driveC);
 std::filesystem::path mapWindowsPath(std::string_view windowsPath);
 
-// Whether two file names are the same name to Windows: equal once folded by
-// the tables' code page, or equal byte for byte.
-bool sameFileName(std::string_view a, std::string_view b);
+// One file name, told apart from the entries of a directory as Windows does:
+// a name is the same once both are folded by the tables' code page, or when
+// equal byte for byte. The name is folded once, not for every entry.
+class FileNameMatcher {
+public:
+    explicit FileNameMatcher(std::string_view name);
+    bool matches(std::string_view entry) const;
+
+private:
+    std::string name_;
+    std::optional<std::string> folded_;  // nothing when the code page cannot hold it
+};
 
 // The entry of dir named name, compared without regard to letter case; an
 // exact match wins over other spellings. Nothing when there is none.

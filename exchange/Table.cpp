@@ -43,8 +43,9 @@ std::string displayNameOf(std::string_view fileName) {
 std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
     std::vector<fs::path> found;
     std::error_code ec;
+    const FileNameMatcher sameName(name);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (sameFileName(it->path().filename().string(), name)) found.push_back(it->path());
+        if (sameName.matches(it->path().filename().string())) found.push_back(it->path());
     return found;
 }
 
