@@ -2,8 +2,7 @@
 
 namespace lantrevo {
 
-ReportElementRef CatalogueElements::element(ElementKind kind, std::uint32_t number) const {
-    const SagaCatalogue& c = *catalogue_;
+ReportElementRef catalogueElement(const SagaCatalogue& c, ElementKind kind, std::uint32_t number) {
     switch (kind) {
     case ElementKind::Subject:
         return {kind, c.subjects[number].id, c.subjects[number].name, number};

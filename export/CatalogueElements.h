@@ -11,13 +11,19 @@
 
 namespace lantrevo {
 
+// An element of the catalogue by kind and number: subjects, teachers, rooms
+// (locations) and groups, numbered from 0 in document order.
+ReportElementRef catalogueElement(const SagaCatalogue& catalogue, ElementKind kind, std::uint32_t number);
+
 class CatalogueElements : public ReportElements {
 public:
     explicit CatalogueElements(std::shared_ptr<const SagaCatalogue> catalogue) : catalogue_(std::move(catalogue)) {}
 
-    // Subjects, teachers, rooms (locations) and groups, numbered from 0 in
-    // document order, as the catalogue lists them and the tables hold them.
-    ReportElementRef element(ElementKind kind, std::uint32_t number) const override;
+    // As catalogueElement: numbered as the catalogue lists them and the
+    // tables hold them.
+    ReportElementRef element(ElementKind kind, std::uint32_t number) const override {
+        return catalogueElement(*catalogue_, kind, number);
+    }
 
 private:
     std::shared_ptr<const SagaCatalogue> catalogue_;

@@ -61,7 +61,7 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
     using Lost = SagaLostText;
     // The original of the last value read, when the code page lost some of it.
     std::string lost;
-    const auto noteLost = [&](Lost::Element element, Lost::Field field, std::size_t index) {
+    const auto noteLost = [&](ElementKind element, Lost::Field field, std::size_t index) {
         if (lost.empty()) return;
         catalogue.lostTexts.push_back({element, field, static_cast<std::uint32_t>(index), std::move(lost)});
         lost.clear();
@@ -82,14 +82,14 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             const std::size_t index = catalogue.subjects.size();
             SagaSubject& subject = catalogue.subjects.emplace_back();
             subject.id = attributeText(element, saga::kId, &lost);
-            noteLost(Lost::Element::Subject, Lost::Field::Id, index);
+            noteLost(ElementKind::Subject, Lost::Field::Id, index);
             subject.name = attributeText(element, saga::kName, &lost);
-            noteLost(Lost::Element::Subject, Lost::Field::Name, index);
+            noteLost(ElementKind::Subject, Lost::Field::Name, index);
             subject.attributeCount = static_cast<std::uint32_t>(element.attributeCount());
             // SAGA writes "hours" as the third attribute when it knows them.
             if (subject.attributeCount > 2) {
                 subject.hours = attributeText(element, saga::kHours, &lost);
-                noteLost(Lost::Element::Subject, Lost::Field::Hours, index);
+                noteLost(ElementKind::Subject, Lost::Field::Hours, index);
             }
             break;
         }
@@ -99,7 +99,7 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             const XmlNode element = stream.expand();
             const bool teacher = selected == Selected::Teacher;
             auto& entries = teacher ? catalogue.teachers : catalogue.locations;
-            const Lost::Element kind = teacher ? Lost::Element::Teacher : Lost::Element::Location;
+            const ElementKind kind = teacher ? ElementKind::Teacher : ElementKind::Room;
             SagaNamedEntry& entry = entries.emplace_back();
             entry.id = attributeText(element, saga::kId, &lost);
             noteLost(kind, Lost::Field::Id, entries.size() - 1);
@@ -111,9 +111,9 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             const XmlNode element = stream.element();
             SagaGroup& group = catalogue.groups.emplace_back();
             group.id = attributeText(element, saga::kId, &lost);
-            noteLost(Lost::Element::Group, Lost::Field::Id, catalogue.groups.size() - 1);
+            noteLost(ElementKind::Group, Lost::Field::Id, catalogue.groups.size() - 1);
             group.name = attributeText(element, saga::kName, &lost);
-            noteLost(Lost::Element::Group, Lost::Field::Name, catalogue.groups.size() - 1);
+            noteLost(ElementKind::Group, Lost::Field::Name, catalogue.groups.size() - 1);
             break;
         }
         // The enclosing group and assigned subject are the last ones read,

@@ -7,6 +7,8 @@
 // tables' code page. A missing attribute or child reads as empty.
 #pragma once
 
+#include "ConversionReport.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,9 +46,8 @@ struct SagaGroup {
 // names the original. Kept apart, and only for such values, so that the
 // records stay as small as they are.
 struct SagaLostText {
-    enum class Element : std::uint8_t { Subject, Teacher, Location, Group };
     enum class Field : std::uint8_t { Id, Name, Hours };
-    Element element;
+    ElementKind element;  // a location is a Room
     Field field;
     std::uint32_t index;   // in the element's list
     std::string original;  // trimmed, UTF-8

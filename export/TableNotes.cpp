@@ -1,5 +1,6 @@
 #include "TableNotes.h"
 
+#include "CatalogueElements.h"
 #include "Table.h"
 
 namespace lantrevo {
@@ -35,49 +36,30 @@ void TableNotes::code(std::string_view column, std::string_view base, std::strin
 }
 
 void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report) {
-    using Lost = SagaLostText;
+    using Field = SagaLostText::Field;
     for (const SagaLostText& lost : catalogue.lostTexts) {
-        const TableDef* table = nullptr;
-        ElementKind kind = ElementKind::Subject;
-        std::string_view id, name, stored;
-        switch (lost.element) {
-        case Lost::Element::Subject: {
-            const SagaSubject& subject = catalogue.subjects[lost.index];
-            table = &kSubjects;
-            id = subject.id;
-            name = subject.name;
-            stored = lost.field == Lost::Field::Hours ? std::string_view(subject.hours) : std::string_view();
-            break;
-        }
-        case Lost::Element::Teacher:
-        case Lost::Element::Location: {
-            const bool teacher = lost.element == Lost::Element::Teacher;
-            const SagaNamedEntry& entry = (teacher ? catalogue.teachers : catalogue.locations)[lost.index];
-            table = teacher ? &kTeachers : &kRooms;
-            kind = teacher ? ElementKind::Teacher : ElementKind::Room;
-            id = entry.id;
-            name = entry.name;
-            break;
-        }
-        case Lost::Element::Group: {
-            const SagaGroup& group = catalogue.groups[lost.index];
-            table = &kGroups;
-            kind = ElementKind::Group;
-            id = group.id;
-            name = group.name;
-            break;
-        }
-        }
-        std::string_view column = col::HORAS;
-        if (lost.field == Lost::Field::Id) {
+        const ReportElementRef element = catalogueElement(catalogue, lost.element, lost.index);
+        const TableDef& table = lost.element == ElementKind::Subject   ? kSubjects
+                                : lost.element == ElementKind::Teacher ? kTeachers
+                                : lost.element == ElementKind::Room    ? kRooms
+                                                                       : kGroups;
+        std::string_view column, stored;
+        switch (lost.field) {
+        case Field::Id:
             column = col::IDSAGA;
-            stored = id;
-        } else if (lost.field == Lost::Field::Name) {
+            stored = element.id;
+            break;
+        case Field::Name:
             // A group's name has no column of its own; DESCRIP holds all of it.
-            column = table == &kGroups ? col::DESCRIP : col::NOMBRE;
-            stored = name;
+            column = &table == &kGroups ? col::DESCRIP : col::NOMBRE;
+            stored = element.name;
+            break;
+        case Field::Hours:
+            column = col::HORAS;
+            stored = catalogue.subjects[lost.index].hours;
+            break;
         }
-        report.lostCharacters({kind, id, name, lost.index}, table->name, column, lost.original, stored);
+        report.lostCharacters(element, table.name, column, lost.original, stored);
     }
 }
 

@@ -201,7 +201,7 @@ TEST(ReportRecords, TheReaderKeepsTheOriginalOfLossyValuesOnly) {
     const SagaCatalogue catalogue = readSagaCatalogue(kReportSchool);
     ASSERT_EQ(catalogue.lostTexts.size(), 2u);
     using Lost = SagaLostText;
-    EXPECT_EQ(catalogue.lostTexts[0].element, Lost::Element::Teacher);
+    EXPECT_EQ(catalogue.lostTexts[0].element, ElementKind::Teacher);
     EXPECT_EQ(catalogue.lostTexts[0].field, Lost::Field::Id);
     EXPECT_EQ(catalogue.lostTexts[0].index, 3u);
     EXPECT_EQ(catalogue.lostTexts[0].original, "TŁ");
