@@ -387,15 +387,9 @@ void MainWindow::centre() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    int left = std::max(0, (area.width() - outer.width()) / 2);
-    int top = std::max(0, (area.height() - outer.height()) / 2);
+    const QPoint offset = centredOffset(area.size(), frameGeometry().size());
     // Within the host window the same numbers are taken in its client area.
-    if (!host_) {
-        left += area.left();
-        top += area.top();
-    }
-    move(left, top);
+    move(host_ ? offset : area.topLeft() + offset);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "WineHost.h"
 
+#include "HostWindow.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
@@ -82,8 +84,7 @@ QPoint WineHost::centredPosition(const QSize& windowSize) const {
             std::free(translated);
         }
     }
-    return origin + QPoint(std::max(0, (host_.width - windowSize.width()) / 2),
-                           std::max(0, (host_.height - windowSize.height()) / 2));
+    return origin + centredOffset(QSize(host_.width, host_.height), windowSize);
 }
 
 void WineHost::takeFocus() {
@@ -118,6 +119,15 @@ std::uint32_t WineHost::nextSequence() {
     return xcb_no_operation(x11Connection()).sequence;
 }
 
+template <typename Requests>
+void WineHost::asOwnPaint(Requests requests) {
+    const std::uint32_t first = nextSequence();
+    requests();
+    ownPaints_.emplace_back(first, nextSequence());
+    // Should the server ever report none of them, keep no more than a few.
+    if (ownPaints_.size() > kPaintsKept) ownPaints_.pop_front();
+}
+
 bool WineHost::eventFilter(QObject* watched, QEvent* event) {
     // Every click on the window reaches its native window first, once.
     if (event->type() == QEvent::MouseButtonPress) {
@@ -125,15 +135,10 @@ bool WineHost::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Our own paints damage the host's window too, as X reports drawing in
-    // a child to its ancestors. A paint's requests are put between two
-    // markers, requests that do nothing, to recognise the damage they raise.
+    // a child to its ancestors.
     if ((watched == &window_ || watched == window_.windowHandle()) &&
         (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
-        const std::uint32_t first = nextSequence();
-        watched->event(event);
-        ownPaints_.emplace_back(first, nextSequence());
-        // Should the server ever report none of them, keep no more than a few.
-        if (ownPaints_.size() > kPaintsKept) ownPaints_.pop_front();
+        asOwnPaint([&] { watched->event(event); });
         return true;
     }
     return false;
@@ -183,9 +188,7 @@ void WineHost::repair() {
 void WineHost::flush(const QRegion& region) {
     QBackingStore* store = window_.backingStore();
     if (!store || !window_.windowHandle()) return;
-    const std::uint32_t first = nextSequence();
-    store->flush(region, window_.windowHandle());
-    ownPaints_.emplace_back(first, nextSequence());
+    asOwnPaint([&] { store->flush(region, window_.windowHandle()); });
 }
 
 }  // namespace lantrevo

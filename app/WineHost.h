@@ -37,21 +37,23 @@ public:
     // was gone, for one).
     void start();
 
-    // Where the window's top-left corner goes within the host's X11 window:
-    // centred in the client area, (area - window) / 2 with fractions dropped
-    // and a negative offset taken as 0.
-    QPoint centredPosition(const QSize& windowSize) const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // Where the window's top-left corner goes within the host's X11 window:
+    // centred in the client area (centredOffset).
+    QPoint centredPosition(const QSize& windowSize) const;
     bool embedded() const;
     void takeFocus();
     void watchDamage();
     bool paintedByUs(std::uint32_t sequence);
     std::uint32_t nextSequence();
+    // Sends requests() between two markers, requests that do nothing, to
+    // recognise the damage they raise as ours.
+    template <typename Requests>
+    void asOwnPaint(Requests requests);
     void repair();
     void flush(const QRegion& region);
 
