@@ -4,11 +4,8 @@
 #include <cstring>
 
 namespace lantrevo {
-namespace {
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
 
 std::string openFailure(int error, const std::filesystem::path& path) {
     return "No se puede abrir " + quoted(path) + ": " + std::strerror(error);

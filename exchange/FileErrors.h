@@ -8,6 +8,9 @@
 
 namespace lantrevo {
 
+// A path as messages quote it: 'path'.
+std::string quoted(const std::filesystem::path& path);
+
 std::string openFailure(int error, const std::filesystem::path& path);
 std::string readFailure(int error, const std::filesystem::path& path);
 // A full disk and a file too large are named as such.

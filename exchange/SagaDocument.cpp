@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Error.h"
+#include "FileErrors.h"
 #include "FileLock.h"
 #include "FormatError.h"
 #include "SagaNames.h"
@@ -18,12 +19,10 @@ namespace {
 // its open and its lock, before it takes the document for in use.
 constexpr int kLockAttempts = 100;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 // The encoding a document declares is the one it should be saved in; the
 // one its bytes are in is what the declaration should say instead.
 std::string encodingMessage(const std::filesystem::path& path, const XmlEncodingError& e) {
-    const std::string file = "El archivo '" + path.string() + "'";
+    const std::string file = "El archivo " + quoted(path);
     const std::string line = " (línea " + std::to_string(e.line()) + ")";
     const std::string likely = "; parece estar en " + e.likely();
     const std::string declaration = "encoding=\"" + e.likely() + "\"";
