@@ -513,7 +513,7 @@ void saveReportText(std::string_view text, const std::filesystem::path& path) {
     try {
         AtomicFile file(path);
         file.write(text);
-        file.commit(std::nullopt);
+        file.commit();
     } catch (const std::system_error& e) {
         throw Error("No se puede guardar el informe: " + writeFailure(e.code().value(), path));
     }

@@ -55,7 +55,7 @@ void NewTableSet::save(const TableDef& def) {
     }
     try {
         t.table->writeTo(*t.file);
-        t.file->flush(std::nullopt);
+        t.file->flush();
     } catch (const std::system_error& e) {
         throw Error("No se puede guardar la tabla " + t.name + ": " +
                     writeFailure(e.code().value(), directory_ / t.fileName));
@@ -83,7 +83,7 @@ void NewTableSet::replaceOldTables() {
     for (std::size_t i = 0; i < tables_.size(); ++i) {
         NewTable& t = tables_[i];
         try {
-            placed.push_back(t.file->commit(std::nullopt, AtomicFile::DirectorySync::Later));
+            placed.push_back(t.file->commit(AtomicFile::DirectorySync::Later));
         } catch (const std::system_error& e) {
             std::string message = "No se puede guardar la tabla " + t.name + ": " +
                                   writeFailure(e.code().value(), directory_ / t.fileName);

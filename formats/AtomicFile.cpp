@@ -63,7 +63,7 @@ bool isTemporaryOf(std::string_view name, std::string_view targetName) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
+AtomicFile::AtomicFile(const fs::path& target, std::optional<mode_t> mode) : target_(target), mode_(mode) {
     const fs::path dir = directoryOf(target);
     removeAbandonedTemporaries(dir, target.filename().string());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -109,14 +109,14 @@ void AtomicFile::write(std::string_view bytes) {
     }
 }
 
-void AtomicFile::flush(std::optional<mode_t> mode) {
-    if (mode && ::fchmod(fd_.get(), *mode) != 0) fail(errno, target_);
+void AtomicFile::flush() {
+    if (mode_ && ::fchmod(fd_.get(), *mode_) != 0) fail(errno, target_);
     if (::fsync(fd_.get()) != 0) fail(errno, target_);
     flushed_ = true;
 }
 
-UniqueFd AtomicFile::commit(std::optional<mode_t> mode, DirectorySync sync) {
-    if (!flushed_) flush(mode);
+UniqueFd AtomicFile::commit(DirectorySync sync) {
+    if (!flushed_) flush();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
     if (sync == DirectorySync::Now) syncDirectory(directoryOf(target_));

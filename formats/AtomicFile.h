@@ -21,8 +21,10 @@ namespace lantrevo {
 class AtomicFile {
 public:
     // Removes the temporaries that abandoned saves of target left, then
-    // creates and locks a new one. Throws std::system_error.
-    explicit AtomicFile(const std::filesystem::path& target);
+    // creates and locks a new one. mode: the permissions the file is to have
+    // once in place (an old file's, kept); without one, those a new file gets.
+    // Throws std::system_error.
+    explicit AtomicFile(const std::filesystem::path& target, std::optional<mode_t> mode = std::nullopt);
     // Removes the temporary file unless commit() put it in place.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -31,11 +33,10 @@ public:
     // Appends bytes. Throws std::system_error.
     void write(std::string_view bytes);
 
-    // Gives the file mode (when set; otherwise the mode a new file gets) and
-    // flushes it to disk: the slow part of commit(). Done ahead for files
-    // that are to replace theirs together, it leaves their commits no more
-    // than renames. Throws std::system_error.
-    void flush(std::optional<mode_t> mode);
+    // Gives the file its mode and flushes it to disk: the slow part of
+    // commit(). Done ahead for files that are to replace theirs together, it
+    // leaves their commits no more than renames. Throws std::system_error.
+    void flush();
 
     // Flushes the file as flush() does unless that was done, and renames it
     // over the target. Returns the descriptor of what is now the target,
@@ -43,11 +44,12 @@ public:
     // untouched. With DirectorySync::Later the rename is not yet made durable:
     // the caller calls syncDirectory() once its series of renames is done.
     enum class DirectorySync { Now, Later };
-    UniqueFd commit(std::optional<mode_t> mode, DirectorySync sync = DirectorySync::Now);
+    UniqueFd commit(DirectorySync sync = DirectorySync::Now);
 
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    std::optional<mode_t> mode_;
     UniqueFd fd_;
     bool flushed_ = false;
     bool committed_ = false;

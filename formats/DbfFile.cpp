@@ -332,11 +332,11 @@ void DbfFile::save() {
     std::optional<mode_t> mode;
     struct stat st {};
     if (fd_ && ::fstat(fd_.get(), &st) == 0) mode = st.st_mode & 07777;
-    AtomicFile out(path_);
+    AtomicFile out(path_, mode);
     writeTo(out);
     // The new table is locked exclusively from before the rename; it keeps
     // the lock of the mode it was read in.
-    UniqueFd saved = out.commit(mode);
+    UniqueFd saved = out.commit();
     if (lockMode_ == LockMode::Shared) tryLock(saved.get(), LockMode::Shared);
     fd_ = std::move(saved);
 }

@@ -54,9 +54,9 @@ void writeIniValue(const std::filesystem::path& path, std::string_view section,
         fail(errno, path);
     }
 
-    AtomicFile file(target);
+    AtomicFile file(target, mode);
     file.write(setIniValue(old, section, key, value, newLineEnd));
-    file.commit(mode);
+    file.commit();
 }
 
 }  // namespace lantrevo

@@ -436,7 +436,7 @@ UniqueFd XmlDocument::save(const fs::path& path) const {
     // The rename below would replace a file that may not be written: it is
     // refused as writing over it would be.
     if (replacing) requireWritable(target);
-    AtomicFile file(target);
+    AtomicFile file(target, replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
     int writeError = 0;
     const auto toFile = [&](const char* data, std::size_t size) {
         try {
@@ -452,7 +452,7 @@ UniqueFd XmlDocument::save(const fs::path& path) const {
         if (writeError) throw std::system_error(writeError, std::generic_category(), target.string());
         throw FormatError(why);
     }
-    return file.commit(replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
+    return file.commit();
 }
 
 }  // namespace lantrevo

@@ -24,9 +24,9 @@ TEST(AtomicFile, FlushedAheadTheCommitOnlyPutsTheFileInPlace) {
     {
         AtomicFile file(dir / "table.dbf");
         file.write("new");
-        file.flush(std::nullopt);
+        file.flush();
         EXPECT_EQ(test::readFile(dir / "table.dbf"), "old");
-        placed = file.commit(std::nullopt, AtomicFile::DirectorySync::Later);
+        placed = file.commit(AtomicFile::DirectorySync::Later);
         syncDirectory(dir.path());
     }
     EXPECT_EQ(test::readFile(dir / "table.dbf"), "new");
