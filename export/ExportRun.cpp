@@ -61,6 +61,9 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     {
         BusyCursor busy(frontend);
         // Table saves that a crash cut short leave their temporary files.
+        // Each new table clears its own as it is created; these go all at
+        // once, before the first, so a run stopped early leaves none of an
+        // earlier run's beside its own.
         removeAbandonedTemporaries(dir);
         // The six tables replace the old ones together once all are built;
         // a failure before that leaves every old table as it was.
