@@ -11,6 +11,18 @@
 namespace lantrevo {
 namespace fs = std::filesystem;
 
+namespace {
+
+RenameFaultHook renameFaultHook = nullptr;
+
+void atRename(std::size_t index) {
+    if (renameFaultHook) renameFaultHook(index);
+}
+
+}  // namespace
+
+void setRenameFaultHook(RenameFaultHook hook) { renameFaultHook = hook; }
+
 NewTableSet::NewTableSet(fs::path directory) : directory_(std::move(directory)) {}
 
 NewTableSet::NewTableSet() : inMemory_(true) {}
@@ -22,6 +34,19 @@ NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
     for (NewTable& t : tables_)
         if (t.name == def.name) return t;
     throw Error("La tabla " + std::string(def.name) + " no se ha creado");
+}
+
+FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
+    FinishedReplacement finished;
+    held_ = holdWholeSet(directory_, finished, [&] {
+        std::map<std::string, HeldTableFiles> held;
+        for (const TableDef* def : defs) {
+            const std::string name(def->name);
+            held.emplace(name, holdTableFiles(directory_, name + std::string(kTableExtension)));
+        }
+        return held;
+    });
+    return finished;
 }
 
 Table& NewTableSet::create(const TableDef& def) {
@@ -70,33 +95,46 @@ void NewTableSet::replaceOldTables() {
     for (const NewTable& t : tables_)
         if (!t.saved || !t.file) throw Error("La tabla " + t.name + " no está completa");
 
-    std::vector<HeldTableFiles> old;
-    old.reserve(tables_.size());
-    for (const NewTable& t : tables_) old.push_back(holdTableFiles(directory_, t.fileName));
+    std::vector<PendingRename> renames;
+    for (const NewTable& t : tables_) {
+        if (!held_.contains(t.name)) held_.emplace(t.name, holdTableFiles(directory_, t.fileName));
+        renames.push_back({t.file->temporaryPath().filename().string(), t.fileName});
+    }
 
     // From the first rename to the last the directory holds a mix of old and
     // new tables; nothing slow may happen in between. The files were flushed
-    // when saved, and the directory is synced once at the end.
+    // when saved, and the directory is synced once at the end. The record
+    // lists the renames for the next run, should this one stop half-way.
+    ReplacementRecord record(directory_, renames);
     std::vector<UniqueFd> placed;
     placed.reserve(tables_.size());
     std::string replaced;
     for (std::size_t i = 0; i < tables_.size(); ++i) {
         NewTable& t = tables_[i];
+        atRename(i);
         try {
             placed.push_back(t.file->commit(AtomicFile::DirectorySync::Later));
         } catch (const std::system_error& e) {
             std::string message = "No se puede guardar la tabla " + t.name + ": " +
                                   writeFailure(e.code().value(), directory_ / t.fileName);
-            if (!replaced.empty()) message += "; ya se habían sustituido " + replaced;
+            if (replaced.empty()) {
+                record.done();
+            } else {
+                for (std::size_t rest = i; rest < tables_.size(); ++rest) tables_[rest].file->keepTemporary();
+                message += "; ya se habían sustituido " + replaced +
+                           ", y la próxima conversión completará la sustitución de las demás";
+            }
             throw Error(message);
         }
         t.file.reset();
-        for (const fs::path& path : old[i].paths)
+        for (const fs::path& path : held_.at(t.name).paths)
             if (path.filename() != t.fileName) ::unlink(path.c_str());
         replaced += (replaced.empty() ? "" : ", ") + t.name;
     }
     syncDirectory(directory_);
     for (const NewTable& t : tables_) removeTableFile(directory_, t.name + std::string(kIndexExtension));
+    atRename(tables_.size());
+    record.done();
 }
 
 }  // namespace lantrevo

@@ -1,15 +1,21 @@
 // Tables written anew as one set, which replaces the old tables all at once
 // or not at all: each new table is built in memory and saved to a temporary
 // file beside its old one, and only when every one is complete do they take
-// the old ones' places, in one quick series of renames.
+// the old ones' places, in one quick series of renames. A record of those
+// renames, written before the first, lets the next run finish them when a
+// crash cuts the series short (ReplacementRecord).
 #pragma once
 
 #include "AtomicFile.h"
 #include "ExchangeTables.h"
+#include "ReplacementRecord.h"
 #include "Table.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,14 @@ public:
     NewTableSet(const NewTableSet&) = delete;
     NewTableSet& operator=(const NewTableSet&) = delete;
 
+    // Takes every file of these tables (in any letter case) for exclusive
+    // use until the set is in place or given up, so that nobody reads the
+    // exchange directory while this run reads or replaces it. First it
+    // finishes a replacement that a crash cut short, and it returns what
+    // that put in place. Throws "La tabla X está en uso por otro programa"
+    // when another program holds one of them, with nothing changed.
+    FinishedReplacement holdOldTables(std::span<const TableDef* const> defs);
+
     // Starts def's table anew: creates its temporary file, locked, and returns
     // the table, open in memory, empty, for appending rows. Fails, naming the
     // table, when the directory cannot take the file or the old table is
@@ -41,13 +55,16 @@ public:
     Table& table(const TableDef& def);
 
     // Puts every saved table in place of its old files, in the order the
-    // tables were created. First every file of every old table (in any
-    // letter case) is taken for exclusive use: a table that another program
-    // holds stops here, named, with nothing changed. Then the new files are
-    // renamed over the old ones one after another, the old ones under other
-    // letter cases are removed, and last the old ".MDX" index files. The new
-    // tables stay locked until all of that is done, so no other program
-    // opens a set that is half old and half new.
+    // tables were created. The old files of a table that holdOldTables did
+    // not take are taken now: a table that another program holds stops
+    // here, named, with nothing changed. Then the record of the renames is
+    // written and synced, the new files are renamed over the old ones one
+    // after another, the old ones under other letter cases are removed, and
+    // last the old ".MDX" index files and the record. The new tables stay
+    // locked until all of that is done, so no other program opens a set
+    // that is half old and half new. A rename that fails after the first
+    // leaves the record and the remaining temporary files for the next run
+    // to finish.
     void replaceOldTables();
 
 private:
@@ -64,6 +81,13 @@ private:
     std::filesystem::path directory_;
     bool inMemory_ = false;
     std::vector<NewTable> tables_;
+    std::map<std::string, HeldTableFiles> held_;  // by table name
 };
+
+// For the tests that kill a run between its renames: called before the
+// rename of the set's table number index, and with the number of tables
+// once all are renamed, before the record goes. None by default.
+using RenameFaultHook = void (*)(std::size_t index);
+void setRenameFaultHook(RenameFaultHook hook);
 
 }  // namespace lantrevo

@@ -60,14 +60,19 @@ ExportReport runExport(Session& session, Frontend& frontend) {
     const auto dir = session.exchangeDirectory();
     {
         BusyCursor busy(frontend);
+        // Every old table is held from before anything in the exchange
+        // directory is read to the last rename, so that an import never
+        // reads some old tables and some new.
+        NewTableSet tables(dir);
+        report.finishedReplacement = tables.holdOldTables(kExportedTables);
         // Table saves that a crash cut short leave their temporary files.
         // Each new table clears its own as it is created; these go all at
         // once, before the first, so a run stopped early leaves none of an
-        // earlier run's beside its own.
+        // earlier run's beside its own. Those of a replacement to finish
+        // were put in place just before.
         removeAbandonedTemporaries(dir);
         // The six tables replace the old ones together once all are built;
         // a failure before that leaves every old table as it was.
-        NewTableSet tables(dir);
         buildTables(catalogue, tables, report);
         tables.replaceOldTables();
     }

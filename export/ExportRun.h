@@ -4,6 +4,7 @@
 
 #include "ConversionReport.h"
 #include "Frontend.h"
+#include "ReplacementRecord.h"
 #include "Session.h"
 
 #include <cstddef>
@@ -22,6 +23,7 @@ struct ExportReport {
     bool completed = false;          // false: no file was found
     std::vector<TableCount> tables;  // rows written, in the order written
     ConversionReport conversion;     // what the tables could not carry, or had to change
+    FinishedReplacement finishedReplacement;  // what an earlier, interrupted export left to do
 };
 
 // Asks for the document, loads it, rebuilds the six

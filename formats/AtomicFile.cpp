@@ -49,19 +49,19 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// Whether name is that of a temporary file of a save of targetName (of any
-// file when targetName is empty).
-bool isTemporaryOf(std::string_view name, std::string_view targetName) {
-    if (!targetName.empty()) {
-        const std::string prefix = temporaryPrefix(targetName);
-        return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
-    }
+// Whether name is that of a temporary file of any save.
+bool isAnyTemporary(std::string_view name) {
     const std::size_t infix = name.rfind(kInfix);
     return name.size() > 1 && name[0] == '.' && infix != std::string_view::npos && infix > 1 &&
            name.size() == infix + kInfix.size() + kSuffixLength;
 }
 
 }  // namespace
+
+bool isTemporaryOf(std::string_view name, std::string_view targetName) {
+    const std::string prefix = temporaryPrefix(targetName);
+    return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
+}
 
 AtomicFile::AtomicFile(const fs::path& target, std::optional<mode_t> mode) : target_(target), mode_(mode) {
     const fs::path dir = directoryOf(target);
@@ -94,7 +94,7 @@ AtomicFile::AtomicFile(const fs::path& target, std::optional<mode_t> mode) : tar
 }
 
 AtomicFile::~AtomicFile() {
-    if (fd_ && !committed_) ::unlink(temporary_.c_str());
+    if (fd_ && !committed_ && !kept_) ::unlink(temporary_.c_str());
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -131,7 +131,8 @@ void syncDirectory(const fs::path& directory) {
 void removeAbandonedTemporaries(const fs::path& directory, std::string_view targetName) {
     std::error_code ec;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!isTemporaryOf(it->path().filename().string(), targetName)) continue;
+        const std::string name = it->path().filename().string();
+        if (targetName.empty() ? !isAnyTemporary(name) : !isTemporaryOf(name, targetName)) continue;
         UniqueFd fd;
         try {
             fd = openLocked(it->path(), LockMode::Exclusive, O_NOFOLLOW);

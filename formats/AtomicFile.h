@@ -46,6 +46,13 @@ public:
     enum class DirectorySync { Now, Later };
     UniqueFd commit(DirectorySync sync = DirectorySync::Now);
 
+    // The temporary file the content goes to until commit().
+    const std::filesystem::path& temporaryPath() const { return temporary_; }
+    // Keeps the temporary file when this object goes, uncommitted: for a
+    // file that a record of an interrupted replacement names, which a later
+    // run puts in place. Its lock goes with this object.
+    void keepTemporary() { kept_ = true; }
+
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
@@ -53,11 +60,16 @@ private:
     UniqueFd fd_;
     bool flushed_ = false;
     bool committed_ = false;
+    bool kept_ = false;
 };
 
 // Flushes directory's entries to disk, so that renames in it survive a
 // power cut. Failures are ignored: the renames themselves are done.
 void syncDirectory(const std::filesystem::path& directory);
+
+// Whether name is that of a temporary file of a save of the file named
+// targetName.
+bool isTemporaryOf(std::string_view name, std::string_view targetName);
 
 // Deletes the temporary files that saves cut short by a crash left in
 // directory: those of the file named targetName, or of every file when it is

@@ -3,11 +3,15 @@
 // exchange directory always holds the old set of six tables or the complete
 // new set, never some of each, and the temporary files a kill leaves behind
 // are removed by the next run. A good share of the kills must land while a
-// file is being saved, or the test proves nothing.
+// file is being saved, or the test proves nothing. A kill between the
+// export's renames leaves a mixed set, with the record of the renames that
+// remain: the next run finishes them before anything else.
 #include "ChildProcess.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
 #include "ImportRun.h"
+#include "NewTableSet.h"
+#include "ReplacementRecord.h"
 #include "SchoolGenerator.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
@@ -49,6 +53,9 @@ constexpr int kKills = 100;
 // many have.
 constexpr int kKillsInsideSaves = kKills / 4;
 constexpr int kMostKills = kKills * 4;
+
+// The record's own save leaves a temporary file too, named after it.
+bool isRecordFile(const std::string& name) { return name.starts_with(kReplacementRecordName); }
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;
@@ -264,38 +271,50 @@ std::vector<std::string> exportedTablesIn(const fs::path& dir) {
     return tables;
 }
 
-TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
-    // The new set: this document's tables, made elsewhere.
-    const fs::path reference = tmp / "reference";
-    fs::create_directory(reference);
-    {
-        Session session;
-        session.exchangeOverride = reference;
-        test::ScriptedFrontend frontend;
-        frontend.nextFile = document.string();
-        ASSERT_TRUE(runExport(session, frontend).completed);
-    }
-    const std::vector<std::string> newSet = exportedTablesIn(reference);
-    // The old set: another school's tables, with the timetabler's answer.
-    const std::string current = readFile(document);
-    writeFile(document, bench::generateSchool(kSchoolTimes, 2));
-    exportDocument();
-    test::placeLessons(exchange);
-    writeFile(document, current);
+// The exchange directory with an old set of tables in place, and the new set
+// an export of the document gives.
+struct ExportKillFixture : KilledRunFixture {
+    std::vector<std::string> newSet;  // as exportedTablesIn gives them
+    std::vector<std::string> oldSet;
     std::map<std::string, std::string> oldFiles;
-    for (const TableDef* def : kExportedTables) oldFiles[fileOf(def)] = readFile(exchange / fileOf(def));
-    const std::string solution = readFile(exchange / "SOLUC.DBF");
-    const std::vector<std::string> oldSet = exportedTablesIn(exchange);
-    for (std::size_t t = 0; t < oldSet.size(); ++t)
-        ASSERT_NE(oldSet[t], newSet[t]) << "the sets must differ in every table";
-    const auto restoreOldSet = [&] {
-        for (const auto& [name, bytes] : oldFiles) writeFile(exchange / name, bytes);
-    };
+    std::string solution;
 
-    const RunTiming timing = measureRuns(exchange, restoreOldSet, [&] { exportDocument(); });
+    void prepareOldAndNewSets() {
+        // The new set: this document's tables, made elsewhere.
+        const fs::path reference = tmp / "reference";
+        fs::create_directory(reference);
+        {
+            Session session;
+            session.exchangeOverride = reference;
+            test::ScriptedFrontend frontend;
+            frontend.nextFile = document.string();
+            ASSERT_TRUE(runExport(session, frontend).completed);
+        }
+        newSet = exportedTablesIn(reference);
+        // The old set: another school's tables, with the timetabler's answer.
+        const std::string current = readFile(document);
+        writeFile(document, bench::generateSchool(kSchoolTimes, 2));
+        exportDocument();
+        test::placeLessons(exchange);
+        writeFile(document, current);
+        for (const TableDef* def : kExportedTables) oldFiles[fileOf(def)] = readFile(exchange / fileOf(def));
+        solution = readFile(exchange / "SOLUC.DBF");
+        oldSet = exportedTablesIn(exchange);
+        for (std::size_t t = 0; t < oldSet.size(); ++t)
+            ASSERT_NE(oldSet[t], newSet[t]) << "the sets must differ in every table";
+    }
+    void restoreOldSet() {
+        for (const auto& [name, bytes] : oldFiles) writeFile(exchange / name, bytes);
+    }
+};
+
+TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
+    prepareOldAndNewSets();
+
+    const RunTiming timing = measureRuns(exchange, [&] { restoreOldSet(); }, [&] { exportDocument(); });
     RandomKiller killer(exchange, timing, 20240612);
     int kills = 0, killed = 0, insideSave = 0, oldKept = 0, newComplete = 0, amidRenames = 0,
-        staleRemoved = 0;
+        staleRemoved = 0, finishedByNextRun = 0;
     std::set<std::string> leftByLastKill;
     for (; kills < kKills || (insideSave < kKillsInsideSaves && kills < kMostKills); ++kills) {
         SCOPED_TRACE("kill " + std::to_string(kills + 1));
@@ -311,6 +330,7 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
                             leftByLastKill.end(), std::inserter(ofThisRun, ofThisRun.end()));
         std::map<std::string, int> perTable;
         for (const std::string& name : ofThisRun) {
+            if (isRecordFile(name)) continue;
             const auto def = std::find_if(std::begin(kExportedTables), std::end(kExportedTables),
                                           [&](const TableDef* d) {
                                               return name.rfind("." + fileOf(d) + ".lantrevo-tmp-", 0) == 0;
@@ -322,7 +342,8 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
         // The tables: the old set, or the new one. SIGKILL cannot be held
         // off, so a kill that falls between two renames of the final series
         // leaves the first tables new and the rest old, with their
-        // temporaries still there: the one moment a mix can exist.
+        // temporaries and the record that lists them: the next run finishes
+        // the set.
         const std::vector<std::string> tables = exportedTablesIn(exchange);
         std::size_t replaced = 0;
         while (replaced < tables.size() && tables[replaced] == newSet[replaced]) ++replaced;
@@ -333,9 +354,13 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
                 EXPECT_EQ(perTable[fileOf(kExportedTables[t])], 1) << "no temporary";
             }
         }
+        const bool recorded = fs::exists(exchange / kReplacementRecordName);
         if (replaced == 0) ++oldKept;
         else if (replaced == tables.size()) ++newComplete;
         else ++amidRenames;
+        if (replaced > 0 && replaced < tables.size()) {
+            EXPECT_TRUE(recorded) << "a mixed set without the record of the renames left";
+        }
         if (replaced == tables.size()) {
             EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
         }
@@ -344,8 +369,16 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
         EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
         for (const auto& entry : fs::directory_iterator(exchange)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(oldFiles.contains(name) || name == "SOLUC.DBF" || temporaries.contains(name))
+            EXPECT_TRUE(oldFiles.contains(name) || name == "SOLUC.DBF" || temporaries.contains(name) ||
+                        name == kReplacementRecordName)
                 << "unexpected file " << name;
+        }
+        // What the next run does first, on its own: a whole new set.
+        if (recorded) {
+            const FinishedReplacement finished = finishInterruptedReplacement(exchange);
+            EXPECT_TRUE(finished.found);
+            EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "the record did not give the whole new set";
+            ++finishedByNextRun;
         }
 
         // A run that got as far as its own saves removed what the last kill left.
@@ -354,7 +387,8 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
                 EXPECT_FALSE(fs::exists(exchange / name)) << "the next run kept " << name;
             ++staleRemoved;
         }
-        leftByLastKill = temporaries;
+        const std::vector<std::string> left = temporariesIn(exchange);
+        leftByLastKill = std::set<std::string>(left.begin(), left.end());
     }
 
     // The next complete run removes what the last kill left.
@@ -365,13 +399,67 @@ TEST_F(KilledRunFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
 
     std::printf("export, typical run %.0f ms of which saving %.0f ms: %d of %d runs killed; %d "
                 "kills inside the saves; left the old set %d times, the new set %d times, a "
-                "series of renames cut short %d times; %d times the next run removed what a kill "
-                "left\n",
+                "series of renames cut short %d times, finished from the record %d times; %d times "
+                "the next run removed what a kill left\n",
                 std::chrono::duration<double, std::milli>(timing.total).count(),
                 std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kills,
-                insideSave, oldKept, newComplete, amidRenames, staleRemoved);
+                insideSave, oldKept, newComplete, amidRenames, finishedByNextRun, staleRemoved);
     RecordProperty("kills_inside_table_save", insideSave);
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside a save to prove anything";
+}
+
+// The rename before which the export kills itself (the set's size: after
+// the last one, before the record goes).
+std::size_t killBeforeRename = 0;
+void killAtChosenRename(std::size_t index) {
+    if (index == killBeforeRename) ::raise(SIGKILL);
+}
+
+TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
+    prepareOldAndNewSets();
+    const std::string current = readFile(document);
+    const fs::path record = exchange / kReplacementRecordName;
+
+    const std::size_t tableCount = std::size(kExportedTables);
+    for (std::size_t kill = 0; kill <= tableCount; ++kill) {
+        for (const bool nextRunImports : {true, false}) {
+            SCOPED_TRACE("killed before rename " + std::to_string(kill) +
+                         (nextRunImports ? ", then an import" : ", then an export"));
+            restoreOldSet();
+            killBeforeRename = kill;
+            const test::ChildResult killed = test::waitForChild(test::startChild([&] {
+                setRenameFaultHook(killAtChosenRename);
+                exportDocument();
+            }));
+            ASSERT_EQ(killed.signal, SIGKILL);
+            ASSERT_TRUE(fs::exists(record));
+            const std::vector<std::string> mixed = exportedTablesIn(exchange);
+            for (std::size_t t = 0; t < tableCount; ++t)
+                ASSERT_TRUE(mixed[t] == (t < kill ? newSet[t] : oldSet[t])) << fileOf(kExportedTables[t]);
+
+            if (nextRunImports) {
+                // It finishes the set before it reads it; the set's empty
+                // DIASHORAST then stops it, as the timetabler has not run.
+                const test::ChildResult next = test::runInChild([&] { importDocument(); });
+                EXPECT_NE(next.report, test::kNoError);
+                EXPECT_TRUE(readFile(document) == current) << "the import wrote a set it should not have read";
+            } else {
+                Session session;
+                session.exchangeOverride = exchange;
+                test::ScriptedFrontend frontend;
+                frontend.nextFile = document.string();
+                const ExportReport report = runExport(session, frontend);
+                EXPECT_TRUE(report.finishedReplacement.found);
+                std::vector<std::string> expected;
+                for (std::size_t t = kill; t < tableCount; ++t) expected.push_back(fileOf(kExportedTables[t]));
+                EXPECT_EQ(report.finishedReplacement.placed, expected);
+            }
+            EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the whole new set";
+            EXPECT_FALSE(fs::exists(record));
+            EXPECT_TRUE(temporariesIn(exchange).empty());
+            EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The record of a replacement of exchange tables in progress: which
+// temporary file takes which table's place. The export writes and syncs it
+// before its first rename and removes it after its last, so that a crash in
+// between leaves the list of what remains to be done. The next run, export
+// or import, finishes those renames before it reads or writes any table:
+// the directory is never left with a set that is half old and half new.
+#pragma once
+
+#include "Error.h"
+#include "UniqueFd.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lantrevo {
+
+// A hidden file, which the timetabler does not list among its tables.
+inline constexpr std::string_view kReplacementRecordName = ".lantrevo-sustitucion";
+
+// File names in the exchange directory.
+struct PendingRename {
+    std::string temporary;
+    std::string table;
+};
+
+class ReplacementRecord {
+public:
+    // Writes the record of renames and syncs it to disk. The record stays
+    // locked while this object lives, so that a run finds a replacement that
+    // is still going on in use rather than abandoned. Throws Error.
+    ReplacementRecord(const std::filesystem::path& directory, const std::vector<PendingRename>& renames);
+    ReplacementRecord(const ReplacementRecord&) = delete;
+    ReplacementRecord& operator=(const ReplacementRecord&) = delete;
+    // Without done(), the record stays for the next run to finish.
+    ~ReplacementRecord() = default;
+
+    // The renames are done and synced: removes the record.
+    void done();
+
+private:
+    std::filesystem::path directory_;
+    UniqueFd held_;
+};
+
+// What a run found of a replacement that a crash cut short.
+struct FinishedReplacement {
+    bool found = false;               // a record was there, and is now done
+    std::vector<std::string> placed;  // the tables this run put in place, in the record's order
+
+    void add(FinishedReplacement other) {
+        found = found || other.found;
+        placed.insert(placed.end(), other.placed.begin(), other.placed.end());
+    }
+};
+
+// Finishes the replacement whose record is in directory, if any: puts each
+// temporary that is still there in its table's place (one that is gone was
+// put there before the crash), removes the other letter cases of those
+// tables and their ".MDX" indexes, syncs the directory and removes the
+// record. Doing it twice does no harm. Throws Error when another run is
+// replacing the tables at this moment ("en uso"), and when the record
+// cannot be read or names files that are not a table's temporaries.
+FinishedReplacement finishInterruptedReplacement(const std::filesystem::path& directory);
+
+// Whether a record of a replacement is in directory.
+bool replacementPending(const std::filesystem::path& directory);
+
+// Takes the tables of directory with hold() (which returns the locks it
+// took) once no replacement is pending: it finishes one that a crash cut
+// short first, and again when another run crashed between that and hold(),
+// which then took a mixed set. finished gathers what was put in place.
+template <typename Hold>
+auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& finished, Hold hold) {
+    for (int attempt = 0;; ++attempt) {
+        finished.add(finishInterruptedReplacement(directory));
+        auto held = hold();
+        if (!replacementPending(directory)) return held;
+        if (attempt == 2)
+            throw Error("Las tablas de intercambio están a medio sustituir y no se ha podido completar la "
+                        "sustitución: vuelva a intentarlo");
+    }
+}
+
+}  // namespace lantrevo
