@@ -1,7 +1,9 @@
 #include "NewTableSet.h"
 
+#include "DriveMapping.h"
 #include "Error.h"
 #include "FileErrors.h"
+#include "TablesHeldElsewhere.h"
 
 #include <system_error>
 #include <utility>
@@ -39,6 +41,13 @@ NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
 FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
     FinishedReplacement finished;
     held_ = holdWholeSet(directory_, finished, [&] {
+        std::vector<fs::path> files;
+        for (const TableDef* def : defs)
+            if (auto found = findIgnoringCase(directory_, std::string(def->name) + std::string(kTableExtension)))
+                files.push_back(std::move(*found));
+        // A Windows program under Wine may hold a table with no lock that
+        // ours would meet: replaced, its later writes would be lost.
+        refuseTablesHeldElsewhere(files);
         std::map<std::string, HeldTableFiles> held;
         for (const TableDef* def : defs) {
             const std::string name(def->name);

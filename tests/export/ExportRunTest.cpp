@@ -3,6 +3,7 @@
 #include "DbfDump.h"
 #include "Error.h"
 #include "ExportRun.h"
+#include "FileHoldingProcess.h"
 #include "ScriptedFrontend.h"
 #include "Table.h"
 #include "TempDir.h"
@@ -192,6 +193,27 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunBeforeAnythingChanges) {
     exportFile(school);
     EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
+}
+
+// A program that holds a table open without a lock, as a Windows program
+// under Wine does, is seen in /proc: the table is not replaced under it.
+TEST_F(ExportFixture, ATableAnotherProgramHoldsOpenStopsTheRunBeforeAnythingChanges) {
+    exportFile(oldSchool());
+    const auto before = snapshot();
+    {
+        const test::FileHoldingProcess holder(test::programNamed(tmp.path(), "horarios"),
+                                              {exchange / "DIASHORAST.DBF"});
+        try {
+            exportFile(school);
+            FAIL() << "a table held open must stop the export";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "La tabla DIASHORAST.DBF está en uso por otro programa (horarios, proceso " +
+                                                 std::to_string(holder.pid()) + ")");
+        }
+        EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
+    }
+    exportFile(school);
+    EXPECT_EQ(session.transformStatus, 1);
 }
 
 // Hours too large for ASIGT's number column stop the run in the assignment
