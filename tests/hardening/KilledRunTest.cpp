@@ -6,6 +6,7 @@
 // file is being saved, or the test proves nothing. A kill between the
 // export's renames leaves a mixed set, with the record of the renames that
 // remain: the next run finishes them before anything else.
+#include "AtomicFile.h"
 #include "ChildProcess.h"
 #include "ExchangeTables.h"
 #include "ExportRun.h"
@@ -55,7 +56,9 @@ constexpr int kKillsInsideSaves = kKills / 4;
 constexpr int kMostKills = kKills * 4;
 
 // The record's own save leaves a temporary file too, named after it.
-bool isRecordFile(const std::string& name) { return name.starts_with(kReplacementRecordName); }
+bool isRecordFile(const std::string& name) {
+    return name == kReplacementRecordName || isTemporaryOf(name, kReplacementRecordName);
+}
 
 std::vector<std::string> temporariesIn(const fs::path& dir) {
     std::vector<std::string> found;
@@ -370,7 +373,7 @@ TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
         for (const auto& entry : fs::directory_iterator(exchange)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(oldFiles.contains(name) || name == "SOLUC.DBF" || temporaries.contains(name) ||
-                        name == kReplacementRecordName)
+                        isRecordFile(name))
                 << "unexpected file " << name;
         }
         // What the next run does first, on its own: a whole new set.
