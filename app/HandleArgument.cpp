@@ -1,28 +1,20 @@
 #include "HandleArgument.h"
 
+#include "HandleText.h"
+
+#include <string>
+
 namespace lantrevo {
 
-namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<std::uint32_t> parseHandleArgument(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFFFFFFu) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    // Each byte a character of its own, so a byte that is no ASCII digit
+    // stays no digit.
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    std::uint32_t handle = 0;
+    if (!parseHandleText(wide.data(), wide.size(), &handle)) return std::nullopt;
+    return handle;
 }
 
 std::string badHandleMessage(std::string_view argument) {

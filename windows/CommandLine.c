@@ -1,25 +1,5 @@
-/* Handle parsing and argument quoting for the launcher's command lines. */
+/* Argument quoting for the launcher's command lines. */
 #include "CommandLine.h"
-
-static int hexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-bool parseHandleArgument(const wchar_t* text, uint32_t* handle) {
-    if (!text || !*text) return false;
-    uint64_t value = 0;
-    for (const wchar_t* c = text; *c; ++c) {
-        const int digit = hexDigitValue(*c);
-        if (digit < 0) return false;
-        value = value * 16 + (uint64_t)digit;
-        if (value > 0xFFFFFFFFu) return false;
-    }
-    *handle = (uint32_t)value;
-    return true;
-}
 
 static bool needsQuotes(const wchar_t* argument) {
     if (!*argument) return true;

@@ -8,6 +8,7 @@
  * that program with the same arguments and ends with its exit code, so
  * that the host's wait on Lantrevo.exe lasts as long as the tool. */
 #include "CommandLine.h"
+#include "HandleText.h"
 #include "Messages.h"
 #include "UnixProcess.h"
 #include "WideText.h"
@@ -112,7 +113,7 @@ static void handOverStatusFile(const WineBridge* bridge) {
  * are left to it, so that the rules and messages are the same either way. */
 static int handOverHost(int argc, wchar_t** argv) {
     uint32_t handle = 0;
-    if (argc != 3 || !parseHandleArgument(argv[2], &handle) || handle == 0) return 0;
+    if (argc != 3 || !parseHandleText(argv[2], wcslen(argv[2]), &handle) || handle == 0) return 0;
 
     /* Window handles are 32-bit values, sign-extended on 64-bit Windows. */
     HWND window = (HWND)(LONG_PTR)(LONG)handle;
