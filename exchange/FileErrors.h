@@ -11,6 +11,12 @@ namespace lantrevo {
 // A path as messages quote it: 'path'.
 std::string quoted(const std::filesystem::path& path);
 
+// An errno value in Spanish, whatever the locale: the C library's own texts
+// are English under the C locale, and Debian installs no Spanish ones. An
+// error without words of its own is named by its code ("error del sistema
+// EPROTO (71)"). Lower case: it follows a colon.
+std::string systemErrorText(int error);
+
 std::string openFailure(int error, const std::filesystem::path& path);
 std::string readFailure(int error, const std::filesystem::path& path);
 // A full disk and a file too large are named as such.

@@ -238,7 +238,7 @@ TEST_F(PermissionFixture, ExportIntoAnExchangeDirectoryItCannotWriteChangesNothi
     const std::string message = asNobody([&] { exportDocument(); });
     if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     EXPECT_EQ(message, "No se puede crear la tabla ASIGNOMT: no se puede escribir '" +
-                           (exchange / "ASIGNOMT.DBF").string() + "': Permission denied");
+                           (exchange / "ASIGNOMT.DBF").string() + "': permiso denegado");
     EXPECT_TRUE(snapshot(exchange) == before) << "the exchange directory changed";
 }
 
@@ -302,7 +302,7 @@ TEST_F(PermissionFixture, UnreadableInputsStopTheRunsBeforeAnythingChanges) {
     const fs::path soluc = exchange / "SOLUC.DBF";
     ASSERT_EQ(::chmod(soluc.c_str(), 0), 0);
     EXPECT_EQ(asNobody([&] { importDocument(); }),
-              "No se puede abrir '" + soluc.string() + "': Permission denied");
+              "No se puede abrir '" + soluc.string() + "': permiso denegado");
     ASSERT_EQ(::chmod(soluc.c_str(), 0644), 0);
     EXPECT_TRUE(readFile(document) == original) << "changed";
     EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
