@@ -68,7 +68,8 @@ constexpr const char* kHelp =
     "  0  terminado (comprobar: nada que señalar)\n"
     "  1  error (el mensaje está en la salida de errores)\n"
     "  2  error de uso\n"
-    "  3  no existe el documento (no se ha tocado nada)\n"
+    "  3  el documento no existe o no es un archivo (una carpeta, una tubería,\n"
+    "     un dispositivo): no se ha tocado nada\n"
     "  4  comprobar: el informe tiene avisos\n";
 
 constexpr const char* kTryHelp = "Pruebe 'lantrevo-cli --help' para más información.\n";
@@ -97,6 +98,20 @@ int usageError(const std::string& what, std::ostream& err) {
     return kExitUsage;
 }
 
+// A document that names no regular file: what it is instead, and status 3
+// (nothing touched), as for one that does not exist. A path stat cannot
+// reach (permission denied) may still be a document: that is a failure, 1,
+// worded as the other failures are.
+int refuseDocument(const std::string& document, std::ostream& err) {
+    const DocumentPath found = examineDocumentPath(document);
+    if (found.kind == DocumentPathKind::Unreachable) {
+        err << errorBoxText(noDocumentMessage(document, found)) << '\n';
+        return kExitFailed;
+    }
+    err << noDocumentMessage(document, found) << '\n';
+    return kExitNoFile;
+}
+
 int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
     Session session;
     session.decimalSeparator = userDecimalSeparator();
@@ -123,10 +138,7 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
                 printReport(report.conversion, out);
             }
         }
-        if (!completed) {
-            err << kNoFileMessage << '\n';
-            return kExitNoFile;
-        }
+        if (!completed) return refuseDocument(line.document, err);
         return kExitDone;
     } catch (const std::exception& e) {
         frontend.showError(e.what());
@@ -137,10 +149,7 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
 // comprobar: the export's report, with nothing written and no exchange
 // directory needed.
 int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    if (!isExistingDocument(line.document)) {
-        err << kNoFileMessage << '\n';
-        return kExitNoFile;
-    }
+    if (!isExistingDocument(line.document)) return refuseDocument(line.document, err);
     try {
         const ExportReport report = checkExport(line.document);
         if (!line.quiet) out << (report.conversion.empty() ? std::string(kNothingToReport) + "\n"

@@ -1,15 +1,58 @@
 #include "RunSteps.h"
 
+#include "FileErrors.h"
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
+
+#include <sys/stat.h>
 
 namespace lantrevo {
 
+DocumentPath examineDocumentPath(const std::string& path) {
+    if (path.empty()) return {DocumentPathKind::Empty};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // A dangling link, or a file below something that is no directory, is missing.
+        if (errno == ENOENT || errno == ENOTDIR) return {DocumentPathKind::Missing};
+        return {DocumentPathKind::Unreachable, errno};
+    }
+    if (S_ISREG(info.st_mode)) return {DocumentPathKind::RegularFile};
+    if (S_ISDIR(info.st_mode)) return {DocumentPathKind::Directory};
+    if (S_ISFIFO(info.st_mode)) return {DocumentPathKind::Fifo};
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return {DocumentPathKind::Device};
+    return {DocumentPathKind::Other};
+}
+
 bool isExistingDocument(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    return examineDocumentPath(path).kind == DocumentPathKind::RegularFile;
+}
+
+std::string noDocumentMessage(const std::string& path, const DocumentPath& found) {
+    const std::filesystem::path named(path);
+    const auto notADocument = [&named](const char* what) {
+        return quoted(named) + " es " + what + ", no un documento de SAGA";
+    };
+    switch (found.kind) {
+    case DocumentPathKind::Missing:
+        return "No existe el archivo " + quoted(named);
+    case DocumentPathKind::Directory:
+        return notADocument("una carpeta");
+    case DocumentPathKind::Fifo:
+        return notADocument("una tubería (FIFO)");
+    case DocumentPathKind::Device:
+        return notADocument("un dispositivo");
+    case DocumentPathKind::Other:
+        return notADocument("un archivo especial");
+    case DocumentPathKind::Unreachable:
+        return openFailure(found.error, named);
+    case DocumentPathKind::RegularFile:
+    case DocumentPathKind::Empty:
+        break;
+    }
+    return kNoFileMessage;
 }
 
 bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus) {
@@ -17,8 +60,9 @@ bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t m
     // of that file again would wipe the timetabler's DIASHORAST.
     const std::optional<std::string> chosen = frontend.chooseXmlFile();
     if (chosen) session.documentPath = *chosen;
-    if (chosen && isExistingDocument(*chosen)) return true;
-    frontend.showMessage(kNoFileMessage);
+    const DocumentPath found = chosen ? examineDocumentPath(*chosen) : DocumentPath{DocumentPathKind::Empty};
+    if (found.kind == DocumentPathKind::RegularFile) return true;
+    frontend.showMessage(noDocumentMessage(chosen.value_or(""), found));
     if (session.launchArgCount == 2) {
         session.transformStatus = missingStatus;
         frontend.closeWindow();

@@ -79,6 +79,13 @@ QString statusText(int value) {
     return QStringLiteral("[Transformadores]\r\nTransformado=%1\r\n").arg(value);
 }
 
+// A test run once as an export and once as an import.
+void addRunRows() {
+    QTest::addColumn<Run>("run");
+    QTest::newRow("export") << Run::Export;
+    QTest::newRow("import") << Run::Import;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -103,6 +110,8 @@ private slots:
     void completedExportReportsOne();
     void cancelAfterARunConvertsNothing_data();
     void cancelAfterARunConvertsNothing();
+    void chosenFolderIsNamedAndConvertsNothing_data();
+    void chosenFolderIsNamedAndConvertsNothing();
     void documentInUseByAnotherRunIsRefused();
     void failedRunKeepsTheWindowAndRestoresTheCursor();
     void otherVerbThenSalirKeepsTheRestOfTheIniFile();
@@ -278,11 +287,7 @@ void MainWindowTest::completedExportReportsOne() {
     QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
 }
 
-void MainWindowTest::cancelAfterARunConvertsNothing_data() {
-    QTest::addColumn<Run>("run");
-    QTest::newRow("export") << Run::Export;
-    QTest::newRow("import") << Run::Import;
-}
+void MainWindowTest::cancelAfterARunConvertsNothing_data() { addRunRows(); }
 
 // The dialog opens on the document of the earlier run, and its cancel
 // converts nothing: the export would have emptied the timetabler's
@@ -316,6 +321,26 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(lantrevo::test::snapshotFiles(f.dir.path()) == before);
     QCOMPARE(f.form->session().transformStatus, 1);
+}
+
+void MainWindowTest::chosenFolderIsNamedAndConvertsNothing_data() { addRunRows(); }
+
+// A folder chosen in the dialog is named as one, and the host hears "no
+// file", as after a cancel.
+void MainWindowTest::chosenFolderIsNamedAndConvertsNothing() {
+    QFETCH(Run, run);
+    Fixture f({run == Run::Export ? "exportar" : "importar", "0"});
+    const std::filesystem::path folder = f.dir / "saga.xml";
+    std::filesystem::create_directory(folder);
+    f.dialogs.files.push_back(qpath(folder));
+    f.show();
+
+    QCOMPARE(f.dialogs.fileRequests, 1);
+    QCOMPARE(f.dialogs.messages, QStringList{"'" + qpath(folder) + "' es una carpeta, no un documento de SAGA"});
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(!f.form->isVisible());
+    QCOMPARE(f.status(), statusText(run == Run::Export ? -1 : 0));
+    QVERIFY(std::filesystem::is_empty(folder));
 }
 
 // Another run holds the document (here one in this process; the command

@@ -3,6 +3,7 @@
 #include "DbfDump.h"
 #include "ImportRun.h"
 #include "Process.h"
+#include "RequiredInCi.h"
 #include "ScriptedFrontend.h"
 #include "SimulatedTimetabler.h"
 #include "TableFixture.h"
@@ -13,6 +14,9 @@
 #include <functional>
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lantrevo {
 namespace {
@@ -135,7 +139,7 @@ TEST_F(CliFixture, CheckSaysWhenThereIsNothingToReportAndFailsAsTheExportWould) 
         std::string err;  // a prefix
     } cases[] = {
         {(tmp / "plain.xml").string(), 0, "Informe de la conversión: nada que señalar\n", ""},
-        {(tmp / "none.xml").string(), 3, "", "No existe archivo\n"},
+        {(tmp / "none.xml").string(), 3, "", "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
         {(tmp / "broken.xml").string(), 1, "",
          "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
     };
@@ -148,6 +152,89 @@ TEST_F(CliFixture, CheckSaysWhenThereIsNothingToReportAndFailsAsTheExportWould) 
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
         EXPECT_EQ(test::snapshotFiles(tmp.path()), before);
     }
+}
+
+// A document that is no regular file is named, with what it is, by every
+// verb; nothing is opened (a FIFO would hang the command) and nothing is
+// touched. Status 3 as for a missing one, except for a path that cannot be
+// reached, which may well be a document: a failure, 1.
+TEST_F(CliFixture, ADocumentThatIsNoFileIsNamedWithWhatItIs) {
+    const std::string dir = tmp.path().string();
+    ASSERT_EQ(::mkfifo((tmp / "pipe.xml").c_str(), 0644), 0);
+    std::filesystem::create_directory(tmp / "folder.xml");
+    std::filesystem::create_symlink(tmp / "loop.xml", tmp / "loop.xml");
+    struct Case {
+        std::string document;
+        int status;
+        std::string err;
+    } cases[] = {
+        {dir + "/none.xml", 3, "No existe el archivo '" + dir + "/none.xml'\n"},
+        {dir + "/folder.xml", 3, "'" + dir + "/folder.xml' es una carpeta, no un documento de SAGA\n"},
+        {dir + "/pipe.xml", 3, "'" + dir + "/pipe.xml' es una tubería (FIFO), no un documento de SAGA\n"},
+        {"/dev/null", 3, "'/dev/null' es un dispositivo, no un documento de SAGA\n"},
+        {"", 3, "No existe archivo\n"},
+        {dir + "/loop.xml", 1,
+         "No se puede abrir '" + dir + "/loop.xml': la ruta tiene demasiados enlaces simbólicos.\n"},
+    };
+    for (const char* verb : {"exportar", "importar", "comprobar"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(verb) + " " + c.document);
+            const auto before = snapshot();
+            const ProcessResult r = cli({verb, "--", c.document});
+            EXPECT_EQ(r.exitStatus, c.status);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+}
+
+// The C library words its errors in English under the C locale the tests
+// run in (and in any locale, on a system without its Spanish messages): the
+// person reads Spanish all the same. Root meets no permission, so the
+// command runs as "nobody" then.
+TEST_F(CliFixture, SystemErrorsAreWordedInSpanish) {
+    std::vector<std::string> asUser;
+    if (::geteuid() == 0) {
+        asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> probe = asUser;
+        probe.push_back("/bin/true");
+        if (test::runProcess(probe).exitStatus != 0) LANTREVO_GTEST_MISSING("cannot run a command as nobody");
+    }
+    const auto asNobody = [&](std::vector<std::string> args, const char* locale = "C") {
+        args.insert(args.begin(), kCli);
+        args.insert(args.begin(), asUser.begin(), asUser.end());
+        return test::runProcess(args, {{"LANTREVO_DRIVE_C", driveC.string()}, {"LC_ALL", locale}});
+    };
+    using std::filesystem::perms;
+    std::filesystem::permissions(tmp.path(), perms::all);
+    std::filesystem::permissions(exchange, perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    // A directory that may be read but not entered.
+    const auto closed = tmp / "closed";
+    std::filesystem::create_directory(closed);
+    std::filesystem::copy_file(document, closed / "escola.xml");
+    std::filesystem::permissions(closed, perms::owner_read | perms::owner_write | perms::others_read);
+    const auto before = snapshot();
+
+    const ProcessResult exported = asNobody({"exportar", document.string()});
+    EXPECT_EQ(exported.exitStatus, 1);
+    EXPECT_EQ(exported.err, "No se puede crear la tabla ASIGNOMT: no se puede escribir '" +
+                                (exchange / "ASIGNOMT.DBF").string() + "': permiso denegado.\n");
+    EXPECT_EQ(snapshot(), before);
+
+    // The same words in a Spanish locale, whose C library texts (when
+    // installed) would differ from ours.
+    const std::string unreachable = (closed / "escola.xml").string();
+    for (const char* locale : {"C", "es_ES.UTF-8"}) {
+        for (const char* verb : {"exportar", "importar", "comprobar"}) {
+            SCOPED_TRACE(std::string(verb) + " " + locale);
+            const ProcessResult r = asNobody({verb, unreachable}, locale);
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_EQ(r.err, "No se puede abrir '" + unreachable + "': permiso denegado.\n");
+        }
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(CliFixture, ImportRewritesTheDocumentAndPrintsWhatItWrote) {
@@ -182,9 +269,10 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
         int status;
         std::string err;  // a prefix of what stderr must say
     } cases[] = {
-        {"missing file", {"export", (tmp / "none.xml").string()}, [] {}, 3, "No existe archivo\n"},
+        {"missing file", {"export", (tmp / "none.xml").string()}, [] {}, 3,
+         "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
         {"missing file on import", {"import", (tmp / "none.xml").string()}, [] {}, 3,
-         "No existe archivo\n"},
+         "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
         {"malformed document", {"export", (tmp / "broken.xml").string()}, [] {}, 1,
          "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
         {"SOLUC without a column", {"import", document.string()},
@@ -266,7 +354,8 @@ TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
         EXPECT_EQ(help.out.rfind("Uso: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
         for (const char* text : {"--exchange DIR", "configurar --unidad-c RUTA", "LANTREVO_DRIVE_C",
                                  "comprobar DOCUMENTO [--quiet]", "Estado de salida:",
-                                 "3  no existe el documento", "4  comprobar: el informe tiene avisos"})
+                                 "3  el documento no existe o no es un archivo",
+                                 "4  comprobar: el informe tiene avisos"})
             EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
     for (const char* option : {"--version", "-V"}) {

@@ -307,7 +307,9 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
         s.transformStatus = c.statusBefore;
         f.nextFile = c.answer;
         EXPECT_FALSE(runExport(s, f).completed);
-        EXPECT_EQ(f.messages, Rows{"No existe archivo"});
+        // A path that was chosen is named.
+        EXPECT_EQ(f.messages, Rows{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
+                                            : "No existe archivo"});
         EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
         EXPECT_EQ(f.busyCalls, 0);

@@ -344,7 +344,9 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
         s.transformStatus = c.statusBefore;
         f.nextFile = c.answer;
         EXPECT_FALSE(runImport(s, f).completed);
-        EXPECT_EQ(f.messages, Lines{"No existe archivo"});
+        // A path that was chosen is named.
+        EXPECT_EQ(f.messages, Lines{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
+                                            : "No existe archivo"});
         EXPECT_EQ(s.transformStatus, c.statusAfter);
         EXPECT_EQ(f.closeCalls, c.closes);
         EXPECT_EQ(f.busyCalls, 0);
