@@ -1,0 +1,21 @@
+// Refuses a run while another program holds an exchange table open without
+// a lock the tables' own locking could see: a Windows program under Wine
+// (Wine keeps its sharing modes to itself), or any Linux program that opened
+// the file. Replacing the table then would leave that program writing to a
+// file nobody reads any more.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace lantrevo {
+
+// Throws Error when another process holds one of tableFiles open, naming the
+// first such table by its file name and the program: "La tabla X.DBF está en
+// uso por un programa de Windows (como Merivane): ciérrela allí y vuelva a
+// intentarlo" for Wine's server, "La tabla X.DBF está en uso por otro
+// programa (<name>, proceso <pid>)" for any other. Files that do not exist
+// are held by nobody. When /proc cannot be read nothing is refused.
+void refuseTablesHeldElsewhere(const std::vector<std::filesystem::path>& tableFiles);
+
+}  // namespace lantrevo
