@@ -3,6 +3,7 @@
 // to do. The layer above puts them in the user's words.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,28 @@ private:
     std::optional<std::string> declared_;
     std::string likely_;
     bool known_;
+};
+
+// A document whose entity references stand for far more text than a
+// document of its size holds: at line, a reference to entity took the text
+// its references stand for past limit characters.
+class XmlEntityExpansionError : public XmlParseError {
+public:
+    XmlEntityExpansionError(int line, std::string entity, std::size_t limit, std::size_t documentBytes)
+        : XmlParseError(line, "entity '" + entity + "' takes the expanded text past " +
+                                  std::to_string(limit) + " characters"),
+          entity_(std::move(entity)),
+          limit_(limit),
+          documentBytes_(documentBytes) {}
+    // The entity's name, without '&' and ';'.
+    const std::string& entity() const { return entity_; }
+    std::size_t limit() const { return limit_; }
+    std::size_t documentBytes() const { return documentBytes_; }
+
+private:
+    std::string entity_;
+    std::size_t limit_;
+    std::size_t documentBytes_;
 };
 
 }  // namespace lantrevo

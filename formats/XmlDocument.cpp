@@ -6,6 +6,7 @@
 #include "Text.h"
 #include "TextEncoding.h"
 #include "UniqueFd.h"
+#include "XmlContent.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -37,16 +38,6 @@ const xmlChar* xml(const std::string& text) {
 
 std::string fromXml(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-struct XmlFree {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-using XmlString = std::unique_ptr<xmlChar, XmlFree>;
-
-std::string takeXml(xmlChar* text) {
-    XmlString owned(text);
-    return fromXml(owned.get());
 }
 
 struct ParserContextFree {
@@ -244,14 +235,15 @@ std::string XmlNode::name() const {
     }
 }
 
-std::optional<std::string> XmlNode::attribute(std::string_view name) const {
+std::optional<std::string> XmlNode::attribute(std::string_view name, std::string* unreadEntity) const {
     if (!node_ || node_->type != XML_ELEMENT_NODE) return std::nullopt;
     for (xmlAttr* attr = node_->properties; attr; attr = attr->next) {
         if (!hasName(reinterpret_cast<xmlNode*>(attr), name)) continue;
-        // The content of an attribute node resolves the entity references
-        // its value keeps when entities are not substituted at load.
-        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr));
-        return value ? takeXml(value) : std::string();
+        // The value keeps the entity references that are not substituted at
+        // load; they are resolved here.
+        std::string value;
+        appendText(value, reinterpret_cast<xmlNode*>(attr), unreadEntity);
+        return value;
     }
     return std::nullopt;
 }
@@ -278,10 +270,10 @@ XmlNode XmlNode::firstChild() const {
     return {};
 }
 
-std::string XmlNode::text() const {
-    if (!node_) return {};
-    xmlChar* content = xmlNodeGetContent(node_);
-    return content ? takeXml(content) : std::string();
+std::string XmlNode::text(std::string* unreadEntity) const {
+    std::string text;
+    appendText(text, node_, unreadEntity);
+    return text;
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view relativePath) const {
@@ -383,6 +375,10 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
     }
     // The parser takes UTF-8 declared as ISO-8859-1 without a word.
     if (auto fault = utf8UnderEightBitDeclaration(xmlText)) throw std::move(*fault);
+    // Every reference the tree keeps, counted before any value is read.
+    EntityExpansion expansion(xmlText.size());
+    expansion.countAttributes(xmlDocGetRootElement(doc.get()));
+    expansion.countDescendants(xmlDocGetRootElement(doc.get()));
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));
 }
 

@@ -29,7 +29,11 @@ public:
     std::string name() const;
 
     // The attribute's value with references resolved; nothing when absent.
-    std::optional<std::string> attribute(std::string_view name) const;
+    // unreadEntity, when given and empty, gets the name of the first entity
+    // the value references whose content is outside the document (external,
+    // or declared only in an external DTD): it is never read, and the value
+    // lacks it.
+    std::optional<std::string> attribute(std::string_view name, std::string* unreadEntity = nullptr) const;
     std::size_t attributeCount() const;
 
     // Children in order: elements and text that is not only white space
@@ -37,8 +41,9 @@ public:
     std::vector<XmlNode> childNodes() const;
     // The first of childNodes(), or none.
     XmlNode firstChild() const;
-    // The node's own text and that of all its descendants, in document order.
-    std::string text() const;
+    // The node's own text and that of all its descendants, in document
+    // order, references resolved; unreadEntity as for attribute().
+    std::string text(std::string* unreadEntity = nullptr) const;
 
     // Elements matching a relative path of element names ("a/b").
     std::vector<XmlNode> selectNodes(std::string_view relativePath) const;
@@ -66,8 +71,10 @@ public:
     // and XmlEncodingError when that comes from bytes that are not in the
     // declared encoding, or from an unknown one. A document declared in an
     // 8-bit Western encoding whose bytes are UTF-8 is refused the same way,
-    // although libxml2 would read it. A file that cannot be read throws
-    // std::system_error. libxml2 prints nothing.
+    // although libxml2 would read it. A document whose entity references
+    // stand for far more text than the document holds
+    // (EntityExpansion::limitFor) throws XmlEntityExpansionError. A file that
+    // cannot be read throws std::system_error. libxml2 prints nothing.
     static std::unique_ptr<XmlDocument> load(const std::filesystem::path& path);
     // Parses a document held in memory; name is the document's URL.
     static std::unique_ptr<XmlDocument> parse(std::string_view xml, const std::string& name);

@@ -3,6 +3,7 @@
 #include "FormatError.h"
 #include "LibxmlQuiet.h"
 #include "TextEncoding.h"
+#include "XmlContent.h"
 
 #include <libxml/xmlreader.h>
 
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lantrevo {
@@ -24,6 +26,9 @@ struct XmlElementStream::Reader {
     ErrorLog log;
     // For the stream's whole life: set up once, not for every element.
     std::optional<QuietLibxml> quiet;
+    // Every reference the stream passes, counted as the whole document's
+    // tree would count it, before any value that holds it is read.
+    std::optional<EntityExpansion> expansion;
 
     ~Reader() {
         if (reader) xmlFreeTextReader(reader);
@@ -59,7 +64,10 @@ struct XmlElementStream::Reader {
 XmlElementStream::XmlElementStream(const std::filesystem::path& path)
     : reader_(std::make_unique<Reader>()), path_(path) {
     reader_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader_->fd < 0) throw std::system_error(errno, std::generic_category(), path.string());
+    struct stat info {};
+    if (reader_->fd < 0 || ::fstat(reader_->fd, &info) != 0)
+        throw std::system_error(errno, std::generic_category(), path.string());
+    reader_->expansion.emplace(static_cast<std::size_t>(info.st_size));
     reader_->quiet.emplace(reader_->log);
     // As XmlDocument::load: entity references stay, nothing outside the file
     // is read, and libxml2 refuses entity loops and exponential expansion.
@@ -76,10 +84,14 @@ bool XmlElementStream::next() {
     expanded_ = false;
     bool sawElement = false;
     while (result == 1) {
-        if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT) {
+        const int type = xmlTextReaderNodeType(reader);
+        if (type == XML_READER_TYPE_ELEMENT) {
             sawElement = true;
+            reader_->expansion->countAttributes(xmlTextReaderCurrentNode(reader));
             break;
         }
+        if (type == XML_READER_TYPE_ENTITY_REFERENCE)
+            reader_->expansion->countReference(xmlTextReaderCurrentNode(reader));
         result = xmlTextReaderRead(reader);
     }
     if (result < 0 || reader_->log.any) reader_->fail();
@@ -105,6 +117,8 @@ XmlNode XmlElementStream::element() const {
 XmlNode XmlElementStream::expand() {
     xmlNodePtr node = xmlTextReaderExpand(reader_->reader);
     if (node == nullptr || reader_->log.any) reader_->fail();
+    // next() goes on after the subtree and never sees what is in it.
+    reader_->expansion->countDescendants(node);
     expanded_ = true;
     return XmlNode(node);
 }

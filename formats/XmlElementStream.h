@@ -26,7 +26,9 @@ public:
     // subtree of one that was expanded. False at the end of a well-formed
     // document; a document that is not well-formed throws XmlParseError, at
     // the latest when the end is reached, and one XmlDocument::load would
-    // refuse for its encoding throws XmlEncodingError there.
+    // refuse for its encoding throws XmlEncodingError there. One whose
+    // entity references stand for too much text throws
+    // XmlEntityExpansionError as soon as they do, as XmlDocument::load would.
     bool next();
 
     // The current element: its depth (0 for the root) and its name as

@@ -6,11 +6,14 @@
 #include "RequiredInCi.h"
 #include "TempDir.h"
 #include "XmlDocument.h"
+#include "XmlElementStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -78,6 +81,48 @@ std::string saveFailure(const XmlDocument& doc, const fs::path& file) {
 // The message of errno value code, as a failed save gives it.
 std::string messageOf(std::errc code) { return std::make_error_code(code).message(); }
 
+// A child of the root as a reader gives it: its id and text, with the
+// external entity each lacks.
+struct ReadValues {
+    std::string name;
+    std::string id;
+    std::string idUnread;
+    std::string text;
+    std::string textUnread;
+    bool operator==(const ReadValues&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadValues& v) {
+    return out << v.name << " id=[" << v.id << "] (" << v.idUnread << ") text=[" << v.text << "] ("
+               << v.textUnread << ")";
+}
+
+ReadValues valuesOf(const XmlNode& element, const XmlNode& withChildren) {
+    ReadValues values{element.name(), {}, {}, {}, {}};
+    values.id = element.attribute("id", &values.idUnread).value_or("(none)");
+    values.text = withChildren.text(&values.textUnread);
+    return values;
+}
+
+// The root's element children read from the whole tree.
+std::vector<ReadValues> readTree(const fs::path& file) {
+    const auto doc = XmlDocument::load(file);
+    std::vector<ReadValues> read;
+    for (const XmlNode& child : doc->documentElement().childNodes())
+        if (child.name().front() != '#') read.push_back(valuesOf(child, child));
+    return read;
+}
+
+// The same read from the stream, as the export reads it: the attributes
+// first, then the expanded subtree.
+std::vector<ReadValues> readStream(const fs::path& file) {
+    XmlElementStream stream(file);
+    std::vector<ReadValues> read;
+    while (stream.next())
+        if (stream.depth() == 1) read.push_back(valuesOf(stream.element(), stream.expand()));
+    return read;
+}
+
 TEST(XmlDocumentTest, FirstChildSkipsIndentationAndTextJoinsDescendants) {
     auto doc = XmlDocument::load(kData / "teachers-indented.xml");
     const auto teachers = doc->selectNodes("/document/teachers/teacher");
@@ -140,6 +185,109 @@ TEST(XmlDocumentTest, AttributesResolveReferencesAndCountAll) {
     EXPECT_EQ(subject.attribute("missing"), std::nullopt);
     EXPECT_EQ(subject.attributeCount(), 3u);
     EXPECT_EQ(subject.text(), "x & IES Río");
+}
+
+TEST(XmlDocumentTest, BothReadersResolveNestedEntitiesAndNameTheExternalOnesTheyLack) {
+    TempDir dir;
+    writeFile(dir / "outside.txt", "SECRET-CONTENT");
+    const fs::path file = dir / "entities.xml";
+    writeFile(file, "<!DOCTYPE document [\n"
+                    "<!ENTITY school \"IES R\xC3\xADo\">\n"
+                    "<!ENTITY inner \"a&amp;b\">\n"
+                    "<!ENTITY outer \"[&inner;|&school;]\">\n"
+                    "<!ENTITY markup \"<b>bold</b> &inner;\">\n"
+                    "<!ENTITY empty \"\">\n"
+                    "<!ENTITY chars \"&#233;&#x20AC;\">\n"
+                    "<!ENTITY outside SYSTEM \"outside.txt\">\n"
+                    "<!ENTITY wrapped \"(&outside;)\">\n"
+                    "]>\n"
+                    "<document>\n"
+                    "<a id=\"&outer;\">&outer;</a>\n"
+                    "<b id=\"x&empty;y\">&markup;!</b>\n"
+                    "<c id=\"&#38;&chars;&lt;&quot;\"><![CDATA[&x;]]>&school;</c>\n"
+                    "<d id=\"&inner;&inner;\"><n>&outer;&outer;</n></d>\n"
+                    "<e id=\"e\">x<n>[&outside;]&wrapped;</n></e>\n"
+                    "</document>\n");
+    const std::vector<ReadValues> expected = {
+        {"a", "[a&b|IES Río]", "", "[a&b|IES Río]", ""},
+        {"b", "xy", "", "bold a&b!", ""},
+        {"c", "&é€<\"", "", "&x;IES Río", ""},
+        {"d", "a&ba&b", "", "[a&b|IES Río][a&b|IES Río]", ""},
+        {"e", "e", "", "x[]()", "outside"},
+    };
+    EXPECT_EQ(readTree(file), expected);
+    EXPECT_EQ(readStream(file), expected);
+}
+
+// A document whose entity references stand for text far beyond its size is
+// refused by both readers, at the same reference, before any value is read.
+TEST(XmlDocumentTest, EntitiesThatStandForFarMoreTextThanTheDocumentAreRefused) {
+    const std::string big(50000, 'x');
+    const std::string mebibyte(std::size_t(1) << 20, 'm');
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string all;
+        for (std::size_t i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    // The entities are declared on line 2, the references start on line 4.
+    const auto document = [](const std::string& entities, const std::string& body) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE document [" + entities + "]>\n<document>\n" + body +
+               "</document>\n";
+    };
+    const std::string declareBig = "<!ENTITY big \"" + big + "\">";
+    const std::string declareMebibyte = "<!ENTITY mib \"" + mebibyte + "\">";
+    const std::string manySubjects =
+        repeated("<subject id=\"" + repeated("&big;", 10) + "\"/>\n", 400);
+    struct Case {
+        const char* label;
+        std::string xml;
+        std::string outcome;
+    };
+    const std::string limit = std::to_string(std::size_t(16) << 20);
+    const Case cases[] = {
+        {"4,000 references in one attribute",
+         document(declareBig, "<subject id=\"" + repeated("&big;", 4000) + "\"/>\n"),
+         "&big; line 4 over " + limit},
+        {"4,000 references in a name inside its element",
+         document(declareBig, "<teacher id=\"t\"><name>" + repeated("&big;", 4000) + "</name></teacher>\n"),
+         "&big; line 4 over " + limit},
+        {"ten references in each of many elements, crossing at the 34th", document(declareBig, manySubjects),
+         "&big; line 37 over " + limit},
+        {"the entity the document references, not the one it nests",
+         document(declareBig + "<!ENTITY ten \"" + repeated("&big;", 10) + "\">",
+                  "<subject id=\"" + repeated("&ten;", 40) + "\"/>\n"),
+         "&ten; line 4 over " + limit},
+        {"exactly the bound is read",
+         document(declareMebibyte, "<subject id=\"" + repeated("&mib;", 16) + "\"/>\n"), "read " + limit},
+        {"one reference more is not",
+         document(declareMebibyte, "<subject id=\"" + repeated("&mib;", 17) + "\"/>\n"),
+         "&mib; line 4 over " + limit},
+        // Four times 5 MiB: the bound grows with the document.
+        {"a larger document may stand for more",
+         document(declareMebibyte, "<!--" + std::string(std::size_t(5) << 20, ' ') + "-->\n<subject id=\"" +
+                                       repeated("&mib;", 18) + "\"/>\n"),
+         "read " + std::to_string(std::size_t(18) << 20)},
+    };
+    TempDir dir;
+    const fs::path file = dir / "expanding.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(file, c.xml);
+        const auto outcome = [&](std::vector<ReadValues> (*read)(const fs::path&)) -> std::string {
+            try {
+                std::size_t longest = 0;
+                for (const ReadValues& values : read(file))
+                    longest = std::max({longest, values.id.size(), values.text.size()});
+                return "read " + std::to_string(longest);
+            } catch (const XmlEntityExpansionError& e) {
+                EXPECT_EQ(e.documentBytes(), c.xml.size());
+                return "&" + e.entity() + "; line " + std::to_string(e.line()) + " over " +
+                       std::to_string(e.limit());
+            }
+        };
+        EXPECT_EQ(outcome(readTree), c.outcome);
+        EXPECT_EQ(outcome(readStream), c.outcome);
+    }
 }
 
 TEST(XmlDocumentTest, BuildsElementsWithAttributesInTheOrderSet) {
@@ -228,7 +376,9 @@ TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     }
     EXPECT_EQ(readFile(dir / "stderr.txt"), "");
     const XmlNode teacher = doc->selectNodes("/document/teacher").at(0);
-    EXPECT_EQ(teacher.text(), "[]");
+    std::string unread;
+    EXPECT_EQ(teacher.text(&unread), "[]");
+    EXPECT_EQ(unread, "ext");
     EXPECT_EQ(doc->serialize().find("SECRET-CONTENT"), std::string::npos);
 }
 
