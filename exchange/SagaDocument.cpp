@@ -38,6 +38,15 @@ std::string encodingMessage(const std::filesystem::path& path, const XmlEncoding
            e.detail();
 }
 
+// SAGA writes no entities: a document whose entities stand for this much
+// text was made by hand or by another program, and a new one from SAGA is
+// what the person needs.
+std::string expansionMessage(const std::filesystem::path& path, const XmlEntityExpansionError& e) {
+    return "El archivo " + quoted(path) + " no es un documento válido (línea " + std::to_string(e.line()) +
+           "): al expandir la entidad '&" + e.entity() + ";' el texto pasa de " + std::to_string(e.limit()) +
+           " caracteres, demasiado para un archivo de " + std::to_string(e.documentBytes()) +
+           " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA";
+}
 
 }  // namespace
 
@@ -48,6 +57,8 @@ Error unreadableDocument(const std::filesystem::path& path) {
 Error documentFailure(const std::filesystem::path& path, const XmlParseError& e) {
     if (const auto* encoding = dynamic_cast<const XmlEncodingError*>(&e))
         return Error(encodingMessage(path, *encoding));
+    if (const auto* expansion = dynamic_cast<const XmlEntityExpansionError*>(&e))
+        return Error(expansionMessage(path, *expansion));
     return Error("El archivo " + quoted(path) + " no es un documento XML válido (línea " +
                  std::to_string(e.line()) + "): " + e.detail());
 }

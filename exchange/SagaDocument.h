@@ -43,11 +43,12 @@ private:
 // Throws Error: "El archivo '<path>' no es un documento XML válido (línea N):
 // <detail>" for a document that is not well-formed; for bytes that are not in
 // the declared encoding, a message that names the encoding they probably are
-// in, with the line and the parser's detail; "No se puede leer el archivo
-// '<path>'" for a file that cannot be read; and "El archivo '<path>' no es un
-// documento de SAGA: su elemento raíz es '<name>', no 'document'" for
-// well-formed XML of something else, which neither run may take for an empty
-// school.
+// in, with the line and the parser's detail; for entities that stand for far
+// more text than the document holds, a message that names the entity and
+// the bound; "No se puede leer el archivo '<path>'" for a file that cannot
+// be read; and "El archivo '<path>' no es un documento de SAGA: su elemento
+// raíz es '<name>', no 'document'" for well-formed XML of something else,
+// which neither run may take for an empty school.
 std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
 
 // The messages above, for a run that reads the document its own way.

@@ -1,7 +1,7 @@
 // What the person reads when the SAGA document cannot be loaded or saved: a
 // file that is no XML, one whose bytes are not in the encoding it declares,
-// with the encoding they probably are in, and one that cannot be read or
-// written.
+// with the encoding they probably are in, one whose entities stand for far
+// more text than it holds, and one that cannot be read or written.
 #include "Error.h"
 #include "SagaDocument.h"
 #include "TempDir.h"
@@ -36,11 +36,22 @@ std::string declaring(const std::string& encoding) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
 }
 
+// An entity of 50,000 characters referenced 4,000 times in one attribute,
+// on line 4: 200 million characters from a document of 200 kB.
+std::string expandingFarBeyondItsSize() {
+    std::string references;
+    for (int i = 0; i < 4000; ++i) references += "&big;";
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE document [<!ENTITY big \"" + std::string(50000, 'x') +
+           "\">]>\n<document>\n<subjects><subject id=\"" + references + "\" name=\"n\"/></subjects>\n"
+           "</document>\n";
+}
+
 TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
     test::TempDir dir;
     const fs::path file = dir / "saga.xml";
     const std::string notXml = "El archivo '" + file.string() + "' no es un documento XML válido (línea ";
     const std::string named = "El archivo '" + file.string() + "' ";
+    const std::string expanding = expandingFarBeyondItsSize();
     struct Case {
         const char* label;
         std::string bytes;
@@ -90,6 +101,10 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
         {"unknown encoding", document(declaring("latin-99"), "x"),
          named + "declara la codificación 'latin-99', que no se conoce (línea 1); parece estar en UTF-8: "
                  "corrija su declaración (encoding=\"UTF-8\"): Unsupported encoding latin-99"},
+        {"entities that stand for far more text than the document", expanding,
+         named + "no es un documento válido (línea 4): al expandir la entidad '&big;' el texto pasa de "
+                 "16777216 caracteres, demasiado para un archivo de " + std::to_string(expanding.size()) +
+                 " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA"},
         {"UTF-16 declared, 8-bit bytes", document(declaring("UTF-16"), "x"),
          named + "declara la codificación UTF-16 pero no está en UTF-16 (línea 1); parece estar en UTF-8: "
                  "corrija su declaración (encoding=\"UTF-8\") o guárdelo en UTF-16: Document labelled UTF-16 "
