@@ -25,6 +25,7 @@ constexpr std::array<const char*, kReportKinds> kTitles = {
     "Horas que no son un número (ASIGT cuenta 1 hora)",
     "Horas imposibles",
     "Nombres de grupo sin la forma «curso nivel grupo»",
+    "Valores que hacen referencia a una entidad externa, cuyo texto no se lee",
     "Caracteres que no existen en Windows-1252 (se guardan como «?»)",
     "Textos recortados al ancho de su columna",
     "Códigos cambiados para que no se repitan en su tabla",
@@ -117,6 +118,7 @@ ReportKind ConversionReport::kindOf(Wording wording) {
     case Wording::LeftOut: return ReportKind::TeacherLeftOut;
     case Wording::Missing:
     case Wording::Unknown: return ReportKind::MissingElement;
+    case Wording::Unread: return ReportKind::UnreadEntity;
     }
     return ReportKind::CutText;
 }
@@ -293,6 +295,12 @@ void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_
     add(Wording::Repeated, element, table, "IDSAGA", texts, nullptr, static_cast<std::uint32_t>(firstRow));
 }
 
+void ConversionReport::unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,
+                                    std::string_view entity, std::string_view value) {
+    const std::string_view texts[] = {entity, value};
+    add(Wording::Unread, element, table, column, texts);
+}
+
 void ConversionReport::groupNameNotSplit(ReportElementRef group, std::string_view curso,
                                          std::string_view nivel, std::string_view grupo) {
     const std::string_view texts[] = {curso, nivel, grupo};
@@ -356,6 +364,15 @@ void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
         out += "la fila " + std::to_string(n[0]) + " (";
         appendQuoted(out, t[kOwn]);
         out += ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre aquella";
+        break;
+    case Wording::Unread:
+        out += "hace referencia a la entidad externa '&";
+        out += t[kOwn];
+        out += ";', cuyo texto está fuera del documento y no se lee: el valor queda ";
+        if (t[kOwn + 1].empty())
+            out += "vacío";
+        else
+            appendQuoted(out, t[kOwn + 1]);
         break;
     case Wording::GroupName:
         out += "se parte en CURSO ";

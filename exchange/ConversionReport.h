@@ -31,11 +31,12 @@ enum class ReportKind : std::uint8_t {
     HoursNotANumber,
     ImpossibleHours,
     GroupNameNotSplit,   // a group name not of the form "course level group"
+    UnreadEntity,        // a value that lacks an external entity's text, never read
     LostCharacters,      // characters Windows-1252 lacks, stored as "?"
     CutText,             // a text longer than its column
     ChangedCode,         // a code numbered or shortened to stay unique
 };
-inline constexpr std::size_t kReportKinds = 10;
+inline constexpr std::size_t kReportKinds = static_cast<std::size_t>(ReportKind::ChangedCode) + 1;
 
 enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
 
@@ -108,6 +109,10 @@ public:
     // same IDSAGA; lookups by identifier find that one.
     void repeatedIdentifier(ReportElementRef element, std::string_view table, std::size_t firstRow,
                             std::string_view firstName);
+    // A value that references an external entity, never read: entity is its
+    // name (UTF-8), value what the value is without it.
+    void unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,
+                      std::string_view entity, std::string_view value);
     // The group's name split into the columns as stored (before any cut).
     void groupNameNotSplit(ReportElementRef group, std::string_view curso, std::string_view nivel,
                            std::string_view grupo);
@@ -149,7 +154,8 @@ public:
 private:
     // How a fact is put in words; each belongs to one ReportKind.
     enum class Wording : std::uint8_t {
-        Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown
+        Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown,
+        Unread
     };
     // A fact as it is read back: the element, and its texts (table, column,
     // then its own) as views into the arena or the elements.

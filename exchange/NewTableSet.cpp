@@ -1,6 +1,5 @@
 #include "NewTableSet.h"
 
-#include "DriveMapping.h"
 #include "Error.h"
 #include "FileErrors.h"
 #include "TablesHeldElsewhere.h"
@@ -41,18 +40,18 @@ NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
 FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
     FinishedReplacement finished;
     held_ = holdWholeSet(directory_, finished, [&] {
-        std::vector<fs::path> files;
-        for (const TableDef* def : defs)
-            if (auto found = findIgnoringCase(directory_, std::string(def->name) + std::string(kTableExtension)))
-                files.push_back(std::move(*found));
-        // A Windows program under Wine may hold a table with no lock that
-        // ours would meet: replaced, its later writes would be lost.
-        refuseTablesHeldElsewhere(files);
         std::map<std::string, HeldTableFiles> held;
+        std::vector<fs::path> files;
         for (const TableDef* def : defs) {
             const std::string name(def->name);
-            held.emplace(name, holdTableFiles(directory_, name + std::string(kTableExtension)));
+            HeldTableFiles& table = held.emplace(name, holdTableFiles(directory_, name + std::string(kTableExtension)))
+                                        .first->second;
+            files.insert(files.end(), table.paths.begin(), table.paths.end());
         }
+        // A Windows program under Wine may hold a table with no lock that
+        // ours would meet: replaced, its later writes would be lost. A
+        // program that holds a lock was named by the locks already.
+        refuseTablesHeldElsewhere(files);
         return held;
     });
     return finished;
@@ -104,11 +103,14 @@ void NewTableSet::replaceOldTables() {
     for (const NewTable& t : tables_)
         if (!t.saved || !t.file) throw Error("La tabla " + t.name + " no está completa");
 
+    // Taken all or none: a table in use leaves the others free too.
+    std::map<std::string, HeldTableFiles> heldNow;
     std::vector<PendingRename> renames;
     for (const NewTable& t : tables_) {
-        if (!held_.contains(t.name)) held_.emplace(t.name, holdTableFiles(directory_, t.fileName));
+        if (!held_.contains(t.name)) heldNow.emplace(t.name, holdTableFiles(directory_, t.fileName));
         renames.push_back({t.file->temporaryPath().filename().string(), t.fileName});
     }
+    held_.merge(heldNow);
 
     // From the first rename to the last the directory holds a mix of old and
     // new tables; nothing slow may happen in between. The files were flushed

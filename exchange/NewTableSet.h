@@ -39,7 +39,9 @@ public:
     // exchange directory while this run reads or replaces it. First it
     // finishes a replacement that a crash cut short, and it returns what
     // that put in place. Throws "La tabla X está en uso por otro programa"
-    // when another program holds one of them, with nothing changed.
+    // when another program holds a lock on one of them, and names the
+    // program when it holds one open without a lock (as a Windows program
+    // under Wine does), with nothing changed.
     FinishedReplacement holdOldTables(std::span<const TableDef* const> defs);
 
     // Starts def's table anew: creates its temporary file, locked, and returns

@@ -39,6 +39,7 @@ void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet
     ConversionReport& notes = report.conversion;
     notes.nameElementsFrom(std::make_shared<CatalogueElements>(shared));
     noteLostCharacters(catalogue, notes);
+    noteUnreadEntities(catalogue, notes);
     report.tables.push_back({std::string(kSubjects.name), buildSubjectTable(catalogue, tables, notes)});
     report.tables.push_back({std::string(kTeachers.name), buildTeacherTable(catalogue, tables, notes)});
     report.tables.push_back({std::string(kRooms.name), buildRoomTable(catalogue, tables, notes)});

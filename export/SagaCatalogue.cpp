@@ -58,13 +58,19 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
     SagaCatalogue catalogue;
     XmlElementStream stream(path);
     Path names;
-    using Lost = SagaLostText;
-    // The original of the last value read, when the code page lost some of it.
-    std::string lost;
-    const auto noteLost = [&](ElementKind element, Lost::Field field, std::size_t index) {
-        if (lost.empty()) return;
-        catalogue.lostTexts.push_back({element, field, static_cast<std::uint32_t>(index), std::move(lost)});
-        lost.clear();
+    using Field = SagaField;
+    // What the last value read lost, when it lost anything.
+    ValueLoss loss;
+    const auto noteLoss = [&](ElementKind element, Field field, std::size_t index, const std::string& value) {
+        const auto number = static_cast<std::uint32_t>(index);
+        if (!loss.original.empty()) {
+            catalogue.lostTexts.push_back({element, field, number, std::move(loss.original)});
+            loss.original.clear();
+        }
+        if (!loss.unreadEntity.empty()) {
+            catalogue.unreadEntities.push_back({element, field, number, std::move(loss.unreadEntity), value});
+            loss.unreadEntity.clear();
+        }
     };
     while (stream.next()) {
         const auto depth = static_cast<std::size_t>(stream.depth());
@@ -81,15 +87,15 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             const XmlNode element = stream.element();
             const std::size_t index = catalogue.subjects.size();
             SagaSubject& subject = catalogue.subjects.emplace_back();
-            subject.id = attributeText(element, saga::kId, &lost);
-            noteLost(ElementKind::Subject, Lost::Field::Id, index);
-            subject.name = attributeText(element, saga::kName, &lost);
-            noteLost(ElementKind::Subject, Lost::Field::Name, index);
+            subject.id = attributeText(element, saga::kId, &loss);
+            noteLoss(ElementKind::Subject, Field::Id, index, subject.id);
+            subject.name = attributeText(element, saga::kName, &loss);
+            noteLoss(ElementKind::Subject, Field::Name, index, subject.name);
             subject.attributeCount = static_cast<std::uint32_t>(element.attributeCount());
             // SAGA writes "hours" as the third attribute when it knows them.
             if (subject.attributeCount > 2) {
-                subject.hours = attributeText(element, saga::kHours, &lost);
-                noteLost(ElementKind::Subject, Lost::Field::Hours, index);
+                subject.hours = attributeText(element, saga::kHours, &loss);
+                noteLoss(ElementKind::Subject, Field::Hours, index, subject.hours);
             }
             break;
         }
@@ -101,30 +107,39 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
             auto& entries = teacher ? catalogue.teachers : catalogue.locations;
             const ElementKind kind = teacher ? ElementKind::Teacher : ElementKind::Room;
             SagaNamedEntry& entry = entries.emplace_back();
-            entry.id = attributeText(element, saga::kId, &lost);
-            noteLost(kind, Lost::Field::Id, entries.size() - 1);
-            entry.name = firstChildText(element, &lost);
-            noteLost(kind, Lost::Field::Name, entries.size() - 1);
+            entry.id = attributeText(element, saga::kId, &loss);
+            noteLoss(kind, Field::Id, entries.size() - 1, entry.id);
+            entry.name = firstChildText(element, &loss);
+            noteLoss(kind, Field::Name, entries.size() - 1, entry.name);
             break;
         }
         case Selected::Group: {
             const XmlNode element = stream.element();
             SagaGroup& group = catalogue.groups.emplace_back();
-            group.id = attributeText(element, saga::kId, &lost);
-            noteLost(ElementKind::Group, Lost::Field::Id, catalogue.groups.size() - 1);
-            group.name = attributeText(element, saga::kName, &lost);
-            noteLost(ElementKind::Group, Lost::Field::Name, catalogue.groups.size() - 1);
+            group.id = attributeText(element, saga::kId, &loss);
+            noteLoss(ElementKind::Group, Field::Id, catalogue.groups.size() - 1, group.id);
+            group.name = attributeText(element, saga::kName, &loss);
+            noteLoss(ElementKind::Group, Field::Name, catalogue.groups.size() - 1, group.name);
             break;
         }
         // The enclosing group and assigned subject are the last ones read,
-        // as the stream goes in document order.
-        case Selected::AssignedSubject:
-            catalogue.groups.back().subjects.push_back({attributeText(stream.element(), saga::kId), {}});
+        // as the stream goes in document order. Only an unread entity is
+        // noted: an identifier the catalogue lacks is reported when the
+        // assignments are built.
+        case Selected::AssignedSubject: {
+            auto& subject = catalogue.groups.back().subjects.emplace_back();
+            subject.id = attributeText(stream.element(), saga::kId, &loss);
+            loss.original.clear();
+            noteLoss(ElementKind::Group, Field::AssignedSubject, catalogue.groups.size() - 1, subject.id);
             break;
-        case Selected::AssignedTeacher:
-            catalogue.groups.back().subjects.back().teacherIds.push_back(
-                attributeText(stream.element(), saga::kId));
+        }
+        case Selected::AssignedTeacher: {
+            auto& id = catalogue.groups.back().subjects.back().teacherIds.emplace_back();
+            id = attributeText(stream.element(), saga::kId, &loss);
+            loss.original.clear();
+            noteLoss(ElementKind::Group, Field::AssignedTeacher, catalogue.groups.size() - 1, id);
             break;
+        }
         }
     }
     return catalogue;

@@ -41,16 +41,31 @@ struct SagaGroup {
     std::vector<SagaAssignedSubject> subjects;
 };
 
+// Which value of an element a note is about. A group's assigned subjects
+// and teachers are the identifiers its assignments name.
+enum class SagaField : std::uint8_t { Id, Name, Hours, AssignedSubject, AssignedTeacher };
+
 // A value of a subject, teacher, location or group whose characters the
 // code page could not all hold: the record has them as "?", and the report
 // names the original. Kept apart, and only for such values, so that the
 // records stay as small as they are.
 struct SagaLostText {
-    enum class Field : std::uint8_t { Id, Name, Hours };
-    ElementKind element;  // a location is a Room
-    Field field;
+    using Field = SagaField;
+    ElementKind element;   // a location is a Room
+    Field field;           // never an assigned identifier
     std::uint32_t index;   // in the element's list
     std::string original;  // trimmed, UTF-8
+};
+
+// A value that references an external entity (or one declared only in an
+// external DTD): its content is never read, so the value lacks it. Kept
+// apart as the lost texts are.
+struct SagaUnreadEntity {
+    ElementKind element;  // a location is a Room; an assigned identifier, its Group
+    SagaField field;
+    std::uint32_t index;  // in the element's list
+    std::string entity;   // its name, UTF-8
+    std::string value;    // as read without it, in the tables' code page
 };
 
 struct SagaCatalogue {
@@ -59,7 +74,8 @@ struct SagaCatalogue {
     std::vector<SagaNamedEntry> teachers;
     std::vector<SagaNamedEntry> locations;
     std::vector<SagaGroup> groups;
-    std::vector<SagaLostText> lostTexts;  // in document order
+    std::vector<SagaLostText> lostTexts;           // in document order
+    std::vector<SagaUnreadEntity> unreadEntities;  // in document order
 };
 
 // Reads the document at path from start to end. Throws XmlParseError for a

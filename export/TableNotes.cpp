@@ -35,31 +35,53 @@ void TableNotes::code(std::string_view column, std::string_view base, std::strin
     if (code != base) report_.changedCode(element(), table_.name, column, base, code);
 }
 
+namespace {
+
+// The table and column a value of the catalogue reaches.
+struct ValueColumn {
+    const TableDef& table;
+    std::string_view column;
+};
+
+ValueColumn columnOf(ElementKind element, SagaField field) {
+    const TableDef& table = element == ElementKind::Subject   ? kSubjects
+                            : element == ElementKind::Teacher ? kTeachers
+                            : element == ElementKind::Room    ? kRooms
+                                                              : kGroups;
+    switch (field) {
+    case SagaField::Id:
+        return {table, col::IDSAGA};
+    case SagaField::Name:
+        // A group's name has no column of its own; DESCRIP holds all of it.
+        return {table, &table == &kGroups ? col::DESCRIP : col::NOMBRE};
+    case SagaField::Hours:
+        return {table, col::HORAS};
+    case SagaField::AssignedSubject:
+        return {kAssignments, col::CASIG};
+    case SagaField::AssignedTeacher:
+        return {kAssignments, col::CPROF};
+    }
+    return {table, col::IDSAGA};
+}
+
+}  // namespace
+
 void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report) {
-    using Field = SagaLostText::Field;
     for (const SagaLostText& lost : catalogue.lostTexts) {
         const ReportElementRef element = catalogueElement(catalogue, lost.element, lost.index);
-        const TableDef& table = lost.element == ElementKind::Subject   ? kSubjects
-                                : lost.element == ElementKind::Teacher ? kTeachers
-                                : lost.element == ElementKind::Room    ? kRooms
-                                                                       : kGroups;
-        std::string_view column, stored;
-        switch (lost.field) {
-        case Field::Id:
-            column = col::IDSAGA;
-            stored = element.id;
-            break;
-        case Field::Name:
-            // A group's name has no column of its own; DESCRIP holds all of it.
-            column = &table == &kGroups ? col::DESCRIP : col::NOMBRE;
-            stored = element.name;
-            break;
-        case Field::Hours:
-            column = col::HORAS;
-            stored = catalogue.subjects[lost.index].hours;
-            break;
-        }
-        report.lostCharacters(element, table.name, column, lost.original, stored);
+        const ValueColumn value = columnOf(lost.element, lost.field);
+        const std::string_view stored = lost.field == SagaField::Id     ? element.id
+                                        : lost.field == SagaField::Name ? element.name
+                                                                        : catalogue.subjects[lost.index].hours;
+        report.lostCharacters(element, value.table.name, value.column, lost.original, stored);
+    }
+}
+
+void noteUnreadEntities(const SagaCatalogue& catalogue, ConversionReport& report) {
+    for (const SagaUnreadEntity& unread : catalogue.unreadEntities) {
+        const ValueColumn value = columnOf(unread.element, unread.field);
+        report.unreadEntity(catalogueElement(catalogue, unread.element, unread.index), value.table.name,
+                            value.column, unread.entity, unread.value);
     }
 }
 

@@ -56,5 +56,8 @@ private:
 // The values whose characters the code page lacked, with the table and
 // column each reaches.
 void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report);
+// The values that lack the text of an external entity they reference, with
+// the table and column each reaches.
+void noteUnreadEntities(const SagaCatalogue& catalogue, ConversionReport& report);
 
 }  // namespace lantrevo

@@ -2,9 +2,12 @@
 // each naming its element, table and column; the same report from a check
 // that writes nothing; and the rules behind the entries on their own.
 #include "ConversionReport.h"
+#include "DbfDump.h"
+#include "Error.h"
 #include "ExportRun.h"
 #include "GroupName.h"
 #include "Hours.h"
+#include "ImportRun.h"
 #include "SagaCatalogue.h"
 #include "ScriptedFrontend.h"
 #include "TempDir.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +129,8 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
         EXPECT_EQ(entry->element.name, e.name);
         EXPECT_NE(entry->detail.find(e.detail), std::string::npos) << entry->detail;
     }
+    // The unread entity has a document of its own, below.
+    kinds.insert(ReportKind::UnreadEntity);
     EXPECT_EQ(kinds.size(), kReportKinds);
     // Nothing else: a subject, teacher or code the tables carry as they are
     // has no entry.
@@ -194,6 +200,80 @@ TEST_F(ReportFixture, ACheckFailsAsTheExportWouldOnADocumentItCannotRead) {
         EXPECT_FALSE(checkError.empty());
         EXPECT_EQ(checkError, exportError);
     }
+}
+
+// The content of an external entity is never read: the value is written
+// without it and the report says which entity it lacks. An internal entity
+// is written expanded, without a word.
+TEST_F(ReportFixture, AValueThatLacksAnExternalEntityIsReportedAndTheEntityIsNeverRead) {
+    test::writeFile(tmp / "saga" / "outside.txt", "SECRET-CONTENT");
+    const auto path = tmp / "saga" / "entities.xml";
+    test::writeFile(path, R"(<!DOCTYPE document [
+  <!ENTITY outside SYSTEM "outside.txt">
+  <!ENTITY wrapped "Sala &outside;">
+  <!ENTITY school "IES Río">
+]>
+<document>
+  <subjects><subject id="S1" name="Historia del &school;" hours="3"/></subjects>
+  <teachers>
+    <teacher id="T1"><name>Ana &outside;</name></teacher>
+    <teacher id="T2">&outside;</teacher>
+    <teacher id="T3"><name>Luis &school;</name></teacher>
+  </teachers>
+  <locations><location id="L1">&wrapped;</location></locations>
+  <groups><group id="G1" name="1 ESO A"><assigned-subjects><assigned-subject id="S1">
+    <assigned-teachers><assigned-teacher id="T1"/></assigned-teachers></assigned-subject>
+  </assigned-subjects></group></groups>
+</document>
+)");
+    const ExportReport report = exportDocument(path);
+    ASSERT_TRUE(report.completed);
+    const std::string text = report.conversion.text();
+    EXPECT_EQ(text,
+              "Informe de la conversión: 3 avisos\n"
+              "     3  Valores que hacen referencia a una entidad externa, cuyo texto no se lee\n"
+              "\n"
+              "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
+              "  [PROFT NOMBRE] profesor 'T1' «Ana»: hace referencia a la entidad externa '&outside;', cuyo "
+              "texto está fuera del documento y no se lee: el valor queda «Ana»\n"
+              "  [PROFT NOMBRE] profesor 'T2': hace referencia a la entidad externa '&outside;', cuyo texto "
+              "está fuera del documento y no se lee: el valor queda vacío\n"
+              "  [AULAT NOMBRE] aula 'L1' «Sala»: hace referencia a la entidad externa '&outside;', cuyo texto "
+              "está fuera del documento y no se lee: el valor queda «Sala»\n");
+    EXPECT_EQ(test::dumpWithDbfread(exchange / "ASIGNOMT.DBF").at(0), "S1|Histo|Historia del IES Río|S1|3");
+    EXPECT_EQ(test::dumpWithDbfread(exchange / "PROFT.DBF"),
+              (std::vector<std::string>{"A|Ana||~|T1", "|||~|T2", "LI|Luis IES Río||~|T3"}));
+    for (const auto& entry : std::filesystem::directory_iterator(exchange))
+        EXPECT_EQ(test::readFile(entry.path()).find("SECRET"), std::string::npos) << entry.path();
+}
+
+// An entity of 50,000 characters referenced 4,000 times in one attribute: a
+// document of 200 kB that stands for 200 million characters.
+TEST_F(ReportFixture, ADocumentWhoseEntitiesStandForFarTooMuchTextStopsBothRunsAndChangesNothing) {
+    ASSERT_TRUE(exportDocument(document).completed);
+    std::string references;
+    for (int i = 0; i < 4000; ++i) references += "&big;";
+    const auto path = tmp / "saga" / "expanding.xml";
+    test::writeFile(path, "<!DOCTYPE document [<!ENTITY big \"" + std::string(50000, 'x') +
+                              "\">]>\n<document>\n<subjects>\n<subject id=\"" + references +
+                              "\" name=\"n\"/>\n</subjects>\n</document>\n");
+    const auto before = test::snapshotFiles(tmp.path());
+    const std::string expected = "El archivo '" + path.string() +
+                                 "' no es un documento válido (línea 4): al expandir la entidad '&big;' el "
+                                 "texto pasa de 16777216 caracteres";
+    const auto failure = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    };
+    EXPECT_EQ(failure([&] { checkExport(path); }).rfind(expected, 0), 0u);
+    EXPECT_EQ(failure([&] { exportDocument(path); }).rfind(expected, 0), 0u);
+    frontend.nextFile = path.string();
+    EXPECT_EQ(failure([&] { runImport(session, frontend); }).rfind(expected, 0), 0u);
+    EXPECT_EQ(test::snapshotFiles(tmp.path()), before);
 }
 
 // Only values that lost characters keep their original, apart from the records.
