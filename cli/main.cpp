@@ -7,9 +7,10 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // The C library's own texts in the messages (strerror) follow the
-    // person's locale, as in the window, where Qt sets it. The decimal
-    // separator of interval numbers is read apart: userDecimalSeparator.
+    // The person's locale, as in the window, where Qt sets it. System errors
+    // are worded in Spanish whatever it is (systemErrorText), and the
+    // decimal separator of interval numbers is read apart:
+    // userDecimalSeparator.
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     return lantrevo::runConverter(args, std::cout, std::cerr);
