@@ -1,5 +1,6 @@
 #include "NewTableSet.h"
 
+#include "DriveMapping.h"
 #include "Error.h"
 #include "FileErrors.h"
 #include "TablesHeldElsewhere.h"
@@ -40,6 +41,11 @@ NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
 FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
     FinishedReplacement finished;
     held_ = holdWholeSet(directory_, finished, [&] {
+        std::vector<fs::path> present;
+        for (const TableDef* def : defs)
+            if (auto found = findIgnoringCase(directory_, std::string(def->name) + std::string(kTableExtension)))
+                present.push_back(std::move(*found));
+        const TableHoldersCheck holders(present);
         std::map<std::string, HeldTableFiles> held;
         std::vector<fs::path> files;
         for (const TableDef* def : defs) {
@@ -49,9 +55,8 @@ FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> 
             files.insert(files.end(), table.paths.begin(), table.paths.end());
         }
         // A Windows program under Wine may hold a table with no lock that
-        // ours would meet: replaced, its later writes would be lost. A
-        // program that holds a lock was named by the locks already.
-        refuseTablesHeldElsewhere(files);
+        // ours would meet: replaced, its later writes would be lost.
+        holders.refuseHeldElsewhere(files);
         return held;
     });
     return finished;

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "OpenFileHolders.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -22,6 +23,7 @@ std::string heldMessage(const OpenFileHolder& holder) {
 }  // namespace
 
 void refuseTablesHeldElsewhere(const std::vector<std::filesystem::path>& tableFiles) {
+    if (tableFiles.empty()) return;
     std::vector<OpenFileHolder> holders;
     try {
         holders = findOpenFileHolders(tableFiles);
@@ -31,6 +33,16 @@ void refuseTablesHeldElsewhere(const std::vector<std::filesystem::path>& tableFi
         return;
     }
     if (!holders.empty()) throw Error(heldMessage(holders.front()));
+}
+
+TableHoldersCheck::TableHoldersCheck(const std::vector<std::filesystem::path>& tableFiles)
+    : asked_(tableFiles), perhapsOpen_(filesPerhapsOpen(tableFiles)) {}
+
+void TableHoldersCheck::refuseHeldElsewhere(const std::vector<std::filesystem::path>& heldFiles) const {
+    std::vector<std::filesystem::path> search = perhapsOpen_;
+    for (const std::filesystem::path& file : heldFiles)
+        if (std::find(asked_.begin(), asked_.end(), file) == asked_.end()) search.push_back(file);
+    refuseTablesHeldElsewhere(search);
 }
 
 }  // namespace lantrevo

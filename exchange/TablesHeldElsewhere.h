@@ -18,4 +18,23 @@ namespace lantrevo {
 // are held by nobody. When /proc cannot be read nothing is refused.
 void refuseTablesHeldElsewhere(const std::vector<std::filesystem::path>& tableFiles);
 
+// The same refusal in two steps around the run's own opening of the tables:
+// asked before, the kernel tells cheaply which tables nobody has open, and
+// in the common case, nobody, no look through /proc follows. After, the
+// run's own descriptors do not count, so the locks it took first name a
+// program that holds a lock in their own words.
+class TableHoldersCheck {
+public:
+    // Before the run opens tableFiles.
+    explicit TableHoldersCheck(const std::vector<std::filesystem::path>& tableFiles);
+    // Once the run holds heldFiles (the tables' files it took, which may
+    // include spellings not asked about before): refuses as
+    // refuseTablesHeldElsewhere does.
+    void refuseHeldElsewhere(const std::vector<std::filesystem::path>& heldFiles) const;
+
+private:
+    std::vector<std::filesystem::path> asked_;
+    std::vector<std::filesystem::path> perhapsOpen_;
+};
+
 }  // namespace lantrevo

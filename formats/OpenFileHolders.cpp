@@ -164,15 +164,27 @@ bool openNowhere(const std::filesystem::path& file) {
     return true;
 }
 
+bool isOpenNowhere(const struct stat& st, const std::filesystem::path& file) {
+    // Only regular files are opened to ask: opening a device may do something.
+    return S_ISREG(st.st_mode) && openNowhere(file);
+}
+
 }  // namespace
+
+std::vector<std::filesystem::path> filesPerhapsOpen(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::filesystem::path> perhaps;
+    for (const std::filesystem::path& file : files) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && !isOpenNowhere(st, file)) perhaps.push_back(file);
+    }
+    return perhaps;
+}
 
 std::vector<OpenFileHolder> findOpenFileHolders(const std::vector<std::filesystem::path>& files) {
     std::vector<FileId> wanted;
     for (std::size_t i = 0; i < files.size(); ++i) {
         struct stat st {};
-        if (::stat(files[i].c_str(), &st) != 0) continue;
-        // Only regular files are opened to ask: opening a device may do something.
-        if (S_ISREG(st.st_mode) && openNowhere(files[i])) continue;
+        if (::stat(files[i].c_str(), &st) != 0 || isOpenNowhere(st, files[i])) continue;
         wanted.push_back({st.st_dev, st.st_ino, i});
     }
     if (wanted.empty()) return {};

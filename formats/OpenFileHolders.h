@@ -30,4 +30,11 @@ struct OpenFileHolder {
 // Throws std::system_error when /proc cannot be read at all.
 std::vector<OpenFileHolder> findOpenFileHolders(const std::vector<std::filesystem::path>& files);
 
+// The files of files that some process, this one included, may hold open:
+// all but those the kernel shows nobody has open, which it tells in a few
+// system calls. findOpenFileHolders need only look for these; a caller that
+// is about to open the files itself asks first, while its own descriptors
+// cannot be in the way. Files that do not exist are left out.
+std::vector<std::filesystem::path> filesPerhapsOpen(const std::vector<std::filesystem::path>& files);
+
 }  // namespace lantrevo
