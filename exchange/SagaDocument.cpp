@@ -112,7 +112,7 @@ void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& 
         if (lock) lock->moveTo(std::move(saved));
     } catch (const std::system_error& e) {
         const int error = e.code().value();
-        throw fail(error == EROFS ? "el archivo es de solo lectura" : std::strerror(error));
+        throw fail(error == EROFS ? "el archivo es de solo lectura" : systemErrorText(error));
     } catch (const FormatError& e) {
         throw fail(e.what());
     }

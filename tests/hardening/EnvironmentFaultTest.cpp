@@ -166,7 +166,7 @@ TEST_F(FaultFixture, ImportOnAFullDiskLeavesTheDocumentByteForByte) {
 
     // Room for a document the size of the old one, not for the new one.
     const std::string message = importInChild([&] { limitFileSize(original.size()); });
-    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': File too large");
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': el archivo supera el tamaño máximo permitido");
     EXPECT_TRUE(readFile(document) == original) << "changed";
     EXPECT_TRUE(temporariesIn(tmp.path()).empty());
     EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
@@ -223,7 +223,7 @@ TEST_F(PermissionFixture, ImportIntoADirectoryItCannotWriteLeavesTheDocument) {
     if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
     // The new document is written beside the old one first, which the
     // directory does not allow.
-    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': Permission denied");
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': permiso denegado");
     EXPECT_TRUE(readFile(document) == original) << "changed";
     EXPECT_TRUE(temporariesIn(locked).empty());
 }
