@@ -1,5 +1,5 @@
 // The exchange tables shared with the timetabler: the one place that spells
-// their names, their columns (in file order) and the window's components.
+// their names and their columns (in file order).
 #pragma once
 
 #include "ColumnDef.h"
@@ -108,18 +108,5 @@ constexpr std::size_t columnWidth(const TableDef& def, std::string_view column) 
         if (c.name == column) return static_cast<std::size_t>(c.size);
     return 0;
 }
-
-// The window's six table components: their names (used in error messages)
-// and tables. Each opens its table for exclusive use in the exchange directory.
-struct ComponentDef {
-    std::string_view name;
-    const TableDef& table;
-};
-inline constexpr ComponentDef kSubjectsComponent{"wwTableNomAsg", kSubjects};
-inline constexpr ComponentDef kTeachersComponent{"wwTableProfesor", kTeachers};
-inline constexpr ComponentDef kRoomsComponent{"wwTableAulas", kRooms};
-inline constexpr ComponentDef kGroupsComponent{"wwTableGrupos", kGroups};
-inline constexpr ComponentDef kDayHoursComponent{"wwTableDiasHoras", kDayHours};
-inline constexpr ComponentDef kSolutionComponent{"wwTableSoluc", kSolution};
 
 }  // namespace lantrevo

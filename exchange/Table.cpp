@@ -27,6 +27,9 @@ namespace {
 
 constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
+// How often a table that is replaced while we lock it is opened again.
+constexpr int kLockAttempts = 100;
+
 // A table name without extension means the ".DBF" file of that name.
 std::string withExtension(std::string_view name) {
     std::string result(name);
@@ -47,6 +50,10 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (sameName.matches(it->path().filename().string())) found.push_back(it->path());
     return found;
+}
+
+LockMode lockMode(Table::Access access) {
+    return access == Table::Access::Shared ? LockMode::Shared : LockMode::Exclusive;
 }
 
 std::string inUseMessage(std::string_view displayName) {
@@ -183,12 +190,11 @@ bool noValue(const DbfFile& file, std::size_t row, std::size_t column) {
 
 }  // namespace
 
-Table::Table(fs::path directory, std::string tableName, Access access, std::string componentName)
+Table::Table(fs::path directory, std::string tableName, Access access)
     : directory_(std::move(directory)),
       fileName_(withExtension(tableName)),
       displayName_(displayNameOf(fileName_)),
-      access_(access),
-      componentName_(std::move(componentName)) {}
+      access_(access) {}
 
 // Reached without close() only when a run stops on an error: the rows
 // posted since the table was opened are dropped, so a run that fails never
@@ -255,25 +261,40 @@ void Table::writeTo(AtomicFile& file) {
 
 void Table::reserveRows(std::size_t rows) { openFile(); file_->reserve(rows); }
 
-void Table::open() {
-    if (file_) return;
+void Table::lock() {
+    if (file_ || locked_) return;
     const std::optional<fs::path> found = findIgnoringCase(directory_, fileName_);
     if (!found)
         throw Error("No se encuentra la tabla '" + displayName_ + "' en '" + directory_.string() + "'");
-    const LockMode mode = access_ == Access::Shared ? LockMode::Shared : LockMode::Exclusive;
-    UniqueFd fd;
-    try {
-        fd = openLocked(*found, mode);
-    } catch (const std::system_error& e) {
-        throw Error(openFailure(e.code().value(), *found));
+    // A table replaced by a rename between our open and our lock would leave
+    // us holding, and later reading, the file that is no longer the table.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        UniqueFd fd;
+        try {
+            fd = openLocked(*found, lockMode(access_));
+        } catch (const std::system_error& e) {
+            throw Error(openFailure(e.code().value(), *found));
+        }
+        if (!fd) break;
+        if (isFileAt(fd.get(), *found)) {
+            locked_ = std::move(fd);
+            lockedPath_ = *found;
+            return;
+        }
     }
-    if (!fd) throw Error(inUse());
+    throw Error(inUse());
+}
+
+void Table::open() {
+    if (file_) return;
+    lock();
+    const fs::path path = std::move(lockedPath_);
     try {
-        file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(fd), *found, mode));
+        file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(locked_), path, lockMode(access_)));
     } catch (const std::system_error& e) {
-        throw Error(readFailure(e.code().value(), *found));
+        throw Error(readFailure(e.code().value(), path));
     } catch (const FormatError& e) {
-        throw Error(invalidTable(*found, e.what()));
+        throw Error(invalidTable(path, e.what()));
     }
     appending_ = false;
     posted_ = false;
@@ -281,6 +302,7 @@ void Table::open() {
 }
 
 void Table::close() {
+    locked_ = UniqueFd();
     if (!file_) return;
     // An append that was never posted is dropped, as the class library does.
     if (appending_) file_->removeLastRecord();
@@ -358,9 +380,7 @@ std::size_t Table::column(std::string_view name) const {
     const std::vector<DbfField>& fields = openFile().fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (equalsIgnoringCase(fields[i].name, name)) return i;
-    std::string message = "No se encuentra el campo '" + std::string(name) + "'";
-    if (!componentName_.empty()) message = componentName_ + ": " + message;
-    throw Error(message);
+    throw Error("No se encuentra el campo '" + std::string(name) + "' en " + fileName_);
 }
 
 std::size_t Table::currentRow(std::size_t column) const {
@@ -515,6 +535,12 @@ std::size_t Table::rowCount() const {
     for (std::size_t i = 0; i < stored; ++i)
         if (!file.isDeleted(i)) ++rows;
     return rows;
+}
+
+std::size_t Table::rowNumber() const {
+    openFile();
+    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
+    return cursor_ + 1;
 }
 
 void removeTableFile(const fs::path& directory, std::string_view fileName) {

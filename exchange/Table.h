@@ -26,10 +26,7 @@ public:
 
     // tableName may carry the ".DBF" extension or not; both reach the same
     // file. The file is found in directory without regard to letter case.
-    // componentName, when given, is put with ": " in front of the "column not
-    // found" error, as the window's table components do.
-    Table(std::filesystem::path directory, std::string tableName, Access access,
-          std::string componentName = {});
+    Table(std::filesystem::path directory, std::string tableName, Access access);
     // Releases the table; rows posted but not written by close() are dropped.
     ~Table();
     Table(const Table&) = delete;
@@ -54,12 +51,19 @@ public:
     // Room for this many rows of a table made in memory.
     void reserveRows(std::size_t rows);
 
-    // Reads the table and takes it for shared or exclusive use (an advisory
-    // lock held until close). Fails with a message that names the table when
-    // it is missing, locked by someone else, or not a valid dBase file.
+    // Takes the table for shared or exclusive use (an advisory lock held
+    // until close) without reading it, so that a run can hold every table it
+    // needs before it reads any. Fails with a message that names the table
+    // when it is missing or locked by someone else. Locking a locked or open
+    // table does nothing.
+    void lock();
+    // Reads the table, locking it first when lock() has not. Fails as lock()
+    // does, or with a message that names the file when it is not a valid
+    // dBase file.
     void open();
     // Writes the posted rows (atomically) when any were appended, then
-    // releases the lock. Closing a closed table does nothing.
+    // releases the lock (also one that lock() took). Closing a closed table
+    // does nothing.
     void close();
     bool isOpen() const;
 
@@ -73,8 +77,7 @@ public:
     void post();
 
     // Index of a column by name (letter case ignored). A missing name throws
-    // "No se encuentra el campo 'X'", with "<component>: " in front for a
-    // window component.
+    // "No se encuentra el campo 'X' en T.DBF", naming the table by its file.
     std::size_t column(std::string_view name) const;
 
     // Reads of the current row (the row being appended, before post).
@@ -100,6 +103,9 @@ public:
 
     // Rows that are not deleted (opens nothing; the table must be open).
     std::size_t rowCount() const;
+    // The current row's number as messages name it: from 1, deleted rows
+    // counted, as dBase numbers its records.
+    std::size_t rowNumber() const;
     // The name used in messages: the table name without extension.
     const std::string& displayName() const { return displayName_; }
 
@@ -108,7 +114,8 @@ private:
     std::string fileName_;     // as given, with ".DBF"
     std::string displayName_;  // without extension
     Access access_;
-    std::string componentName_;
+    UniqueFd locked_;                  // lock() taken, table not yet read
+    std::filesystem::path lockedPath_;  // the file locked_ is
     std::vector<ColumnDef> definition_;
     std::unique_ptr<DbfFile> file_;
     std::size_t cursor_ = 0;  // physical record of the current row

@@ -23,8 +23,10 @@ struct ImportReport {
 
 // Asks for the document, replaces its time-tables element with one built
 // from the exchange tables and saves it over its file, once, at the end.
-// Errors are thrown to the caller, which shows them; the file is then
-// untouched and transformStatus keeps its value.
+// The six tables it reads are taken for shared use before any is read and
+// held until the document is saved. Errors are thrown to the caller, which
+// shows them; the file is then untouched and transformStatus keeps its
+// value.
 ImportReport runImport(Session& session, Frontend& frontend);
 
 }  // namespace lantrevo

@@ -34,7 +34,7 @@ void requireGeneratedTimetable(bool noDayRows, Table& solution) {
 
 }  // namespace
 
-void buildTimeTables(XmlDocument& doc, TableComponents& c, char decimal, ImportReport& report) {
+void buildTimeTables(XmlDocument& doc, ImportTables& t, char decimal, ImportReport& report) {
     XmlNode root = doc.documentElement();
     if (!root) throw Error("El documento XML no tiene elemento raíz");
     removeTimeTables(root);
@@ -44,41 +44,14 @@ void buildTimeTables(XmlDocument& doc, TableComponents& c, char decimal, ImportR
     timeTable.setAttribute(saga::kId, "tt" + std::to_string(saga::kTimeTableNumber));
     timeTable.setAttribute(saga::kName, saga::kTimeTableName);
 
-    c.dayHours.open();
-    appendDays(doc, timeTable, c.dayHours, report);
-    const bool noDayRows = c.dayHours.rowCount() == 0;
-    c.dayHours.close();
-
-    c.groups.open();
-    c.solution.open();
-    requireGeneratedTimetable(noDayRows, c.solution);
-    const SolutionCodes used = collectSolutionCodes(c.solution);
-    appendUsedRows(doc, timeTable, saga::kGroups, saga::kGroup, c.groups, used.groups,
-                   report.groups);
-
-    c.teachers.open();
-    appendUsedRows(doc, timeTable, saga::kMembers, saga::kMember, c.teachers,
-                   used.teachers, report.members);
-    c.teachers.close();
-
+    appendDays(doc, timeTable, t.dayHours, report);
+    requireGeneratedTimetable(t.dayHours.rowCount() == 0, t.solution);
+    const SolutionCodes used = collectSolutionCodes(t.solution);
+    appendUsedRows(doc, timeTable, saga::kGroups, saga::kGroup, t.groups, used.groups, report.groups);
+    appendUsedRows(doc, timeTable, saga::kMembers, saga::kMember, t.teachers, used.teachers, report.members);
     ActivityPairs pairs;
-    c.subjects.open();
-    appendActivities(doc, timeTable, c.subjects, used.subjects, pairs, report.activities);
-    c.subjects.close();
-
-    c.teachers.open();
-    c.rooms.open();
-    c.subjects.open();
-    appendInputs(doc, timeTable,
-                 {c.solution, c.groups, c.teachers, c.rooms,
-                  c.subjects},
-                 pairs, decimal, report);
-
-    c.solution.close();
-    c.groups.close();
-    c.teachers.close();
-    c.rooms.close();
-    c.subjects.close();
+    appendActivities(doc, timeTable, t.subjects, used.subjects, pairs, report.activities);
+    appendInputs(doc, timeTable, {t.solution, t.groups, t.teachers, t.rooms, t.subjects}, pairs, decimal, report);
 }
 
 }  // namespace lantrevo

@@ -4,16 +4,14 @@
 #pragma once
 
 #include "ImportRun.h"
-#include "TableComponents.h"
+#include "ImportTables.h"
 #include "XmlDocument.h"
 
 namespace lantrevo {
 
 // Replaces every direct time-tables child of the document element with one
-// new element appended as its last child. Tables are opened and closed
-// through components in the order the timetabler's tools expect; decimal is
+// new element appended as its last child. The tables are open; decimal is
 // the separator written in a fractional interval number.
-void buildTimeTables(XmlDocument& doc, TableComponents& components, char decimal,
-                     ImportReport& report);
+void buildTimeTables(XmlDocument& doc, ImportTables& tables, char decimal, ImportReport& report);
 
 }  // namespace lantrevo

@@ -285,7 +285,7 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
              bytes[at] = 'X';
              test::writeFile(soluc, bytes);
          },
-         1, "wwTableSoluc: No se encuentra el campo 'HORA'\n"},
+         1, "No se encuentra el campo 'HORA' en SOLUC.DBF.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

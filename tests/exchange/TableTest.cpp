@@ -313,13 +313,15 @@ TEST(TableTest, SkipsDeletedRowsAndNamesPhysicalRowsInMessages) {
                {{"CODGRUPO", 'C', 4}, {"DIA", 'C', 2}, {"HORA", 'C', 3}, {"SESIONES", 'N', 5, 1}},
                {{"1A", "1", "2", "  0.5"}, {"2B", "x", "x", ""}, {"3C", "4h", "4h", ""}, {"4D", "", "", ""}},
                {1, 3});
-    Table table(dir.path(), "SOLUC", Table::Access::Exclusive, "wwTableSoluc");
+    Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
     table.open();
     EXPECT_EQ(table.rowCount(), 2u);
     EXPECT_EQ(table.asString("codgrupo"), "1A");
     EXPECT_EQ(table.asFloat("SESIONES"), 0.5);
+    EXPECT_EQ(table.rowNumber(), 1u);
     table.next();
     EXPECT_EQ(table.asString("CODGRUPO"), "3C");
+    EXPECT_EQ(table.rowNumber(), 3u);
     EXPECT_EQ(errorOf([&] { table.asInteger("DIA"); }),
               "'4h' no es un valor entero válido en el campo 'DIA' de la fila 3 de SOLUC");
     EXPECT_EQ(errorOf([&] { table.asFloat("HORA"); }),
@@ -355,17 +357,21 @@ TEST(TableTest, MessagesForMissingTablesColumnsAndBadFiles) {
     TempDir dir;
     writeTable(dir / "SOLUC.DBF", {{"CODGRUPO", 'C', 4}}, {});
     {
-        Table component(dir.path(), "SOLUC", Table::Access::Exclusive, "wwTableSoluc");
-        component.open();
-        EXPECT_TRUE(component.eof());
-        EXPECT_EQ(errorOf([&] { component.column("AULA"); }), "wwTableSoluc: No se encuentra el campo 'AULA'");
-        EXPECT_EQ(errorOf([&] { component.asString("CODGRUPO"); }), "La tabla SOLUC no tiene ninguna fila");
+        Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
+        table.open();
+        EXPECT_TRUE(table.eof());
+        EXPECT_EQ(errorOf([&] { table.column("AULA"); }), "No se encuentra el campo 'AULA' en SOLUC.DBF");
+        EXPECT_EQ(errorOf([&] { table.asString("CODGRUPO"); }), "La tabla SOLUC no tiene ninguna fila");
+        EXPECT_EQ(errorOf([&] { table.rowNumber(); }), "La tabla SOLUC no tiene ninguna fila");
     }
-    Table plain(dir.path(), "SOLUC.DBF", Table::Access::Shared);
+    // The table is named by its file, whatever its name's letter case on disk.
+    test::writeFile(dir / "diashorast.dbf", test::readFile(dir / "SOLUC.DBF"));
+    Table plain(dir.path(), "DIASHORAST", Table::Access::Shared);
     plain.open();
-    EXPECT_EQ(errorOf([&] { plain.column("AULA"); }), "No se encuentra el campo 'AULA'");
+    EXPECT_EQ(errorOf([&] { plain.column("HORA"); }), "No se encuentra el campo 'HORA' en DIASHORAST.DBF");
+    fs::remove(dir / "diashorast.dbf");
 
-    Table missing(dir.path(), "DIASHORAST", Table::Access::Exclusive, "wwTableDiasHoras");
+    Table missing(dir.path(), "DIASHORAST", Table::Access::Exclusive);
     EXPECT_EQ(errorOf([&] { missing.open(); }),
               "No se encuentra la tabla 'DIASHORAST' en '" + dir.path().string() + "'");
     EXPECT_FALSE(missing.isOpen());
@@ -405,6 +411,41 @@ TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
         two.open();
         EXPECT_EQ(two.asString("ABREV"), "AB");
     }
+}
+
+// lock() takes a table as open() does, without reading it: what open()
+// reads later is the file as it is then. A table only locked is released by
+// close() as an open one is.
+TEST(TableTest, LockTakesTheTableWithoutReadingIt) {
+    TempDir dir;
+    writeTable(dir / "PROFT.DBF", {{"ABREV", 'C', 4}}, {{"AB"}});
+    Table reader(dir.path(), "PROFT", Table::Access::Shared);
+    reader.lock();
+    EXPECT_FALSE(reader.isOpen());
+    Table writer(dir.path(), "PROFT", Table::Access::Exclusive);
+    EXPECT_EQ(errorOf([&] { writer.lock(); }), "La tabla PROFT está en uso por otro programa");
+    EXPECT_EQ(errorOf([&] { writer.open(); }), "La tabla PROFT está en uso por otro programa");
+    Table otherReader(dir.path(), "PROFT", Table::Access::Shared);
+    EXPECT_NO_THROW(otherReader.open());
+    otherReader.close();
+
+    // Rewritten in place, which an advisory lock does not prevent.
+    writeTable(dir / "PROFT.DBF", {{"ABREV", 'C', 4}}, {{"CD"}});
+    reader.open();
+    EXPECT_EQ(reader.asString("ABREV"), "CD");
+    reader.close();
+
+    reader.lock();
+    reader.close();
+    writer.lock();
+    EXPECT_EQ(errorOf([&] { reader.lock(); }), "La tabla PROFT está en uso por otro programa");
+    writer.open();
+    EXPECT_EQ(writer.asString("ABREV"), "CD");
+    writer.close();
+
+    Table missing(dir.path(), "AULAT", Table::Access::Shared);
+    EXPECT_EQ(errorOf([&] { missing.lock(); }),
+              "No se encuentra la tabla 'AULAT' en '" + dir.path().string() + "'");
 }
 
 TEST(TableTest, TableHeldByAnotherProcessIsNeitherOpenedReplacedNorDeleted) {

@@ -271,7 +271,7 @@ TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
     const Row rows[] = {{"3", 3, "MAT1", "2.5", 2, 2.5},
                         {"-12", -12, "  LEN", "-1.25", -1, -1.25},
                         {"2000000000", 2000000000, "", "", 0, 0.0}};
-    Table table(dir.path(), "SOLUC", Table::Access::Exclusive, "wwTableSoluc");
+    Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
     table.open();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.dia);

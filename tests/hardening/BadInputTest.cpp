@@ -262,14 +262,14 @@ const BadInput kBadInputs[] = {
          for (auto& row : rows) row.erase(row.begin() + 3);
          s.rewriteSolution(columns, rows);
      },
-     [](const School&) { return std::string("wwTableSoluc: No se encuentra el campo 'AULA'"); }},
+     [](const School&) { return std::string("No se encuentra el campo 'AULA' en SOLUC.DBF"); }},
     {"DIASHORAST without HORAHASTA", Runs::Import,
      [](School& s) {
          std::vector<ColumnDef> columns(kDayHours.columns.begin(), kDayHours.columns.end());
          columns.erase(columns.begin() + 6);
          test::writeTable(s.exchange, "DIASHORAST", columns, {{"101", "1", "1", "Lunes", "1", "8:00", "55"}});
      },
-     [](const School&) { return std::string("wwTableDiasHoras: No se encuentra el campo 'HORAHASTA'"); }},
+     [](const School&) { return std::string("No se encuentra el campo 'HORAHASTA' en DIASHORAST.DBF"); }},
     {"unknown subject code", Runs::Import,
      [](School& s) {
          auto rows = s.solutionRows();

@@ -344,8 +344,7 @@ TEST_F(FaultFixture, ImportStoppedMidwayReleasesEveryTableItTook) {
     prepareImport();
     const std::string original = readFile(document);
     {
-        // The import opens DIASHORAST and closes it, then opens GRUPOST and
-        // stops at SOLUC.
+        // The import takes DIASHORAST and GRUPOST, then stops at SOLUC.
         auto holder = holdTable(exchange, "SOLUC");
         ASSERT_TRUE(holder.holding());
         EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla SOLUC está en uso por otro programa");
@@ -470,6 +469,12 @@ TEST_F(FaultFixture, ByteRangeLockOfAWindowsProgramStopsTheImport) {
                 wait();
             });
             ASSERT_TRUE(timetabler.holding());
+            if (kind == TheirLock::ReadRange) {
+                // A reader's lock lets the import, a reader too, in.
+                EXPECT_TRUE(importDocument().completed);
+                writeFile(document, original);
+                continue;
+            }
             EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla SOLUC está en uso por otro programa");
             EXPECT_TRUE(readFile(document) == original) << "changed";
         }
@@ -505,7 +510,7 @@ TEST_F(FaultFixture, TableWeHoldKeepsOutTheByteRangeLocksOfAWindowsProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.access == A::Shared ? "shared, " : "exclusive, ") + nameOf(c.kind));
-        Table held(exchange, "SOLUC", c.access, "wwTableSoluc");
+        Table held(exchange, "SOLUC", c.access);
         held.open();
         EXPECT_EQ(theyGet(c.kind), c.granted);
         held.close();

@@ -3,6 +3,7 @@
 // hand; then the runs that must leave the file as it was.
 #include "CodePage.h"
 #include "Error.h"
+#include "FileLock.h"
 #include "ImportRun.h"
 #include "ScriptedFrontend.h"
 #include "TableFixture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -267,7 +269,7 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
              columns.erase(columns.begin() + 3);
              test::writeTable(exchange, "SOLUC", columns, {{"1EA", "MÁ", "MAT1", "1", "1", "1"}});
          },
-         "wwTableSoluc: No se encuentra el campo 'AULA'"},
+         "No se encuentra el campo 'AULA' en SOLUC.DBF"},
         {"DIA as text that is not a number",
          [&] {
              auto columns = test::solutionColumns();
@@ -368,6 +370,94 @@ TEST_F(ImportFixture, EmptyDayHoursWithOnlyUnplacedLessonsIsNoError) {
     EXPECT_EQ(saved[2], "    days");
     EXPECT_EQ(saved[3], "    groups");
     EXPECT_EQ(saved.back(), "    inputs");
+}
+
+const char* const kReadTables[] = {"DIASHORAST", "GRUPOST", "SOLUC", "PROFT", "ASIGNOMT", "AULAT"};
+
+// DIASHORAST of a school with one period, on Monday.
+const TableRows kMonday = {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}};
+
+// A table that another program holds for writing (an export replacing the
+// tables, the timetabler saving them) stops the import, named, with the
+// document as it was; one that another reader holds does not.
+TEST_F(ImportFixture, ATableHeldForWritingStopsTheImportButOneHeldForReadingDoesNot) {
+    writeDayHours(kMonday);
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
+    for (const char* table : kReadTables) {
+        SCOPED_TRACE(table);
+        const std::filesystem::path file = exchange / (std::string(table) + ".DBF");
+        const std::string before = test::readFile(document);
+        {
+            const UniqueFd writer = openLocked(file, LockMode::Exclusive);
+            ASSERT_TRUE(writer);
+            std::string message = "(sin error)";
+            try {
+                importDocument();
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, "La tabla " + std::string(table) + " está en uso por otro programa");
+            EXPECT_TRUE(test::readFile(document) == before) << "the document changed";
+        }
+        const UniqueFd reader = openLocked(file, LockMode::Shared);
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(importDocument().completed);
+    }
+}
+
+// A frontend that lets the test look at the exchange directory when the
+// hourglass comes and when it goes.
+class WatchedFrontend : public ScriptedFrontend {
+public:
+    std::function<void(bool busy)> onBusy;
+    void setBusy(bool busy) override {
+        ScriptedFrontend::setBusy(busy);
+        if (onBusy) onBusy(busy);
+    }
+};
+
+// The tables a program could now take for writing.
+std::vector<std::string> tablesFreeForWriting(const std::filesystem::path& exchange) {
+    std::vector<std::string> free;
+    for (const char* table : kReadTables)
+        if (openLocked(exchange / (std::string(table) + ".DBF"), LockMode::Exclusive)) free.push_back(table);
+    return free;
+}
+
+// The run takes all six tables before it reads any, and keeps them until
+// the document is saved: what it reads is one set, whatever another program
+// does meanwhile. The hourglass comes once they are taken, and goes after
+// the save.
+TEST_F(ImportFixture, TakesEveryTableBeforeReadingAnyAndHoldsThemUntilSaved) {
+    writeDayHours(kMonday);
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
+    // SOLUC as the timetabler rewrites it in place, in the middle of the run.
+    std::string rewritten;
+    {
+        TempDir other;
+        test::writeTable(other.path(), "SOLUC", test::solutionColumns(), ansi({{"2BC", "JP", "FIS", "AR1", "1", "1", "1"}}));
+        rewritten = test::readFile(other / "SOLUC.DBF");
+    }
+    const std::string original = test::readFile(document);
+
+    WatchedFrontend watched;
+    watched.nextFile = document.string();
+    std::vector<std::vector<std::string>> freeWhenBusy;
+    bool savedBeforeTheEnd = false;
+    watched.onBusy = [&](bool busy) {
+        freeWhenBusy.push_back(tablesFreeForWriting(exchange));
+        if (busy) test::writeFile(exchange / "SOLUC.DBF", rewritten);
+        else savedBeforeTheEnd = test::readFile(document) != original;
+    };
+    ASSERT_TRUE(runImport(session, watched).completed);
+    EXPECT_EQ(freeWhenBusy, (std::vector<std::vector<std::string>>{{}, {}}));
+    EXPECT_TRUE(savedBeforeTheEnd);
+    // Nothing was read before: the document has the lesson written meanwhile.
+    const Lines saved = savedTimeTables();
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "          group id=\"G-2\""), saved.end());
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), "          group id=\"G-1ºA\""), saved.end());
+    // And all of them are free once the run is over.
+    EXPECT_EQ(tablesFreeForWriting(exchange).size(), std::size(kReadTables));
 }
 
 }  // namespace
