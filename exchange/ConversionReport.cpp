@@ -16,6 +16,8 @@ namespace {
 
 // Titles of the kinds, in the order of ReportKind.
 constexpr std::array<const char*, kReportKinds> kTitles = {
+    "Clases sin colocar en el horario (no pasan a SAGA)",
+    "Clases en horas que su día no tiene en DIASHORAST",
     "Profesores asignados que no llegan a ninguna fila de ASIGT (cada fila lleva un solo "
     "profesor, el último)",
     "Profesores que ASIGT deja fuera de algunas asignaciones (cada fila lleva un solo profesor, "
@@ -118,9 +120,15 @@ ReportKind ConversionReport::kindOf(Wording wording) {
     case Wording::LeftOut: return ReportKind::TeacherLeftOut;
     case Wording::Missing:
     case Wording::Unknown: return ReportKind::MissingElement;
+    case Wording::Unplaced: return ReportKind::UnplacedLessons;
+    case Wording::OutsideDay: return ReportKind::LessonOutsideDay;
     case Wording::Unread: return ReportKind::UnreadEntity;
     }
     return ReportKind::CutText;
+}
+
+bool ConversionReport::namesElement(Wording wording) {
+    return wording != Wording::Unplaced && wording != Wording::OutsideDay;
 }
 
 char* ConversionReport::reserve(std::size_t bytes) {
@@ -339,6 +347,24 @@ void ConversionReport::unknownCode(std::string_view column, std::string_view cat
     add(Wording::Unknown, {ElementKind::Code, code, {}}, "SOLUC", column, texts, nullptr, static_cast<std::uint32_t>(count));
 }
 
+void ConversionReport::unplacedLessons(std::size_t count, const std::vector<std::size_t>& rows) {
+    std::vector<std::string> numbers;
+    for (const std::size_t row : rows) numbers.push_back(std::to_string(row));
+    const std::vector<std::string_view> texts(numbers.begin(), numbers.end());
+    add(Wording::Unplaced, {ElementKind::Code, {}, {}}, "SOLUC", "DIA", texts, nullptr,
+        static_cast<std::uint32_t>(count));
+}
+
+void ConversionReport::lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples) {
+    std::vector<std::string> numbers;
+    for (const ReportLesson& lesson : examples) numbers.push_back(std::to_string(lesson.row));
+    std::vector<std::string_view> texts;
+    for (std::size_t i = 0; i < examples.size(); ++i)
+        texts.insert(texts.end(), {numbers[i], examples[i].day, examples[i].interval});
+    add(Wording::OutsideDay, {ElementKind::Code, {}, {}}, "SOLUC", "HORA", texts, nullptr,
+        static_cast<std::uint32_t>(count));
+}
+
 // What one fact says, in words (UTF-8), after the element's name.
 void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
     const std::vector<std::string_view>& t = fact.texts;
@@ -438,6 +464,35 @@ void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
         out += " a SAGA el código en lugar del identificador";
         break;
     }
+    case Wording::Unplaced: {
+        const std::size_t count = n[0];
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " (fila " : " (filas ";
+        appendList(out, t, kOwn);
+        if (count > t.size() - kOwn) out += ", …";
+        out += count == 1 ? " de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA"
+                          : " de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA";
+        break;
+    }
+    case Wording::OutsideDay: {
+        const std::size_t count = n[0];
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " lleva a SAGA una hora que su día no tiene: fila "
+                          : " llevan a SAGA horas que su día no tiene: filas ";
+        // Each example is its row, day and interval.
+        for (std::size_t i = kOwn; i + 2 < t.size(); i += 3) {
+            if (i > kOwn) out += ", ";
+            appendAnsi(out, t[i]);
+            out += " (día ";
+            appendAnsi(out, t[i + 1]);
+            out += ", ";
+            appendAnsi(out, t[i + 2]);
+            out += ')';
+        }
+        if (count > (t.size() - kOwn) / 3) out += ", …";
+        out += " de SOLUC";
+        break;
+    }
     }
 }
 
@@ -499,8 +554,10 @@ std::string ConversionReport::text() const {
         out += ' ';
         appendColumns(out, facts);
         out += "] ";
-        appendElement(out, first.element.kind, first.element.id, first.element.name);
-        out += ": ";
+        if (namesElement(first.wording)) {
+            appendElement(out, first.element.kind, first.element.id, first.element.name);
+            out += ": ";
+        }
         appendDetails(out, facts);
         out += '\n';
     });

@@ -24,6 +24,8 @@ namespace lantrevo {
 
 // In the order the report lists them: what costs the timetable most first.
 enum class ReportKind : std::uint8_t {
+    UnplacedLessons,     // SOLUC lessons without a day, which SAGA does not get
+    LessonOutsideDay,    // SOLUC lessons in an interval that DIASHORAST does not give their day
     TeacherInNoRow,      // an assigned teacher that no ASIGT row carries
     TeacherLeftOut,      // a co-teacher left out of some ASIGT rows
     MissingElement,      // a reference that no catalogue row answers
@@ -67,6 +69,14 @@ public:
 struct ReportAssignment {
     std::string_view subject;
     std::string_view group;
+};
+
+// A lesson as the report names it: its SOLUC row (from 1), and its day and
+// interval as the document gets them ("1", "i9"), read during the call only.
+struct ReportLesson {
+    std::size_t row = 0;
+    std::string_view day;
+    std::string_view interval;
 };
 
 // An entry as the person reads it: one line of the report, in UTF-8.
@@ -140,6 +150,14 @@ public:
     // the identifier belongs.
     void unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                      std::size_t count, const std::vector<std::size_t>& rows);
+    // Lessons the timetabler left without a day (DIA 0 or blank), which SAGA
+    // does not get: count in all, rows (1-based SOLUC rows) the first of
+    // them. Its entry names no element.
+    void unplacedLessons(std::size_t count, const std::vector<std::size_t>& rows);
+    // Lessons whose interval no DIASHORAST row gives their day, which SAGA
+    // gets all the same: count in all, examples the first of them. Its entry
+    // names no element.
+    void lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples);
 
     bool empty() const { return facts_ == 0; }
     // The entries, one per element and kind, in the order the run met them.
@@ -155,7 +173,7 @@ private:
     // How a fact is put in words; each belongs to one ReportKind.
     enum class Wording : std::uint8_t {
         Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown,
-        Unread
+        Unplaced, OutsideDay, Unread
     };
     // A fact as it is read back: the element, and its texts (table, column,
     // then its own) as views into the arena or the elements.
@@ -185,6 +203,8 @@ private:
     void forEachEntry(OnEntry onEntry) const;
     const char* read(const char* at, Fact& fact) const;
     static ReportKind kindOf(Wording wording);
+    // Whether the entry's line names its element: the lessons' entries name none.
+    static bool namesElement(Wording wording);
     static void appendDetail(std::string& out, const Fact& fact);
     // An entry's columns, ", " between them, and its details, "; " between
     // them, each after its column when there are several.

@@ -4,20 +4,8 @@
 #include "ExchangeTables.h"
 #include "SagaNames.h"
 
-#include <array>
-#include <optional>
-#include <vector>
-
 namespace lantrevo {
 namespace {
-
-constexpr int kDays = 7;
-constexpr int kPeriods = 40;
-
-struct PeriodRow {
-    std::string begin;
-    std::string end;
-};
 
 // A day or period number exactly as the timetabler writes it: "1" to "max",
 // no blanks, no sign, no leading zero. 0 for any other text.
@@ -38,39 +26,48 @@ std::string paddedEndTime(std::string_view text) {
     return std::string(text);
 }
 
-void appendDays(XmlDocument& doc, XmlNode timeTable, Table& diasHoras, ImportReport& report) {
-    XmlNode days = timeTable.appendChild(doc.createElement(saga::kDays));
-
-    // One pass instead of a scan per day and period: the day's name comes
-    // from its first row, and each period keeps all its rows in table order.
-    std::array<std::optional<std::string>, kDays + 1> dayNames;
-    std::array<std::array<std::vector<PeriodRow>, kPeriods + 1>, kDays + 1> periods;
+// One pass instead of a scan per day and period.
+DayIntervals::DayIntervals(Table& diasHoras) {
     diasHoras.first();
-    if (!diasHoras.eof()) {
-        const std::size_t dia = diasHoras.column(col::DIA);
-        const std::size_t textodia = diasHoras.column(col::TEXTODIA);
-        const std::size_t hora = diasHoras.column(col::HORA);
-        const std::size_t desde = diasHoras.column(col::HORADESDE);
-        const std::size_t hasta = diasHoras.column(col::HORAHASTA);
-        for (; !diasHoras.eof(); diasHoras.next()) {
-            const int d = exactNumber(diasHoras.asString(dia), kDays);
-            if (d == 0) continue;
-            if (!dayNames[d]) dayNames[d] = diasHoras.asString(textodia);
-            const int h = exactNumber(diasHoras.asString(hora), kPeriods);
-            if (h == 0) continue;
-            periods[d][h].push_back({diasHoras.asString(desde), diasHoras.asString(hasta)});
-        }
+    if (diasHoras.eof()) return;
+    noRows_ = false;
+    const std::size_t dia = diasHoras.column(col::DIA);
+    const std::size_t textodia = diasHoras.column(col::TEXTODIA);
+    const std::size_t hora = diasHoras.column(col::HORA);
+    const std::size_t desde = diasHoras.column(col::HORADESDE);
+    const std::size_t hasta = diasHoras.column(col::HORAHASTA);
+    for (; !diasHoras.eof(); diasHoras.next()) {
+        const int d = exactNumber(diasHoras.asString(dia), kDays);
+        if (d == 0) continue;
+        if (!dayNames_[d]) dayNames_[d] = diasHoras.asString(textodia);
+        const int h = exactNumber(diasHoras.asString(hora), kPeriods);
+        if (h == 0) continue;
+        periods_[d][h].push_back({diasHoras.asString(desde), diasHoras.asString(hasta)});
     }
+}
 
+int DayIntervals::day(std::string_view dayText) const {
+    const int d = exactNumber(dayText, kDays);
+    return d != 0 && dayNames_[d] ? d : 0;
+}
+
+bool DayIntervals::hasInterval(int day, double interval) const {
+    if (day < 1 || day > kDays || !(interval >= 1 && interval <= kPeriods)) return false;
+    const int h = static_cast<int>(interval);
+    return h == interval && !periods_[day][h].empty();
+}
+
+void DayIntervals::appendTo(XmlDocument& doc, XmlNode timeTable, ImportReport& report) const {
+    XmlNode days = timeTable.appendChild(doc.createElement(saga::kDays));
     for (int d = 1; d <= kDays; ++d) {
-        if (!dayNames[d]) continue;
+        if (!dayNames_[d]) continue;
         XmlNode day = doc.createElement(saga::kDay);
         day.setAttribute(saga::kId, std::to_string(d));
-        day.setAttribute(saga::kName, fromAnsi(*dayNames[d]));
+        day.setAttribute(saga::kName, fromAnsi(*dayNames_[d]));
         days.appendChild(day);
         ++report.days;
         for (int h = 1; h <= kPeriods; ++h) {
-            for (const PeriodRow& row : periods[d][h]) {
+            for (const PeriodRow& row : periods_[d][h]) {
                 XmlNode interval = doc.createElement(saga::kInterval);
                 interval.setAttribute(saga::kId, "i" + std::to_string(h));
                 interval.setAttribute(saga::kBegin, fromAnsi(row.begin));

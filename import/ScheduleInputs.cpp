@@ -78,6 +78,39 @@ private:
     std::vector<Code> codes_;  // in the order first met
 };
 
+// Lessons of SOLUC that SAGA gets otherwise than the timetabler placed
+// them, counted, with the first few of them, for the report.
+class MisplacedLessons {
+public:
+    void unplaced(std::size_t row) {
+        if (unplacedRows_.size() < kLessonsNamed) unplacedRows_.push_back(row);
+        ++unplaced_;
+    }
+    void outsideDay(std::size_t row, const std::string& day, const std::string& interval) {
+        if (outside_.size() < kLessonsNamed) outside_.push_back({row, day, interval});
+        ++outsideCount_;
+    }
+    void report(ConversionReport& report) const {
+        if (unplaced_ > 0) report.unplacedLessons(unplaced_, unplacedRows_);
+        if (outsideCount_ == 0) return;
+        std::vector<ReportLesson> examples;
+        for (const Outside& o : outside_) examples.push_back({o.row, o.day, o.interval});
+        report.lessonsOutsideTheirDay(outsideCount_, examples);
+    }
+
+private:
+    static constexpr std::size_t kLessonsNamed = 5;
+    struct Outside {
+        std::size_t row;
+        std::string day;
+        std::string interval;
+    };
+    std::size_t unplaced_ = 0;
+    std::vector<std::size_t> unplacedRows_;
+    std::size_t outsideCount_ = 0;
+    std::vector<Outside> outside_;
+};
+
 // A one-item list of an input: its "id" is the catalogue's SAGA identifier
 // for the code, or the code itself when no row has it; left out when empty.
 void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName,
@@ -114,8 +147,8 @@ std::string formatIntervalNumber(double value, char decimal) {
     return text;
 }
 
-void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const ActivityPairs& pairs,
-                  char decimal, ImportReport& report) {
+void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayIntervals& days,
+                  const ActivityPairs& pairs, char decimal, ImportReport& report) {
     XmlNode inputs = timeTable.appendChild(doc.createElement(saga::kInputs));
 
     LazyIds subjectIds(t.nomAsg, col::COD);
@@ -126,14 +159,18 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const Acti
     UnknownCodes unknownMembers(col::PROF, kTeachers.name);
     UnknownCodes unknownLocations(col::AULA, kRooms.name);
 
+    MisplacedLessons misplaced;
+
     Table& soluc = t.soluc;
     std::optional<std::size_t> dia, hora, sesiones, asig, codgrupo, prof, aula;
-    std::size_t rowNumber = 0;
     std::size_t inputNumber = 1;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
-        ++rowNumber;
+        const std::size_t rowNumber = soluc.rowNumber();
         if (!dia) dia = soluc.column(col::DIA);
-        if (soluc.asInteger(*dia) == 0) continue;
+        if (soluc.asInteger(*dia) == 0) {
+            misplaced.unplaced(rowNumber);
+            continue;
+        }
         if (!hora) {
             hora = soluc.column(col::HORA);
             sesiones = soluc.column(col::SESIONES);
@@ -145,9 +182,14 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const Acti
 
         XmlNode input = doc.createElement(saga::kInput);
         input.setAttribute(saga::kId, "input" + std::to_string(inputNumber++));
-        input.setAttribute(saga::kDayAttr, fromAnsi(soluc.asString(*dia)));
+        const std::string day = soluc.asString(*dia);
+        input.setAttribute(saga::kDayAttr, fromAnsi(day));
+        // Half sessions and fractional numbers are the timetabler's own
+        // convention, so an interval that the day lacks is kept, and told.
         const double interval = intervalNumber(soluc.asFloat(*hora), soluc.asFloat(*sesiones));
-        input.setAttribute(saga::kIntervalAttr, "i" + formatIntervalNumber(interval, decimal));
+        const std::string intervalId = "i" + formatIntervalNumber(interval, decimal);
+        input.setAttribute(saga::kIntervalAttr, intervalId);
+        if (!days.hasInterval(days.day(day), interval)) misplaced.outsideDay(rowNumber, day, intervalId);
 
         // A lesson whose subject is in ASIGNOMT always has an activity: that
         // row was listed because this very lesson names its code. A lesson
@@ -169,6 +211,7 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const Acti
                    soluc.asString(*aula), unknownLocations, rowNumber);
         ++report.inputs;
     }
+    misplaced.report(report.conversion);
     unknownGroups.report(report.conversion);
     unknownMembers.report(report.conversion);
     unknownLocations.report(report.conversion);

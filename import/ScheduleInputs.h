@@ -2,6 +2,7 @@
 // not 0, with its day, interval, activity, group, member and location.
 #pragma once
 
+#include "DayIntervals.h"
 #include "ImportRun.h"
 #include "ResourceLists.h"
 #include "Table.h"
@@ -28,7 +29,10 @@ struct InputTables {
     Table& nomAsg;
 };
 
-void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables tables,
+// One input per placed lesson, on the day SOLUC names, which days must
+// define (requirePlacedLessons). Tells the report of the lessons left
+// without a day and of those whose interval their day does not have.
+void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables tables, const DayIntervals& days,
                   const ActivityPairs& pairs, char decimal, ImportReport& report);
 
 }  // namespace lantrevo

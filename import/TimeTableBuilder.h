@@ -11,7 +11,9 @@ namespace lantrevo {
 
 // Replaces every direct time-tables child of the document element with one
 // new element appended as its last child. The tables are open; decimal is
-// the separator written in a fractional interval number.
+// the separator written in a fractional interval number. Throws, leaving the
+// time-table unbuilt, when SOLUC places no lesson or places one on a day
+// that DIASHORAST does not define (requirePlacedLessons).
 void buildTimeTables(XmlDocument& doc, ImportTables& tables, char decimal, ImportReport& report);
 
 }  // namespace lantrevo

@@ -300,11 +300,13 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     f.form->session().exchangeOverride = exchange;
     const std::filesystem::path document = f.dir / "saga.xml";
     lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
-    // Empty tables from which an import completes.
-    for (const lantrevo::TableDef* table :
-         {&lantrevo::kSubjects, &lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups, &lantrevo::kDayHours})
+    // Tables from which an import completes: one lesson, on Monday.
+    for (const lantrevo::TableDef* table : {&lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups})
         lantrevo::test::writeTable(exchange, *table, {});
-    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(), {});
+    lantrevo::test::writeTable(exchange, lantrevo::kSubjects, {{"MAT1", "", "Matem", "S1", "1"}});
+    lantrevo::test::writeTable(exchange, lantrevo::kDayHours, {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
+                               {{"", "", "MAT1", "", "1", "1", "1"}});
 
     // The earlier run chooses the document; the next dialog is cancelled.
     f.dialogs.files = {qpath(document)};

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,8 +109,8 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
         {"1EA", "MÁ", "MAT1", "AR", "1", "3", "0.5"},
         {"2BC", "JP", "FIS", "AR1", "2", "3", "1"},
         {"", "ZZ", "QUI", "", "0", "1", "1"},
-        {"9ZZ", "ZZ", "QUI", "B12", "4", "1", "0.5"},
-        {"1EA", "MÁ", "MAT1", "", "5", "0", "0.5"},
+        {"9ZZ", "ZZ", "QUI", "B12", "2", "1", "0.5"},
+        {"1EA", "MÁ", "MAT1", "", "3", "0", "0.5"},
         {"1EA", "MÁ", "MAT1", "AR", "3", "2.5", "1"},
     });
 
@@ -152,11 +154,11 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
         "        groups", "          group id=\"G-2\"",
         "        members", "          member",
         "        locations", "          location",
-        "      input id=\"input3\" day=\"4\" interval=\"i1\" activity=\"a4\"",
+        "      input id=\"input3\" day=\"2\" interval=\"i1\" activity=\"a4\"",
         "        groups", "          group id=\"9ZZ\"",
         "        members", "          member id=\"ZZ\"",
         "        locations", "          location id=\"B12\"",
-        "      input id=\"input4\" day=\"5\" interval=\"i-1\" activity=\"a1\"",
+        "      input id=\"input4\" day=\"3\" interval=\"i-1\" activity=\"a1\"",
         "        groups", "          group id=\"G-1ºA\"",
         "        members", "          member id=\"T-Mª\"",
         "        locations", "          location",
@@ -206,46 +208,48 @@ TEST_F(ImportFixture, CodesWithoutACatalogueRowAreReportedOncePerCode) {
     const ImportReport report = importDocument();
     ASSERT_TRUE(report.completed);
     const struct {
+        ReportKind kind;
         const char* column;
         const char* code;
         const char* detail;
     } expected[] = {
-        {"CODGRUPO", "9ZZ", "ninguna fila de GRUPOST tiene este código: 1 clase (fila 2 de SOLUC) lleva a SAGA "
-                            "el código en lugar del identificador"},
-        {"PROF", "ZZ", "ninguna fila de PROFT tiene este código: 2 clases (filas 2, 5 de SOLUC) llevan a SAGA "
-                       "el código en lugar del identificador"},
-        {"AULA", "B12", "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
-        {"AULA", "ar", "1 clase (fila 5 de SOLUC)"},
+        {ReportKind::UnplacedLessons, "DIA", "", "1 clase (fila 3 de SOLUC) no tiene día"},
+        {ReportKind::MissingElement, "CODGRUPO", "9ZZ",
+         "ninguna fila de GRUPOST tiene este código: 1 clase (fila 2 de SOLUC) lleva a SAGA "
+         "el código en lugar del identificador"},
+        {ReportKind::MissingElement, "PROF", "ZZ",
+         "ninguna fila de PROFT tiene este código: 2 clases (filas 2, 5 de SOLUC) llevan a SAGA "
+         "el código en lugar del identificador"},
+        {ReportKind::MissingElement, "AULA", "B12", "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
+        {ReportKind::MissingElement, "AULA", "ar", "1 clase (fila 5 de SOLUC)"},
         // A code that many lessons carry names ten rows, and counts them all.
-        {"AULA", "?", "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
+        {ReportKind::MissingElement, "AULA", "?", "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
     };
     const auto& entries = report.conversion.entries();
     ASSERT_EQ(entries.size(), std::size(expected)) << report.conversion.text();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        SCOPED_TRACE(expected[i].code);
-        EXPECT_EQ(entries[i].kind, ReportKind::MissingElement);
+        SCOPED_TRACE(expected[i].column + std::string(" ") + expected[i].code);
+        EXPECT_EQ(entries[i].kind, expected[i].kind);
         EXPECT_EQ(entries[i].table, "SOLUC");
         EXPECT_EQ(entries[i].column, expected[i].column);
-        EXPECT_EQ(entries[i].element.kind, ElementKind::Code);
-        EXPECT_EQ(entries[i].element.id, expected[i].code);
+        if (expected[i].kind == ReportKind::MissingElement) {
+            EXPECT_EQ(entries[i].element.kind, ElementKind::Code);
+            EXPECT_EQ(entries[i].element.id, expected[i].code);
+        }
         EXPECT_NE(entries[i].detail.find(expected[i].detail), std::string::npos) << entries[i].detail;
     }
     EXPECT_EQ(frontend.reports, Lines{report.conversion.text()});
 }
 
-TEST_F(ImportFixture, EmptyTablesStillGiveAllFiveLists) {
-    writeDayHours({});
-    writeSolution({});
+TEST_F(ImportFixture, ImportingAgainLeavesOneTimeTable) {
+    writeDayHours({{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
     importDocument();
-    EXPECT_EQ(savedTimeTables(), (Lines{
-        "time-tables",
-        "  time-table id=\"tt1\" name=\"Merivane\"",
-        "    days", "    groups", "    members", "    activities", "    inputs",
-    }));
-    // Importing again leaves one time-tables element.
+    const Lines first = savedTimeTables();
     importDocument();
     auto saved = XmlDocument::load(document);
     EXPECT_EQ(saved->selectNodes("/document/time-tables").size(), 1u);
+    EXPECT_EQ(savedTimeTables(), first);
 }
 
 TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
@@ -339,7 +343,7 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
             f.busyCalls = 0;
             // The timetabler has run again since; its new answer is not
             // imported without the person choosing the document.
-            writeSolution({{"2BC", "JP", "FIS", "AR1", "2", "3", "1"}});
+            writeSolution({{"2BC", "JP", "FIS", "AR1", "1", "3", "1"}});
         }
         const std::string before = test::readFile(document);
         s.launchArgCount = c.launchArgCount;
@@ -356,26 +360,149 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
     }
 }
 
-// Lessons without a day wait for no timetable: with DIASHORAST empty they
-// import as an empty days list and no inputs.
-TEST_F(ImportFixture, EmptyDayHoursWithOnlyUnplacedLessonsIsNoError) {
-    writeDayHours({});
-    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "0", "1", "1"}, {"2BC", "JP", "FIS", "AR1", "0", "3", "1"}});
-    const ImportReport report = importDocument();
-    ASSERT_TRUE(report.completed);
-    EXPECT_EQ(report.days, 0u);
-    EXPECT_EQ(report.inputs, 0u);
-    const Lines saved = savedTimeTables();
-    ASSERT_GE(saved.size(), 4u);
-    EXPECT_EQ(saved[2], "    days");
-    EXPECT_EQ(saved[3], "    groups");
-    EXPECT_EQ(saved.back(), "    inputs");
+// Rows (from 0) of a table file marked deleted, as dBase marks them: "*" in
+// the record's first byte.
+void deleteRows(const std::filesystem::path& file, std::initializer_list<std::size_t> rows) {
+    std::string bytes = test::readFile(file);
+    const auto le16 = [&bytes](std::size_t at) {
+        return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8;
+    };
+    const std::size_t header = le16(8), record = le16(10);
+    for (const std::size_t row : rows) bytes.at(header + row * record) = '*';
+    test::writeFile(file, bytes);
 }
 
 const char* const kReadTables[] = {"DIASHORAST", "GRUPOST", "SOLUC", "PROFT", "ASIGNOMT", "AULAT"};
 
 // DIASHORAST of a school with one period, on Monday.
 const TableRows kMonday = {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}};
+
+// A SOLUC that places no lesson, or places one on a day that DIASHORAST
+// does not define, stops the run before the document's time-table is
+// touched: SAGA never gets an empty time-table, nor a lesson on no day.
+TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
+    const std::string noLessons = "La tabla SOLUC.DBF no tiene ninguna clase colocada: el horario aún no se ha "
+                                  "generado o no se ha guardado en Merivane";
+    const auto lesson = [](const char* day) { return std::vector<std::string>{"1EA", "MÁ", "MAT1", "AR", day, "1", "1"}; };
+    struct Case {
+        const char* what;
+        TableRows days;
+        TableRows lessons;
+        std::initializer_list<std::size_t> deleted;
+        std::string message;
+    } cases[] = {
+        {"SOLUC empty", kMonday, {}, {}, noLessons},
+        {"every lesson without a day", kMonday, {lesson("0"), lesson("")}, {}, noLessons},
+        {"every row deleted", kMonday, {lesson("1"), lesson("1")}, {0, 1}, noLessons},
+        {"DIASHORAST empty too", {}, {lesson("0")}, {}, noLessons},
+        {"DIASHORAST emptied by an export", {}, {lesson("0"), lesson("1")}, {},
+         "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane"},
+        {"day 9", kMonday, {lesson("1"), lesson("9")}, {},
+         "La clase de la fila 2 de SOLUC.DBF está en el día 9, que DIASHORAST.DBF no tiene"},
+        {"day -1", kMonday, {lesson("-1")}, {},
+         "La clase de la fila 1 de SOLUC.DBF está en el día -1, que DIASHORAST.DBF no tiene"},
+        {"three lessons on a day not defined", kMonday, {lesson("2"), lesson("2"), lesson("2")}, {},
+         "Las clases de las filas 1, 2 y 3 de SOLUC.DBF están en el día 2, que DIASHORAST.DBF no tiene"},
+        // The first day met is named, with its first five rows.
+        {"many lessons on days not defined", kMonday,
+         {lesson("1"), lesson("8"), lesson("9"), lesson("8"), lesson("8"), lesson("8"), lesson("8"), lesson("8"),
+          lesson("8")},
+         {}, "Las clases de las filas 2, 4, 5, 6, 7 y 2 más de SOLUC.DBF están en el día 8, que DIASHORAST.DBF no tiene"},
+        {"DIASHORAST rows that define no day",
+         {{"", "", "01", "Lunes", "1", "8:00", "8:55", ""},
+          {"", "", " 1", "Lunes", "1", "8:00", "8:55", ""},
+          {"", "", "8", "Octavo", "1", "8:00", "8:55", ""},
+          {"", "", "", "", "", "", "", ""}},
+         {lesson("1")}, {}, "La clase de la fila 1 de SOLUC.DBF está en el día 1, que DIASHORAST.DBF no tiene"},
+        // Rows are numbered as dBase numbers them, deleted ones included.
+        {"a deleted row before", kMonday, {lesson("9"), lesson("9")}, {0},
+         "La clase de la fila 2 de SOLUC.DBF está en el día 9, que DIASHORAST.DBF no tiene"},
+    };
+    const std::string original = test::readFile(document);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeDayHours(c.days);
+        writeSolution(c.lessons);
+        if (c.deleted.size() > 0) deleteRows(exchange / "SOLUC.DBF", c.deleted);
+        session.transformStatus = 9;
+        std::string message = "(sin error)";
+        try {
+            importDocument();
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(test::readFile(document) == original) << "the document changed";
+        EXPECT_EQ(session.transformStatus, 9);
+        EXPECT_TRUE(frontend.messages.empty());
+        EXPECT_EQ(frontend.busyDepth, 0);
+    }
+}
+
+// Lessons that SAGA gets otherwise than the timetabler placed them are
+// counted in the report, one line each, with their first rows; the
+// interval their day lacks is written all the same.
+TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
+    writeDayHours({
+        {"", "", "1", "Lunes", "1", "8:00", "8:55", ""},
+        {"", "", "1", "Lunes", "2", "9:00", "9:55", ""},
+        {"", "", "2", "Martes", "1", "8:00", "8:55", ""},
+        {"", "", "2", "Martes", "01", "9:00", "9:55", ""},
+    });
+    const auto lesson = [](const char* day, const char* hora, const char* sesiones) {
+        return std::vector<std::string>{"1EA", "MÁ", "MAT1", "AR", day, hora, sesiones};
+    };
+    const char* const unplacedTitle = "Clases sin colocar en el horario (no pasan a SAGA)";
+    const char* const outsideTitle = "Clases en horas que su día no tiene en DIASHORAST";
+    struct Case {
+        const char* what;
+        TableRows lessons;
+        std::string unplaced;  // the lines of the report; empty: none
+        std::string outside;
+    } cases[] = {
+        {"every lesson where DIASHORAST has it",
+         {lesson("1", "1", "1"), lesson("1", "2", "1"), lesson("1", "1.5", "0.5"), lesson("2", "1", "1")}, "", ""},
+        {"one of each", {lesson("1", "3", "1"), lesson("0", "1", "1")},
+         "  [SOLUC DIA] 1 clase (fila 2 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA\n",
+         "  [SOLUC HORA] 1 clase lleva a SAGA una hora que su día no tiene: fila 1 (día 1, i3) de SOLUC\n"},
+        {"many",
+         {lesson("1", "1", "1"), lesson("1", "3", "1"), lesson("", "1", "1"), lesson("2", "2", "0.5"),
+          lesson("1", "1.5", "1"), lesson("0", "1", "1"), lesson("2", "5", "1"), lesson("2", "2", "1"),
+          lesson("0", "0", "1")},
+         "  [SOLUC DIA] 3 clases (filas 3, 6, 9 de SOLUC) no tienen día: Merivane no las ha colocado y no pasan "
+         "a SAGA\n",
+         "  [SOLUC HORA] 5 clases llevan a SAGA horas que su día no tiene: filas 2 (día 1, i3), 4 (día 2, i3), "
+         "5 (día 1, i1.5), 7 (día 2, i5), 8 (día 2, i2) de SOLUC\n"},
+        {"more than five outside their day",
+         {lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"),
+          lesson("1", "7", "1"), lesson("1", "7", "1")},
+         "",
+         "  [SOLUC HORA] 6 clases llevan a SAGA horas que su día no tiene: filas 1 (día 1, i7), 2 (día 1, i7), "
+         "3 (día 1, i7), 4 (día 1, i7), 5 (día 1, i7), … de SOLUC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSolution(c.lessons);
+        const ImportReport report = importDocument();
+        ASSERT_TRUE(report.completed);
+        const std::string text = report.conversion.text();
+        const auto section = [&text](const std::string& title) {
+            const std::size_t at = text.find("\n" + title + ":\n");
+            if (at == std::string::npos) return std::string();
+            const std::size_t from = at + title.size() + 3;
+            return text.substr(from, text.find('\n', from) + 1 - from);
+        };
+        EXPECT_EQ(section(unplacedTitle), c.unplaced) << text;
+        EXPECT_EQ(section(outsideTitle), c.outside) << text;
+        EXPECT_EQ(text.find(unplacedTitle) != std::string::npos, !c.unplaced.empty());
+        EXPECT_EQ(text.find(outsideTitle) != std::string::npos, !c.outside.empty());
+        EXPECT_EQ(report.conversion.count(ReportKind::UnplacedLessons), c.unplaced.empty() ? 0u : 1u);
+        EXPECT_EQ(report.conversion.count(ReportKind::LessonOutsideDay), c.outside.empty() ? 0u : 1u);
+    }
+    // The last run's lessons all reach SAGA, in the interval SOLUC gives them.
+    const Lines saved = savedTimeTables();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), "      input id=\"input6\" day=\"1\" interval=\"i7\" activity=\"a1\""), 1);
+}
 
 // A table that another program holds for writing (an export replacing the
 // tables, the timetabler saving them) stops the import, named, with the
