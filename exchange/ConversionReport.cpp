@@ -16,6 +16,7 @@ namespace {
 
 // Titles of the kinds, in the order of ReportKind.
 constexpr std::array<const char*, kReportKinds> kTitles = {
+    "Sustitución de tablas interrumpida, completada por esta conversión",
     "Clases sin colocar en el horario (no pasan a SAGA)",
     "Clases en horas que su día no tiene en DIASHORAST",
     "Profesores asignados que no llegan a ninguna fila de ASIGT (cada fila lleva un solo "
@@ -123,12 +124,13 @@ ReportKind ConversionReport::kindOf(Wording wording) {
     case Wording::Unplaced: return ReportKind::UnplacedLessons;
     case Wording::OutsideDay: return ReportKind::LessonOutsideDay;
     case Wording::Unread: return ReportKind::UnreadEntity;
+    case Wording::Finished: return ReportKind::FinishedReplacement;
     }
     return ReportKind::CutText;
 }
 
 bool ConversionReport::namesElement(Wording wording) {
-    return wording != Wording::Unplaced && wording != Wording::OutsideDay;
+    return wording != Wording::Unplaced && wording != Wording::OutsideDay && wording != Wording::Finished;
 }
 
 char* ConversionReport::reserve(std::size_t bytes) {
@@ -355,6 +357,11 @@ void ConversionReport::unplacedLessons(std::size_t count, const std::vector<std:
         static_cast<std::uint32_t>(count));
 }
 
+void ConversionReport::finishedReplacement(const std::vector<std::string>& tables) {
+    const std::vector<std::string_view> texts(tables.begin(), tables.end());
+    add(Wording::Finished, {ElementKind::Code, {}, {}}, "", "", texts);
+}
+
 void ConversionReport::lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples) {
     std::vector<std::string> numbers;
     for (const ReportLesson& lesson : examples) numbers.push_back(std::to_string(lesson.row));
@@ -474,6 +481,16 @@ void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
                           : " de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA";
         break;
     }
+    case Wording::Finished:
+        out += "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
+               "leerlas o escribirlas, esta conversión ha completado la sustitución";
+        if (t.size() > kOwn) {
+            out += " (";
+            appendList(out, t, kOwn);
+            out += ')';
+        }
+        out += ", de modo que todas son las de esa exportación";
+        break;
     case Wording::OutsideDay: {
         const std::size_t count = n[0];
         appendCounted(out, count, "clase", "clases");
@@ -549,11 +566,15 @@ std::string ConversionReport::text() const {
         std::string& out = lines[k];
         ++counts[k];
         ++total;
-        out += "  [";
-        out += first.texts[kTable];
-        out += ' ';
-        appendColumns(out, facts);
-        out += "] ";
+        out += "  ";
+        // A fact about the whole set of tables names no table or column.
+        if (!first.texts[kTable].empty()) {
+            out += '[';
+            out += first.texts[kTable];
+            out += ' ';
+            appendColumns(out, facts);
+            out += "] ";
+        }
         if (namesElement(first.wording)) {
             appendElement(out, first.element.kind, first.element.id, first.element.name);
             out += ": ";

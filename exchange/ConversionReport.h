@@ -24,6 +24,7 @@ namespace lantrevo {
 
 // In the order the report lists them: what costs the timetable most first.
 enum class ReportKind : std::uint8_t {
+    FinishedReplacement, // tables an interrupted export left half replaced, put in place by this run
     UnplacedLessons,     // SOLUC lessons without a day, which SAGA does not get
     LessonOutsideDay,    // SOLUC lessons in an interval that DIASHORAST does not give their day
     TeacherInNoRow,      // an assigned teacher that no ASIGT row carries
@@ -154,6 +155,14 @@ public:
     // does not get: count in all, rows (1-based SOLUC rows) the first of
     // them. Its entry names no element.
     void unplacedLessons(std::size_t count, const std::vector<std::size_t>& rows);
+
+    // --- Both ---
+
+    // An export that a crash stopped between its renames left the exchange
+    // directory half replaced; this run finished the replacement first,
+    // putting tables (their files, "ASIGT.DBF"; none when every rename had
+    // been done) in place.
+    void finishedReplacement(const std::vector<std::string>& tables);
     // Lessons whose interval no DIASHORAST row gives their day, which SAGA
     // gets all the same: count in all, examples the first of them. Its entry
     // names no element.
@@ -173,7 +182,7 @@ private:
     // How a fact is put in words; each belongs to one ReportKind.
     enum class Wording : std::uint8_t {
         Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown,
-        Unplaced, OutsideDay, Unread
+        Unplaced, OutsideDay, Unread, Finished
     };
     // A fact as it is read back: the element, and its texts (table, column,
     // then its own) as views into the arena or the elements.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lantrevo {
@@ -67,16 +68,23 @@ FinishedReplacement finishInterruptedReplacement(const std::filesystem::path& di
 // Whether a record of a replacement is in directory.
 bool replacementPending(const std::filesystem::path& directory);
 
-// Takes the tables of directory with hold() (which returns the locks it
-// took) once no replacement is pending: it finishes one that a crash cut
-// short first, and again when another run crashed between that and hold(),
-// which then took a mixed set. finished gathers what was put in place.
+// Takes the tables of directory with hold() once no replacement is pending:
+// it finishes one that a crash cut short first, and again when another run
+// crashed between that and hold(), which then took a mixed set. hold()
+// returns the locks it took, or keeps them itself and returns nothing (and
+// then lets go of those of an earlier call first). finished gathers what was
+// put in place.
 template <typename Hold>
 auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& finished, Hold hold) {
     for (int attempt = 0;; ++attempt) {
         finished.add(finishInterruptedReplacement(directory));
-        auto held = hold();
-        if (!replacementPending(directory)) return held;
+        if constexpr (std::is_void_v<decltype(hold())>) {
+            hold();
+            if (!replacementPending(directory)) return;
+        } else {
+            auto held = hold();
+            if (!replacementPending(directory)) return held;
+        }
         if (attempt == 2)
             throw Error("Las tablas de intercambio están a medio sustituir y no se ha podido completar la "
                         "sustitución: vuelva a intentarlo");

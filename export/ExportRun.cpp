@@ -66,6 +66,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // reads some old tables and some new.
         NewTableSet tables(dir);
         report.finishedReplacement = tables.holdOldTables(kExportedTables);
+        if (report.finishedReplacement.found) report.conversion.finishedReplacement(report.finishedReplacement.placed);
         // Table saves that a crash cut short leave their temporary files.
         // Each new table clears its own as it is created; these go all at
         // once, before the first, so a run stopped early leaves none of an

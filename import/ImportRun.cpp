@@ -1,9 +1,16 @@
 #include "ImportRun.h"
 
+#include "DriveMapping.h"
+#include "ExchangeTables.h"
 #include "ImportTables.h"
+#include "ReplacementRecord.h"
 #include "RunSteps.h"
 #include "SagaDocument.h"
+#include "TablesHeldElsewhere.h"
 #include "TimeTableBuilder.h"
+
+#include <string>
+#include <vector>
 
 namespace lantrevo {
 namespace {
@@ -12,9 +19,24 @@ namespace {
 // of them. An export or the timetabler that would replace tables meanwhile
 // finds them in use, so the run reads one set, never one half old and half
 // new; and a table they hold stops the run here, named, before anything is
-// read. The locks last as long as tables, past the saving of the document.
-void lockExchangeTables(ImportTables& tables) {
-    for (Table* table : tables.all()) table->lock();
+// read. A replacement that a crash cut short is finished first, and no set
+// is read while one is pending. A table that another program holds open
+// without a lock (a Windows program under Wine) is not read either. The
+// locks last as long as tables, past the saving of the document.
+FinishedReplacement lockExchangeTables(const std::filesystem::path& dir, ImportTables& tables) {
+    FinishedReplacement finished;
+    holdWholeSet(dir, finished, [&] {
+        std::vector<std::filesystem::path> present;
+        for (Table* table : tables.all()) {
+            table->close();
+            if (auto found = findIgnoringCase(dir, table->displayName() + std::string(kTableExtension)))
+                present.push_back(std::move(*found));
+        }
+        const TableHoldersCheck holders(present);
+        for (Table* table : tables.all()) table->lock();
+        holders.refuseHeldElsewhere(present);
+    });
+    return finished;
 }
 
 }  // namespace
@@ -25,8 +47,10 @@ ImportReport runImport(Session& session, Frontend& frontend) {
     DocumentLock lock(session.documentPath);
     const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     {
-        ImportTables tables(session.exchangeDirectory());
-        lockExchangeTables(tables);
+        const std::filesystem::path dir = session.exchangeDirectory();
+        ImportTables tables(dir);
+        report.finishedReplacement = lockExchangeTables(dir, tables);
+        if (report.finishedReplacement.found) report.conversion.finishedReplacement(report.finishedReplacement.placed);
         BusyCursor busy(frontend);
         for (Table* table : tables.all()) table->open();
         buildTimeTables(*doc, tables, session.decimalSeparator, report);

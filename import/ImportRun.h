@@ -4,6 +4,7 @@
 
 #include "ConversionReport.h"
 #include "Frontend.h"
+#include "ReplacementRecord.h"
 #include "Session.h"
 
 #include <cstddef>
@@ -19,6 +20,7 @@ struct ImportReport {
     std::size_t activities = 0;
     std::size_t inputs = 0;
     ConversionReport conversion;  // what the document could not be given as SAGA expects it
+    FinishedReplacement finishedReplacement;  // what an interrupted export left to do
 };
 
 // Asks for the document, replaces its time-tables element with one built

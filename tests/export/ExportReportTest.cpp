@@ -131,8 +131,9 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
     }
     // The unread entity has a document of its own, below.
     kinds.insert(ReportKind::UnreadEntity);
-    // Every kind but the two about the import's lessons.
-    kinds.insert({ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay});
+    // Every kind but the two about the import's lessons and the one about
+    // an interrupted replacement, which the killed-run test makes.
+    kinds.insert({ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay, ReportKind::FinishedReplacement});
     EXPECT_EQ(kinds.size(), kReportKinds);
     // Nothing else: a subject, teacher or code the tables carry as they are
     // has no entry.

@@ -440,6 +440,13 @@ const char* nameOf(TheirLock kind) {
     return "";
 }
 
+// A process's name, as the run names a program that holds a table.
+std::string programName(pid_t pid) {
+    std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
 // Takes their lock on fd (open for reading and writing) without waiting.
 bool takeTheirLock(int fd, TheirLock kind) {
     if (kind == TheirLock::Lockf)
@@ -469,13 +476,14 @@ TEST_F(FaultFixture, ByteRangeLockOfAWindowsProgramStopsTheImport) {
                 wait();
             });
             ASSERT_TRUE(timetabler.holding());
-            if (kind == TheirLock::ReadRange) {
-                // A reader's lock lets the import, a reader too, in.
-                EXPECT_TRUE(importDocument().completed);
-                writeFile(document, original);
-                continue;
-            }
-            EXPECT_EQ(errorOf([&] { importDocument(); }), "La tabla SOLUC está en uso por otro programa");
+            // A reader's lock lets the import, a reader too, take the table,
+            // but the program holds it open all the same: it is not read.
+            const std::string expected =
+                kind == TheirLock::ReadRange
+                    ? "La tabla SOLUC.DBF está en uso por otro programa (" + programName(timetabler.pid()) +
+                          ", proceso " + std::to_string(timetabler.pid()) + ")"
+                    : "La tabla SOLUC está en uso por otro programa";
+            EXPECT_EQ(errorOf([&] { importDocument(); }), expected);
             EXPECT_TRUE(readFile(document) == original) << "changed";
         }
     }

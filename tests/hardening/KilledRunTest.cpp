@@ -456,6 +456,14 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
                 std::vector<std::string> expected;
                 for (std::size_t t = kill; t < tableCount; ++t) expected.push_back(fileOf(kExportedTables[t]));
                 EXPECT_EQ(report.finishedReplacement.placed, expected);
+                // The person is told, in the run's report.
+                const std::string said = report.conversion.text();
+                EXPECT_NE(said.find("Sustitución de tablas interrumpida, completada por esta conversión"),
+                          std::string::npos)
+                    << said;
+                if (!expected.empty()) {
+                    EXPECT_NE(said.find(expected.back()), std::string::npos) << said;
+                }
             }
             EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the whole new set";
             EXPECT_FALSE(fs::exists(record));

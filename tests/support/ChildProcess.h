@@ -157,6 +157,7 @@ public:
 
     // The child holds what take() set up.
     bool holding() const { return ready_; }
+    pid_t pid() const { return pid_; }
     void release() {
         if (pid_ <= 0) return;
         ::close(release_);
