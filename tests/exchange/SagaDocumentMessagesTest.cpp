@@ -151,7 +151,7 @@ TEST(SagaDocumentMessagesTest, FilesThatCannotBeReadOrWrittenAreNamed) {
         ADD_FAILURE() << "saved below a file";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "No se puede guardar el archivo '" + underFile.string() + "': Not a directory");
+                  "No se puede guardar el archivo '" + underFile.string() + "': una parte de la ruta no es una carpeta");
     }
     EXPECT_EQ(test::readFile(file), "<document/>");
 }
