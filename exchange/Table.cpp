@@ -196,6 +196,21 @@ Table::Table(fs::path directory, std::string tableName, Access access)
       displayName_(displayNameOf(fileName_)),
       access_(access) {}
 
+Table Table::fromBytes(std::string tableName, std::string bytes) {
+    Table table({}, std::move(tableName), Access::Shared);
+    try {
+        table.file_ = std::make_unique<DbfFile>(DbfFile::parse(std::move(bytes), table.fileName_));
+    } catch (const FormatError& e) {
+        throw Error(invalidTable(table.fileName_, e.what()));
+    }
+    table.fromBytes_ = true;
+    table.first();
+    return table;
+}
+
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+
 // Reached without close() only when a run stops on an error: the rows
 // posted since the table was opened are dropped, so a run that fails never
 // leaves a half-filled table that looks complete.
@@ -302,6 +317,7 @@ void Table::open() {
 }
 
 void Table::close() {
+    if (fromBytes_) return;
     locked_ = UniqueFd();
     if (!file_) return;
     // An append that was never posted is dropped, as the class library does.
@@ -364,6 +380,7 @@ bool Table::eof() const {
 
 void Table::append() {
     openFile();
+    if (fromBytes_) throw Error("La tabla " + displayName_ + " es de solo lectura");
     post();
     cursor_ = file_->appendBlank();
     appending_ = true;

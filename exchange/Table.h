@@ -27,10 +27,20 @@ public:
     // tableName may carry the ".DBF" extension or not; both reach the same
     // file. The file is found in directory without regard to letter case.
     Table(std::filesystem::path directory, std::string tableName, Access access);
+    // A table read from the bytes of a whole table file held in memory, with
+    // no file behind it: open from the start, read-only, and taking no lock;
+    // lock(), open() and close() leave it as it is. tableName names it in
+    // messages as a file would ("SOLUC" or "SOLUC.DBF"). Bytes that are no
+    // valid dBase table throw Error as open() does for a file:
+    // "'SOLUC.DBF' no es una tabla dBase válida: ...". For reading a table
+    // that did not come from disk, as a fuzzer's input.
+    static Table fromBytes(std::string tableName, std::string bytes);
     // Releases the table; rows posted but not written by close() are dropped.
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
 
     // Clears the column list, then adds these columns in order.
     void defineColumns(std::vector<ColumnDef> columns);
@@ -123,6 +133,7 @@ private:
     bool appending_ = false;  // the last record is an append not yet posted
     bool posted_ = false;     // rows were posted since open
     bool inMemory_ = false;   // made by createInMemory: close() saves nothing
+    bool fromBytes_ = false;  // made by fromBytes: read-only, never closed
 
     const DbfFile& openFile() const;
     std::size_t currentRow(std::size_t column) const;

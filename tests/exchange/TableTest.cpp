@@ -384,6 +384,43 @@ TEST(TableTest, MessagesForMissingTablesColumnsAndBadFiles) {
     EXPECT_FALSE(garbage.isOpen());
 }
 
+// --- tables from bytes ---
+
+// A table from bytes in memory reads as the same bytes read from a file, and
+// is never written or released.
+TEST(TableTest, TableFromBytesReadsAsTheFileWouldAndStaysReadOnly) {
+    TempDir dir;
+    writeTable(dir / "SOLUC.DBF", {{"ASIG", 'C', 4}, {"DIA", 'N', 11}},
+               {{"MAT1", "          1"}, {"LEN2", "         x"}, {"HIS3", "          3"}}, {0});
+    Table table = Table::fromBytes("SOLUC", test::readFile(dir / "SOLUC.DBF"));
+    EXPECT_TRUE(table.isOpen());
+    EXPECT_EQ(table.rowCount(), 2u);
+    EXPECT_EQ(table.asString("ASIG"), "LEN2");
+    EXPECT_EQ(table.rowNumber(), 2u);
+    EXPECT_EQ(errorOf([&] { table.asInteger("DIA"); }),
+              "'x' no es un valor entero válido en el campo 'DIA' de la fila 2 de SOLUC");
+    EXPECT_EQ(errorOf([&] { table.column("AULA"); }), "No se encuentra el campo 'AULA' en SOLUC.DBF");
+    EXPECT_EQ(errorOf([&] { table.append(); }), "La tabla SOLUC es de solo lectura");
+
+    table.close();
+    table.lock();
+    table.open();
+    table.next();
+    EXPECT_EQ(table.asInteger("DIA"), 3);
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"SOLUC.DBF"});
+
+    struct Case { const char* name; std::string bytes; std::string message; };
+    const Case cases[] = {
+        {"DIASHORAST", "", "'DIASHORAST.DBF' no es una tabla dBase válida: el archivo tiene 0 bytes, menos que una cabecera"},
+        {"GRUPOST.DBF", "<?xml version=\"1.0\"?><document/>",
+         "'GRUPOST.DBF' no es una tabla dBase válida: versión desconocida (primer byte 0x3C)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { Table::fromBytes(c.name, c.bytes); }), c.message);
+    }
+}
+
 // --- locks ---
 
 TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
