@@ -1,6 +1,9 @@
 #include "FileErrors.h"
 
+#include "CodePage.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace lantrevo {
@@ -79,8 +82,64 @@ std::string writeFailure(int error, const std::filesystem::path& path) {
     }
 }
 
-std::string invalidTable(const std::filesystem::path& path, std::string_view fact) {
-    return quoted(path) + " no es una tabla dBase válida: " + std::string(fact);
+std::string dbfProblem(const DbfFormatError& error) {
+    using Kind = DbfFormatError::Kind;
+    const std::string value = std::to_string(error.value());
+    const std::string bound = std::to_string(error.bound());
+    const std::string field = "'" + error.field() + "'";
+    // A table read names its fields in the code page; a definition is ours.
+    const auto storedField = [&error] { return "'" + fromAnsi(error.field()) + "'"; };
+    switch (error.kind()) {
+    case Kind::ShorterThanHeader:
+        return "el archivo tiene " + value + " bytes, menos que una cabecera";
+    case Kind::UnknownVersion: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(error.value() & 0xFF));
+        return std::string("versión desconocida (primer byte ") + hex + ")";
+    }
+    case Kind::ImpossibleHeaderLength:
+        return "la longitud de cabecera " + value + " es imposible";
+    case Kind::HeaderPastEnd:
+        return "la cabecera dice medir " + value + " bytes y el archivo tiene " + bound;
+    case Kind::DescriptorsPastHeader:
+        return "los descriptores de campo pasan del final de la cabecera (" + value + " bytes)";
+    case Kind::UnnamedField:
+        return "el campo " + value + " no tiene nombre";
+    case Kind::EmptyField:
+        return "el campo " + storedField() + " tiene longitud 0";
+    case Kind::NoFields:
+        return "la tabla no tiene campos";
+    case Kind::RecordLengthMismatch:
+        return "la longitud de fila " + value + " no coincide con la de sus campos (" + bound + ")";
+    case Kind::Truncated:
+        return "el archivo está truncado: la cabecera anuncia " + value + " filas y solo caben " + bound;
+    case Kind::NotAFile:
+        return "no es un archivo";
+    case Kind::InvalidFieldName:
+        return "el nombre de campo " + field + " no es válido";
+    case Kind::UnsupportedFieldType:
+        return "el campo " + field + " es de un tipo no admitido (" +
+               std::string(1, static_cast<char>(error.value())) + ")";
+    case Kind::InvalidFieldLength:
+        return "el campo " + field + " tiene un tamaño no válido (" + value + ")";
+    case Kind::InvalidDecimals:
+        return "el campo " + field + " tiene decimales no válidos (" + value + ")";
+    case Kind::TooWide:
+        return "la tabla tiene demasiados campos o son demasiado largos";
+    case Kind::NotBinaryNumber:
+        return "el campo " + storedField() + " no es un número binario";
+    }
+    return "la tabla no es válida";
+}
+
+std::string invalidTable(const std::filesystem::path& path, const DbfFormatError& error) {
+    return quoted(path) + " no es una tabla dBase válida: " + dbfProblem(error);
+}
+
+std::string codePageFailure(const CodePageError& error) {
+    if (error.kind() == CodePageError::Kind::Unavailable)
+        return "El sistema no puede convertir texto de " + error.from() + " a " + error.to();
+    return "Error al convertir texto al juego de caracteres " + error.codePage();
 }
 
 }  // namespace lantrevo

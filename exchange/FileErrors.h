@@ -1,6 +1,9 @@
 // The user's words for a file that could not be opened, read or written, or
-// that is no dBase table.
+// that is no dBase table, and for the other faults the file formats report
+// as plain facts.
 #pragma once
+
+#include "FormatError.h"
 
 #include <filesystem>
 #include <string>
@@ -21,7 +24,12 @@ std::string openFailure(int error, const std::filesystem::path& path);
 std::string readFailure(int error, const std::filesystem::path& path);
 // A full disk and a file too large are named as such.
 std::string writeFailure(int error, const std::filesystem::path& path);
-// fact: what the dBase engine found wrong.
-std::string invalidTable(const std::filesystem::path& path, std::string_view fact);
+// What the dBase engine found wrong with a table or a table definition, as a
+// clause: "la tabla no tiene campos".
+std::string dbfProblem(const DbfFormatError& error);
+// "'path' no es una tabla dBase válida: " and the problem.
+std::string invalidTable(const std::filesystem::path& path, const DbfFormatError& error);
+// A text the system cannot convert to or from the tables' code page.
+std::string codePageFailure(const CodePageError& error);
 
 }  // namespace lantrevo

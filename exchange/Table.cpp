@@ -200,8 +200,8 @@ Table Table::fromBytes(std::string tableName, std::string bytes) {
     Table table({}, std::move(tableName), Access::Shared);
     try {
         table.file_ = std::make_unique<DbfFile>(DbfFile::parse(std::move(bytes), table.fileName_));
-    } catch (const FormatError& e) {
-        throw Error(invalidTable(table.fileName_, e.what()));
+    } catch (const DbfFormatError& e) {
+        throw Error(invalidTable(table.fileName_, e));
     }
     table.fromBytes_ = true;
     table.first();
@@ -241,8 +241,8 @@ void Table::create() {
         if (held) DbfFile::create(std::move(fields), path).save();
     } catch (const std::system_error& e) {
         throw fail(writeFailure(e.code().value(), path));
-    } catch (const FormatError& e) {
-        throw fail(e.what());
+    } catch (const DbfFormatError& e) {
+        throw fail(dbfProblem(e));
     } catch (const Error& e) {
         throw fail(e.what());
     }
@@ -255,8 +255,8 @@ void Table::createInMemory() {
     if (file_) throw Error("No se puede crear la tabla " + displayName_ + " mientras está abierta");
     try {
         file_ = std::make_unique<DbfFile>(DbfFile::create(dbfFields(definition_), directory_ / fileName_));
-    } catch (const FormatError& e) {
-        throw Error("No se puede crear la tabla " + displayName_ + ": " + e.what());
+    } catch (const DbfFormatError& e) {
+        throw Error("No se puede crear la tabla " + displayName_ + ": " + dbfProblem(e));
     }
     inMemory_ = true;
     appending_ = false;
@@ -308,8 +308,8 @@ void Table::open() {
         file_ = std::make_unique<DbfFile>(DbfFile::read(std::move(locked_), path, lockMode(access_)));
     } catch (const std::system_error& e) {
         throw Error(readFailure(e.code().value(), path));
-    } catch (const FormatError& e) {
-        throw Error(invalidTable(path, e.what()));
+    } catch (const DbfFormatError& e) {
+        throw Error(invalidTable(path, e));
     }
     appending_ = false;
     posted_ = false;

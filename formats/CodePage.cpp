@@ -25,10 +25,13 @@ public:
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
 
+    const char* from() const { return from_; }
+    const char* to() const { return to_; }
+
     // The descriptor with its shift state reset, ready for a new text.
     iconv_t get() {
         if (!valid())
-            throw FormatError(std::string("El sistema no puede convertir texto de ") + from_ + " a " + to_);
+            throw CodePageError(CodePageError::Kind::Unavailable, from_, to_);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         return cd_;
     }
@@ -73,7 +76,8 @@ bool isUndefinedInAnsi(unsigned char byte) {
 // Runs iconv over the whole input, calling onFailure(in, inLeft, out) at each
 // position it cannot convert; onFailure must consume at least one input byte.
 template <typename OnFailure>
-std::string convert(iconv_t cd, std::string_view input, std::size_t capacity, OnFailure onFailure) {
+std::string convert(IconvHandle& handle, std::string_view input, std::size_t capacity, OnFailure onFailure) {
+    const iconv_t cd = handle.get();
     std::string output;
     output.resize(capacity);
     char* in = const_cast<char*>(input.data());  // iconv's signature lacks const
@@ -94,7 +98,7 @@ std::string convert(iconv_t cd, std::string_view input, std::size_t capacity, On
             output.resize(used + inLeft * 3 + 8);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
-            throw FormatError("Error al convertir texto al juego de caracteres " + std::string(kAnsiCodePage));
+            throw CodePageError(CodePageError::Kind::Failed, handle.from(), handle.to());
         }
     }
     output.resize(used);
@@ -114,7 +118,7 @@ bool isAscii(std::string_view text) {
 std::string toAnsi(std::string_view utf8, std::size_t* replaced) {
     if (replaced) *replaced = 0;
     if (isAscii(utf8)) return std::string(utf8);
-    return convert(toAnsiHandle().get(), utf8, utf8.size(),
+    return convert(toAnsiHandle(), utf8, utf8.size(),
                    [replaced](char*& in, std::size_t& inLeft, std::string& out) {
                        const auto lead = static_cast<unsigned char>(in[0]);
                        if (lead == 0xC2 && inLeft >= 2 &&
@@ -141,7 +145,7 @@ std::string toAnsi(std::string_view utf8, std::size_t* replaced) {
 namespace {
 
 std::string fromAnsiThroughIconv(std::string_view ansi) {
-    return convert(fromAnsiHandle().get(), ansi, ansi.size() * 3,
+    return convert(fromAnsiHandle(), ansi, ansi.size() * 3,
                    [](char*& in, std::size_t& inLeft, std::string& out) {
                        // Only the undefined bytes fail; each becomes the code
                        // point of its own value, two bytes in UTF-8.

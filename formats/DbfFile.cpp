@@ -1,14 +1,12 @@
 #include "DbfFile.h"
 
 #include "AtomicFile.h"
-#include "CodePage.h"
 #include "FileLock.h"
 #include "FormatError.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -28,7 +26,14 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kLevel7HeaderSize = 68;  // level 7 adds a driver name
 constexpr std::size_t kLevel7DescriptorSize = 48;
 
-[[noreturn]] void invalid(const std::string& what) { throw FormatError(what); }
+using Fault = DbfFormatError::Kind;
+
+[[noreturn]] void invalid(Fault kind, std::int64_t value = 0, std::int64_t bound = 0) {
+    throw DbfFormatError(kind, {}, value, bound);
+}
+[[noreturn]] void invalidField(Fault kind, std::string field, std::int64_t value = 0) {
+    throw DbfFormatError(kind, std::move(field), value);
+}
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -104,15 +109,9 @@ std::string today() {
 DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const std::size_t size = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (size < kHeaderSize)
-        invalid("el archivo tiene " + std::to_string(size) +
-                            " bytes, menos que una cabecera");
+    if (size < kHeaderSize) invalid(Fault::ShorterThanHeader, std::int64_t(size));
     const unsigned char version = b[0];
-    if (!knownVersion(version)) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", version);
-        invalid(std::string("versión desconocida (primer byte ") + hex + ")");
-    }
+    if (!knownVersion(version)) invalid(Fault::UnknownVersion, version);
     const bool level7 = (version & 0x07) == 4;
     const std::size_t fixedHeader = level7 ? kLevel7HeaderSize : kHeaderSize;
     const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kDescriptorSize;
@@ -127,12 +126,8 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const std::size_t recordCount = le32(b + 4);
     const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
     const std::size_t recordLength = std::size_t(b[10]) | std::size_t(b[11]) << 8;
-    if (headerLength <= fixedHeader)
-        invalid("la longitud de cabecera " + std::to_string(headerLength) +
-                            " es imposible");
-    if (headerLength > size)
-        invalid("la cabecera dice medir " + std::to_string(headerLength) +
-                            " bytes y el archivo tiene " + std::to_string(size));
+    if (headerLength <= fixedHeader) invalid(Fault::ImpossibleHeaderLength, std::int64_t(headerLength));
+    if (headerLength > size) invalid(Fault::HeaderPastEnd, std::int64_t(headerLength), std::int64_t(size));
 
     DbfFile file;
     file.path_ = source;
@@ -140,8 +135,7 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     std::size_t sum = 1;
     while (pos < headerLength && b[pos] != kDescriptorEnd) {
         if (pos + descriptorSize > headerLength)
-            invalid("los descriptores de campo pasan del final de la cabecera (" +
-                                std::to_string(headerLength) + " bytes)");
+            invalid(Fault::DescriptorsPastHeader, std::int64_t(headerLength));
         const auto* d = b + pos;
         DbfField f;
         f.name.assign(reinterpret_cast<const char*>(d),
@@ -149,25 +143,21 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
         f.type = char(d[nameSize]);
         f.length = d[lengthAt];
         f.decimals = d[decimalsAt];
-        if (f.name.empty())
-            invalid("el campo " + std::to_string(file.fields_.size() + 1) +
-                                " no tiene nombre");
-        if (f.length == 0) invalid("el campo '" + fromAnsi(f.name) + "' tiene longitud 0");
+        if (f.name.empty()) invalid(Fault::UnnamedField, std::int64_t(file.fields_.size() + 1));
+        if (f.length == 0) invalidField(Fault::EmptyField, f.name);
         f.offset = sum;
         f.kind = kindOf(f.type, f.length, version, level7);
         sum += f.length;
         file.fields_.push_back(std::move(f));
         pos += descriptorSize;
     }
-    if (file.fields_.empty()) invalid("la tabla no tiene campos");
+    if (file.fields_.empty()) invalid(Fault::NoFields);
     if (sum != recordLength)
-        invalid("la longitud de fila " + std::to_string(recordLength) +
-                            " no coincide con la de sus campos (" + std::to_string(sum) + ")");
+        invalid(Fault::RecordLengthMismatch, std::int64_t(recordLength), std::int64_t(sum));
     // Compared by division so that no product can overflow.
     if ((size - headerLength) / recordLength < recordCount)
-        invalid("el archivo está truncado: la cabecera anuncia " +
-                            std::to_string(recordCount) + " filas y solo caben " +
-                            std::to_string((size - headerLength) / recordLength));
+        invalid(Fault::Truncated, std::int64_t(recordCount),
+                std::int64_t((size - headerLength) / recordLength));
 
     file.recordLength_ = recordLength;
     file.recordCount_ = recordCount;
@@ -181,7 +171,7 @@ DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode m
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw std::system_error(errno, std::generic_category(), path.string());
-    if (!S_ISREG(st.st_mode)) invalid("no es un archivo");
+    if (!S_ISREG(st.st_mode)) invalid(Fault::NotAFile);
     std::string bytes(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -199,13 +189,13 @@ DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode m
 }
 
 DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::path& path) {
-    if (fields.empty()) throw FormatError("la tabla no tiene campos");
+    if (fields.empty()) invalid(Fault::NoFields);
     DbfFile file;
     file.path_ = path;
     std::size_t sum = 1;
     for (DbfField& f : fields) {
         if (f.name.empty() || f.name.size() > 10 || f.name.find('\0') != std::string::npos)
-            throw FormatError("el nombre de campo '" + f.name + "' no es válido");
+            invalidField(Fault::InvalidFieldName, f.name);
         for (char& c : f.name)
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         std::size_t minLength = 1, maxLength = 0;
@@ -215,22 +205,19 @@ DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::pat
         case 'L': minLength = maxLength = 1; f.kind = FieldKind::Logical; break;
         case 'D': minLength = maxLength = 8; f.kind = FieldKind::Date; break;
         default:
-            throw FormatError(std::string("el campo '") + f.name + "' es de un tipo no admitido (" +
-                        f.type + ")");
+            invalidField(Fault::UnsupportedFieldType, f.name, static_cast<unsigned char>(f.type));
         }
         if (f.length < minLength || f.length > maxLength)
-            throw FormatError("el campo '" + f.name + "' tiene un tamaño no válido (" +
-                        std::to_string(f.length) + ")");
+            invalidField(Fault::InvalidFieldLength, f.name, std::int64_t(f.length));
         if (f.kind != FieldKind::Number) f.decimals = 0;
         if (f.decimals < 0 || (f.decimals > 0 && std::size_t(f.decimals) + 2 > f.length))
-            throw FormatError("el campo '" + f.name + "' tiene decimales no válidos (" +
-                        std::to_string(f.decimals) + ")");
+            invalidField(Fault::InvalidDecimals, f.name, f.decimals);
         f.offset = sum;
         sum += f.length;
     }
     const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
     if (sum > 0xFFFF || headerLength > 0xFFFF)
-        throw FormatError("la tabla tiene demasiados campos o son demasiado largos");
+        invalid(Fault::TooWide);
 
     // dBase III+: version 3, no production index, language driver 0x57 (ANSI).
     std::string h(headerLength, '\0');
@@ -293,7 +280,7 @@ double DbfFile::binaryNumber(std::size_t record, std::size_t field) const {
         return std::bit_cast<double>(bits);
     }
     default:
-        throw FormatError("el campo '" + fromAnsi(fields_[field].name) + "' no es un número binario");
+        invalidField(Fault::NotBinaryNumber, fields_[field].name);
     }
 }
 

@@ -43,15 +43,16 @@ class DbfFile {
 public:
     // Validates and takes a whole table file's bytes. Every length, count and
     // offset of the header is checked against the bytes before use; an
-    // impossible or truncated table throws FormatError saying what is wrong;
-    // source is the path the table keeps.
+    // impossible or truncated table throws DbfFormatError saying what is
+    // wrong; source is the path the table keeps.
     static DbfFile parse(std::string bytes, const std::filesystem::path& source);
     // Reads the whole file behind fd (usually from openLocked) and keeps fd,
     // and with it the lock, until this object ends. A failed read throws
-    // std::system_error, a bad table FormatError.
+    // std::system_error, a bad table DbfFormatError.
     static DbfFile read(UniqueFd fd, const std::filesystem::path& path, LockMode mode);
     // A new table without records in dBase III+ form, to be saved at path.
-    // Fields are C(1..254), N/F(1..20), L(1) or D(8); names are stored upper case.
+    // Fields are C(1..254), N/F(1..20), L(1) or D(8); names are stored upper
+    // case. Other fields throw DbfFormatError.
     static DbfFile create(std::vector<DbfField> fields, const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return path_; }

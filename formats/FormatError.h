@@ -1,9 +1,11 @@
-// The errors of the file formats: plain facts about a file or a value ("el
-// campo 'X' tiene longitud 0"), without the file's role or what the user is
-// to do. The layer above puts them in the user's words.
+// The errors of the file formats: plain facts about a file or a value (which
+// fault, and the values that show it), without the file's role or what the
+// user is to do. The layer above puts them in the user's words; what() is a
+// short English note for developers and is never shown.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +72,67 @@ private:
     std::string entity_;
     std::size_t limit_;
     std::size_t documentBytes_;
+};
+
+// A table file the dBase engine refuses, or a table it is asked to create
+// and cannot write. field() is the field's name as the file stores it
+// (Windows-1252) for a file read, and as given to create() for a new table.
+class DbfFormatError : public FormatError {
+public:
+    enum class Kind {
+        // Reading a table: value() and bound() as noted.
+        ShorterThanHeader,       // value: the file's size
+        UnknownVersion,          // value: the first byte
+        ImpossibleHeaderLength,  // value: the header length it gives
+        HeaderPastEnd,           // value: the header length, bound: the file's size
+        DescriptorsPastHeader,   // value: the header length
+        UnnamedField,            // value: the field's number, from 1
+        EmptyField,              // field
+        NoFields,
+        RecordLengthMismatch,    // value: the record length given, bound: its fields' sum
+        Truncated,               // value: the records announced, bound: those that fit
+        NotAFile,
+        // Creating a table.
+        InvalidFieldName,        // field
+        UnsupportedFieldType,    // field, value: the type letter
+        InvalidFieldLength,      // field, value: the length
+        InvalidDecimals,         // field, value: the decimal count
+        TooWide,
+        // Reading a value.
+        NotBinaryNumber,         // field
+    };
+
+    explicit DbfFormatError(Kind kind, std::string field = {}, std::int64_t value = 0,
+                            std::int64_t bound = 0);
+    Kind kind() const { return kind_; }
+    const std::string& field() const { return field_; }
+    std::int64_t value() const { return value_; }
+    std::int64_t bound() const { return bound_; }
+
+private:
+    Kind kind_;
+    std::string field_;
+    std::int64_t value_;
+    std::int64_t bound_;
+};
+
+// A conversion between UTF-8 and a code page that the system's iconv cannot
+// do at all (Unavailable: it cannot convert from one to the other), or that
+// failed otherwise than on a character (Failed).
+class CodePageError : public FormatError {
+public:
+    enum class Kind { Unavailable, Failed };
+    CodePageError(Kind kind, std::string from, std::string to);
+    Kind kind() const { return kind_; }
+    const std::string& from() const { return from_; }
+    const std::string& to() const { return to_; }
+    // The side of the conversion that is not UTF-8.
+    const std::string& codePage() const { return from_ == "UTF-8" ? to_ : from_; }
+
+private:
+    Kind kind_;
+    std::string from_;
+    std::string to_;
 };
 
 }  // namespace lantrevo

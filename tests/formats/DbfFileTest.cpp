@@ -2,6 +2,7 @@
 // readers, binary columns of FoxPro and level-7 tables, and files that are no
 // valid table refused with a message that names them.
 #include "DbfFile.h"
+#include "FileErrors.h"
 #include "FormatError.h"
 #include "RequiredInCi.h"
 #include "Table.h"
@@ -405,8 +406,8 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         try {
             readFile(path);
             ADD_FAILURE() << "no error";
-        } catch (const FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), c.problem);
+        } catch (const DbfFormatError& e) {
+            EXPECT_EQ(dbfProblem(e), c.problem);
         }
     }
 }
@@ -467,8 +468,8 @@ TEST(DbfFileTest, CreateRefusesFieldsItCannotWrite) {
         try {
             DbfFile::create({c.field}, "T.DBF");
             ADD_FAILURE() << "no error";
-        } catch (const FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), c.problem);
+        } catch (const DbfFormatError& e) {
+            EXPECT_EQ(dbfProblem(e), c.problem);
         }
     }
     EXPECT_EQ(DbfFile::create({{"cod", 'C', 4}}, "T.DBF").fields()[0].name, "COD");
