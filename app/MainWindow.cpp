@@ -194,7 +194,7 @@ void MainWindow::buildWidgets() {
 }
 
 void MainWindow::takeHostHandOff() {
-    session_.transformStatus = 0;
+    hostStatus_ = HostStatus::NothingDone;
     if (arguments_.size() != 2) return;
 
     const QString& argument = arguments_.at(1);
@@ -217,7 +217,7 @@ void MainWindow::takeHostHandOff() {
     // Handle 0 names no window: no parent, but host-started in every other way.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     if (host == WindowPresence::Present) embedIn(*handle);
-    session_.launchArgCount = 2;
+    launch_ = Launch::ByHost;
 }
 
 void MainWindow::embedIn(std::uint32_t handle) {
@@ -246,9 +246,9 @@ void MainWindow::runHostVerb() {
 }
 
 void MainWindow::reportStatusToHost() {
-    if (session_.launchArgCount != 2) return;
+    if (launch_ != Launch::ByHost) return;
     try {
-        writeStatusFile(QFile::encodeName(statusFile_).toStdString(), session_.transformStatus);
+        writeStatusFile(QFile::encodeName(statusFile_).toStdString(), static_cast<std::int32_t>(hostStatus_));
     } catch (const std::exception& e) {
         // Shown once, and the window closes all the same: a status file that
         // cannot be written must not keep the window, and the host, waiting.
@@ -261,16 +261,20 @@ void MainWindow::reportStatusToHost() {
 void MainWindow::onHelpClicked() { openHelp(); }
 
 void MainWindow::onExportClicked() {
-    runGuarded([this] { runExport(session_, *this); });
+    runGuarded([this] { return runExport(session_, *this).completed; }, HostStatus::ExportFoundNoDocument);
 }
 
 void MainWindow::onImportClicked() {
-    runGuarded([this] { runImport(session_, *this); });
+    runGuarded([this] { return runImport(session_, *this).completed; }, HostStatus::NothingDone);
 }
 
-void MainWindow::runGuarded(const std::function<void()>& run) {
+void MainWindow::runGuarded(const std::function<bool()>& run, HostStatus withoutDocument) {
     try {
-        run();
+        const bool completed = run();
+        // A failure leaves the window open, and the host's status as it was.
+        if (launch_ != Launch::ByHost) return;
+        if (!completed) hostStatus_ = withoutDocument;
+        close();
     } catch (const DriveCNotFound& e) {
         // A person who started the tool from the menu can set no variable:
         // the window takes drive C from them, when the setting decides it.
@@ -329,6 +333,8 @@ std::optional<std::string> MainWindow::chooseXmlFile() {
 void MainWindow::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
 
 void MainWindow::showFinished(const std::string& text, const ConversionReport& report) {
+    // Set before the box, which the host's window may take away with it.
+    hostStatus_ = HostStatus::Completed;
     if (report.empty()) {
         showMessage(text);
         return;
@@ -370,8 +376,6 @@ void MainWindow::setBusy(bool busy) {
         --busyDepth_;
     }
 }
-
-void MainWindow::closeWindow() { close(); }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -5,6 +5,7 @@
 
 #include "Dialogs.h"
 #include "Frontend.h"
+#include "HostLaunch.h"
 #include "Session.h"
 
 #include <QStringList>
@@ -38,6 +39,8 @@ public:
 
     Session& session() { return session_; }
     const Session& session() const { return session_; }
+    Launch launch() const { return launch_; }
+    HostStatus hostStatus() const { return hostStatus_; }
 
     void onHelpClicked();
     void onExportClicked();
@@ -50,11 +53,11 @@ public:
     std::optional<std::string> chooseXmlFile() override;
     void showMessage(const std::string& text) override;
     // "Proceso finalizado", with the report behind the box's details button
-    // and a button that saves it, when there is something to report.
+    // and a button that saves it, when there is something to report. A run
+    // calls it once it has completed.
     void showFinished(const std::string& text, const ConversionReport& report) override;
     void showError(const std::string& text) override;
     void setBusy(bool busy) override;
-    void closeWindow() override;
 
 signals:
     // The window has closed. The program ends then; an embedded window is not
@@ -75,7 +78,11 @@ private:
     void watchHost();
     void centre();
     void openHelp();
-    void runGuarded(const std::function<void()>& run);
+    // Runs run, which tells whether the run completed, and shows its
+    // failure; a host that started the tool gets the window closed after a
+    // run that completed or found no document, and withoutDocument as its
+    // status for the latter.
+    void runGuarded(const std::function<bool()>& run, HostStatus withoutDocument);
     void chooseDriveC();
     void saveReport(QWidget* parent, const QString& report);
 
@@ -86,6 +93,8 @@ private:
     WidgetDialogs widgetDialogs_;
     Dialogs* dialogs_;
     Session session_;
+    Launch launch_ = Launch::Standalone;
+    HostStatus hostStatus_ = HostStatus::NothingDone;
 
     QWindow* host_ = nullptr;
     std::uint32_t hostHandle_ = 0;

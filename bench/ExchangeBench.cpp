@@ -49,7 +49,6 @@ public:
     std::size_t reportBytes = 0;
     void showError(const std::string&) override {}
     void setBusy(bool) override {}
-    void closeWindow() override {}
 
 private:
     std::string path_;

@@ -21,7 +21,6 @@ public:
     void showFinished(const std::string&, const ConversionReport&) override {}
     void showError(const std::string& text) override;
     void setBusy(bool) override {}
-    void closeWindow() override {}
 
 private:
     std::string document_;

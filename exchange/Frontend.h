@@ -29,8 +29,6 @@ public:
     virtual void showError(const std::string& text) = 0;
     // The hourglass.
     virtual void setBusy(bool busy) = 0;
-    // Closes the main window, which reports to the host when it started us.
-    virtual void closeWindow() = 0;
 };
 
 // An error as the error box shows it: a full stop is added when the text's

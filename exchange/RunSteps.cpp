@@ -55,7 +55,7 @@ std::string noDocumentMessage(const std::string& path, const DocumentPath& found
     return kNoFileMessage;
 }
 
-bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus) {
+bool chooseExistingDocument(Session& session, Frontend& frontend) {
     // A cancel means "no file", never "the file of the last run": an export
     // of that file again would wipe the timetabler's DIASHORAST.
     const std::optional<std::string> chosen = frontend.chooseXmlFile();
@@ -63,17 +63,9 @@ bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t m
     const DocumentPath found = chosen ? examineDocumentPath(*chosen) : DocumentPath{DocumentPathKind::Empty};
     if (found.kind == DocumentPathKind::RegularFile) return true;
     frontend.showMessage(noDocumentMessage(chosen.value_or(""), found));
-    if (session.launchArgCount == 2) {
-        session.transformStatus = missingStatus;
-        frontend.closeWindow();
-    }
     return false;
 }
 
-void finishRun(Session& session, Frontend& frontend, const ConversionReport& report) {
-    session.transformStatus = 1;
-    frontend.showFinished(kDoneMessage, report);
-    if (session.launchArgCount == 2) frontend.closeWindow();
-}
+void finishRun(Frontend& frontend, const ConversionReport& report) { frontend.showFinished(kDoneMessage, report); }
 
 }  // namespace lantrevo

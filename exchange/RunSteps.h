@@ -1,11 +1,11 @@
 // The steps both runs share around their conversion: choosing the document
-// and ending the run.
+// and ending the run. How it ended is the run's result; what that means to
+// a host that started the tool is the window's to decide.
 #pragma once
 
 #include "Frontend.h"
 #include "Session.h"
 
-#include <cstdint>
 #include <string>
 
 namespace lantrevo {
@@ -35,12 +35,10 @@ std::string noDocumentMessage(const std::string& path, const DocumentPath& found
 // Shows the file dialog and tells whether the person chose a file that
 // exists; documentPath is then that file. A cancelled dialog counts as no
 // file. When there is none, it shows "No existe archivo" (for a chosen path,
-// noDocumentMessage) and, when the host started the tool, sets
-// transformStatus to missingStatus and closes the window.
-bool chooseExistingDocument(Session& session, Frontend& frontend, std::int32_t missingStatus);
+// noDocumentMessage) and the run ends there.
+bool chooseExistingDocument(Session& session, Frontend& frontend);
 
-// A completed run: status 1, "Proceso finalizado" with the run's report,
-// and closing the window when the host started the tool.
-void finishRun(Session& session, Frontend& frontend, const ConversionReport& report);
+// A completed run: "Proceso finalizado" with the run's report.
+void finishRun(Frontend& frontend, const ConversionReport& report);
 
 }  // namespace lantrevo

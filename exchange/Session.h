@@ -2,7 +2,6 @@
 // where the exchange directory is.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,11 +13,6 @@ struct Session {
     // the run under way, and where the file dialog opens next. A cancelled
     // dialog leaves it as it was, but the run then converts nothing.
     std::string documentPath;
-    // 2 once the window is embedded under a valid host handle.
-    std::int32_t launchArgCount = 0;
-    // 1 after a completed run; -1 / 0 after a host-started export / import
-    // that found no file; unchanged by a run that fails.
-    std::int32_t transformStatus = 0;
     // The separator of a fractional interval number ("i2,5"): the front ends
     // set it from the person's locale (userDecimalSeparator).
     char decimalSeparator = '.';

@@ -53,7 +53,7 @@ void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet
 
 ExportReport runExport(Session& session, Frontend& frontend) {
     ExportReport report;
-    if (!chooseExistingDocument(session, frontend, -1)) return report;
+    if (!chooseExistingDocument(session, frontend)) return report;
     // Nothing is deleted or written unless the document parses and the
     // exchange directory is there.
     const DocumentLock lock(session.documentPath);
@@ -78,7 +78,7 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         buildTables(catalogue, tables, report);
         tables.replaceOldTables();
     }
-    finishRun(session, frontend, report.conversion);
+    finishRun(frontend, report.conversion);
     report.completed = true;
     return report;
 }

@@ -20,17 +20,17 @@ struct TableCount {
 };
 
 struct ExportReport {
-    bool completed = false;          // false: no file was found
+    bool completed = false;          // false: no document to convert, and the run ended there
     std::vector<TableCount> tables;  // rows written, in the order written
     ConversionReport conversion;     // what the tables could not carry, or had to change
     FinishedReplacement finishedReplacement;  // what an earlier, interrupted export left to do
 };
 
-// Asks for the document, loads it, rebuilds the six
-// exchange tables, sets transformStatus and reports through frontend. Errors
-// are thrown to the caller, which shows them; transformStatus then keeps its
-// value, the cursor is back to normal, no table is left open and every old
-// table is as it was: the six new ones replace them all together, or none.
+// Asks for the document, loads it, rebuilds the six exchange tables and
+// reports through frontend; what the run's end means to a host is the
+// caller's to decide. Errors are thrown to the caller, which shows them; the
+// cursor is then back to normal, no table is left open and every old table
+// is as it was: the six new ones replace them all together, or none.
 ExportReport runExport(Session& session, Frontend& frontend);
 
 // The export of the document at path without writing anything: the six

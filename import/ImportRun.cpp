@@ -43,7 +43,7 @@ FinishedReplacement lockExchangeTables(const std::filesystem::path& dir, ImportT
 
 ImportReport runImport(Session& session, Frontend& frontend) {
     ImportReport report;
-    if (!chooseExistingDocument(session, frontend, 0)) return report;
+    if (!chooseExistingDocument(session, frontend)) return report;
     DocumentLock lock(session.documentPath);
     const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
     {
@@ -57,7 +57,7 @@ ImportReport runImport(Session& session, Frontend& frontend) {
         // The file changes only here, once the whole time-table is built.
         saveSagaDocument(*doc, session.documentPath, &lock);
     }
-    finishRun(session, frontend, report.conversion);
+    finishRun(frontend, report.conversion);
     report.completed = true;
     return report;
 }

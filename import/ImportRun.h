@@ -12,7 +12,7 @@
 namespace lantrevo {
 
 struct ImportReport {
-    bool completed = false;  // false: no file was found
+    bool completed = false;  // false: no document to convert, and the run ended there
     std::size_t days = 0;
     std::size_t intervals = 0;
     std::size_t groups = 0;
@@ -27,8 +27,7 @@ struct ImportReport {
 // from the exchange tables and saves it over its file, once, at the end.
 // The six tables it reads are taken for shared use before any is read and
 // held until the document is saved. Errors are thrown to the caller, which
-// shows them; the file is then untouched and transformStatus keeps its
-// value.
+// shows them; the file is then untouched.
 ImportReport runImport(Session& session, Frontend& frontend);
 
 }  // namespace lantrevo

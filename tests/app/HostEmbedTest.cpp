@@ -64,7 +64,7 @@ void HostEmbedTest::embedsInTheHostAndClosesWithIt() {
     ScriptedDialogs dialogs;
     MainWindow form({"nada", hex(host)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join('\n')));
-    QCOMPARE(form.session().launchArgCount, 2);
+    QCOMPARE(form.launch(), lantrevo::Launch::ByHost);
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
 
     QSignalSpy closed(&form, &MainWindow::closed);
@@ -89,7 +89,7 @@ void HostEmbedTest::handleOfNoWindowLeavesTheWindowOnItsOwn() {
     ScriptedDialogs dialogs;
     MainWindow form({"nada", hex(gone)}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     QCOMPARE(dialogs.errors, QStringList{"La ventana '" + hex(gone) + "' no existe."});
-    QCOMPARE(form.session().launchArgCount, 0);
+    QCOMPARE(form.launch(), lantrevo::Launch::Standalone);
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
 
     form.show();

@@ -108,6 +108,7 @@ private slots:
     void handleArgument();
     void badHandleStillRunsTheVerbButReportsNothing();
     void completedExportReportsOne();
+    void failedRunKeepsTheWindowAndTheStatus();
     void cancelAfterARunConvertsNothing_data();
     void cancelAfterARunConvertsNothing();
     void chosenFolderIsNamedAndConvertsNothing_data();
@@ -164,8 +165,8 @@ void MainWindowTest::argumentCount() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, hostStarted);
     Fixture f(arguments);
-    QCOMPARE(f.form->session().launchArgCount, hostStarted ? 2 : 0);
-    QCOMPARE(f.form->session().transformStatus, 0);
+    QCOMPARE(f.form->launch() == lantrevo::Launch::ByHost, hostStarted);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 0);
     QCOMPARE(f.hasBorder(), !hostStarted);
     QVERIFY(f.form->isWindow());
 
@@ -215,7 +216,7 @@ void MainWindowTest::verb() {
     QVERIFY(!f.form->isVisible());
     QCOMPARE(closed.count(), 1);
     const int expected = run == Run::Export ? -1 : 0;
-    QCOMPARE(f.form->session().transformStatus, expected);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), expected);
     QCOMPARE(f.status(), statusText(expected));
 }
 
@@ -247,11 +248,11 @@ void MainWindowTest::handleArgument() {
     Fixture f({"nada", handle});
     if (accepted) {
         QVERIFY(f.dialogs.errors.isEmpty());
-        QCOMPARE(f.form->session().launchArgCount, 2);
+        QCOMPARE(f.form->launch(), lantrevo::Launch::ByHost);
         QVERIFY(!f.hasBorder());
     } else {
         QCOMPARE(f.dialogs.errors, QStringList{"'$" + handle + "' no es un valor entero válido."});
-        QCOMPARE(f.form->session().launchArgCount, 0);
+        QCOMPARE(f.form->launch(), lantrevo::Launch::Standalone);
         QVERIFY(f.hasBorder());
     }
     f.show();
@@ -266,7 +267,7 @@ void MainWindowTest::badHandleStillRunsTheVerbButReportsNothing() {
     QCOMPARE(f.dialogs.fileRequests, 1);
     QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
     // Standalone: the run neither sets the status nor closes the window.
-    QCOMPARE(f.form->session().transformStatus, 0);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 0);
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->close());
     QCOMPARE(f.status(), kNoFile);
@@ -285,6 +286,25 @@ void MainWindowTest::completedExportReportsOne() {
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.status(), statusText(1));
     QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
+}
+
+// A host-started run that fails shows its error and leaves the window open,
+// for the person to read and try again; the host's status stays as it was.
+void MainWindowTest::failedRunKeepsTheWindowAndTheStatus() {
+    Fixture f({"exportar", "0"});
+    std::filesystem::create_directory(f.dir / "MTEMP");
+    f.form->session().exchangeOverride = f.dir / "MTEMP";
+    lantrevo::test::writeFile(f.dir / "saga.xml", "<document>\n<subjects>\n</document>\n");
+    f.dialogs.files.push_back(qpath(f.dir / "saga.xml"));
+    f.show();
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY(f.dialogs.messages.isEmpty());
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 0);
+    QVERIFY(std::filesystem::is_empty(f.dir / "MTEMP"));
+    QVERIFY(f.form->close());
+    QCOMPARE(f.status(), statusText(0));
 }
 
 void MainWindowTest::cancelAfterARunConvertsNothing_data() { addRunRows(); }
@@ -322,7 +342,7 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     QCOMPARE(f.dialogs.messages, QStringList{"No existe archivo"});
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(lantrevo::test::snapshotFiles(f.dir.path()) == before);
-    QCOMPARE(f.form->session().transformStatus, 1);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 1);
 }
 
 void MainWindowTest::chosenFolderIsNamedAndConvertsNothing_data() { addRunRows(); }
@@ -772,7 +792,7 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     QCOMPARE(QString::fromStdString(lantrevo::test::readFile(saved)), expected);
     QCOMPARE(errorsWhileShown.size(), 1);
     QVERIFY2(errorsWhileShown[0].startsWith("No se puede guardar el informe: "), qPrintable(errorsWhileShown[0]));
-    QCOMPARE(f.form->session().transformStatus, 1);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 1);
 
     // A document the tables carry whole: the plain box, with nothing to save.
     lantrevo::test::writeFile(f.dir / "plain.xml", "<?xml version=\"1.0\"?>\n<document/>\n");

@@ -48,23 +48,15 @@ TEST(DocumentPathTest, APathThatIsNoDocumentIsNamedWithWhatItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.value_or("(cancel)"));
-        for (const std::int32_t missingStatus : {-1, 0}) {
-            Session session;
-            session.launchArgCount = 2;
-            session.transformStatus = 7;
-            test::ScriptedFrontend frontend;
-            frontend.nextFile = c.answer;
-            const bool chosen = chooseExistingDocument(session, frontend, missingStatus);
-            EXPECT_EQ(chosen, c.message.empty());
-            if (chosen) {
-                EXPECT_TRUE(frontend.messages.empty());
-                EXPECT_EQ(session.transformStatus, 7);
-                EXPECT_EQ(frontend.closeCalls, 0);
-            } else {
-                EXPECT_EQ(frontend.messages, std::vector<std::string>{c.message});
-                EXPECT_EQ(session.transformStatus, missingStatus);
-                EXPECT_EQ(frontend.closeCalls, 1);
-            }
+        Session session;
+        test::ScriptedFrontend frontend;
+        frontend.nextFile = c.answer;
+        const bool chosen = chooseExistingDocument(session, frontend);
+        EXPECT_EQ(chosen, c.message.empty());
+        if (chosen) {
+            EXPECT_TRUE(frontend.messages.empty());
+        } else {
+            EXPECT_EQ(frontend.messages, std::vector<std::string>{c.message});
         }
     }
 }

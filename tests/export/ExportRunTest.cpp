@@ -67,7 +67,6 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
     const ExportReport report = exportFile(school);
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
-    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.busyDepth, 0);
 
     for (const char* t : kTables)
@@ -140,12 +139,10 @@ TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
     EXPECT_EQ(snapshot().size(), 6u);
 }
 
-TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
+TEST_F(ExportFixture, RunsThatFailTouchNothing) {
     exportFile(school);
     const auto before = snapshot();
     test::writeFile(tmp / "broken.xml", "<document>\n<subjects>\n</document>\n");
-
-    session.transformStatus = 7;
     frontend.nextFile = (tmp / "broken.xml").string();
     try {
         runExport(session, frontend);
@@ -155,7 +152,6 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
         EXPECT_NE(message.find("broken.xml"), std::string::npos) << message;
         EXPECT_NE(message.find("línea 3"), std::string::npos) << message;
     }
-    EXPECT_EQ(session.transformStatus, 7);
     EXPECT_EQ(frontend.busyDepth, 0);
     EXPECT_EQ(snapshot(), before);
 
@@ -168,7 +164,6 @@ TEST_F(ExportFixture, RunsThatFailTouchNothingAndKeepTheStatus) {
         EXPECT_NE(std::string(e.what()).find((tmp / "missing").string()), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
-    EXPECT_EQ(session.transformStatus, 7);
 }
 
 TEST_F(ExportFixture, ALockedTableStopsTheRunBeforeAnythingChanges) {
@@ -177,21 +172,18 @@ TEST_F(ExportFixture, ALockedTableStopsTheRunBeforeAnythingChanges) {
     {
         Table holder(exchange, "GRUPOST", Table::Access::Exclusive);
         holder.open();
-        session.transformStatus = 5;
         try {
             exportFile(school);
             FAIL() << "a held table must stop the export";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), "La tabla GRUPOST está en uso por otro programa");
         }
-        EXPECT_EQ(session.transformStatus, 5);
         EXPECT_EQ(frontend.busyDepth, 0);
         // Not even the tables before GRUPOST were replaced.
         EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
     }
     // Nothing of the failed run stays open: the next run in this process works.
-    exportFile(school);
-    EXPECT_EQ(session.transformStatus, 1);
+    EXPECT_TRUE(exportFile(school).completed);
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF").size(), 4u);
 }
 
@@ -212,8 +204,7 @@ TEST_F(ExportFixture, ATableAnotherProgramHoldsOpenStopsTheRunBeforeAnythingChan
         }
         EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
     }
-    exportFile(school);
-    EXPECT_EQ(session.transformStatus, 1);
+    EXPECT_TRUE(exportFile(school).completed);
 }
 
 // Hours too large for ASIGT's number column stop the run in the assignment
@@ -275,16 +266,11 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
         const char* what;
         std::optional<std::string> earlierRun;  // the file an earlier run chose
         std::optional<std::string> answer;      // the dialog's answer; nothing: cancel
-        std::int32_t launchArgCount;
-        std::int32_t statusBefore, statusAfter;
-        int closes;
     } cases[] = {
-        {"fresh process, cancel, standalone", {}, {}, 0, 1, 1, 0},
-        {"fresh process, cancel, host-started", {}, {}, 2, 0, -1, 1},
-        {"cancel after a run, standalone", school, {}, 0, 1, 1, 0},
-        {"cancel after a run, host-started", school, {}, 2, 1, -1, 1},
-        {"missing file, host-started", {}, (tmp / "nowhere.xml").string(), 2, 0, -1, 1},
-        {"empty answer, host-started", school, std::string(), 2, 1, -1, 1},
+        {"fresh process, cancel", {}, {}},
+        {"cancel after a run", school, {}},
+        {"missing file", {}, (tmp / "nowhere.xml").string()},
+        {"empty answer", school, std::string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,19 +285,14 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
             // The timetabler has generated its timetable since.
             test::writeFile(exchange / "DIASHORAST.DBF", "the timetabler's days");
             f.messages.clear();
-            f.closeCalls = 0;
             f.busyCalls = 0;
         }
         const test::FileSnapshot before = snapshot();
-        s.launchArgCount = c.launchArgCount;
-        s.transformStatus = c.statusBefore;
         f.nextFile = c.answer;
         EXPECT_FALSE(runExport(s, f).completed);
         // A path that was chosen is named.
         EXPECT_EQ(f.messages, Rows{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
                                             : "No existe archivo"});
-        EXPECT_EQ(s.transformStatus, c.statusAfter);
-        EXPECT_EQ(f.closeCalls, c.closes);
         EXPECT_EQ(f.busyCalls, 0);
         EXPECT_EQ(snapshot(), before);
     }
@@ -323,14 +304,6 @@ TEST_F(ExportFixture, CancelKeepsTheLastChoiceForTheDialog) {
     frontend.nextFile = std::nullopt;
     EXPECT_FALSE(runExport(session, frontend).completed);
     EXPECT_EQ(session.documentPath, school);
-}
-
-TEST_F(ExportFixture, HostStartedRunClosesAfterTheMessage) {
-    session.launchArgCount = 2;
-    exportFile(school);
-    EXPECT_EQ(session.transformStatus, 1);
-    EXPECT_EQ(frontend.messages, Rows{"Proceso finalizado"});
-    EXPECT_EQ(frontend.closeCalls, 1);
 }
 
 }  // namespace

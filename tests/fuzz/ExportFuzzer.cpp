@@ -1,6 +1,6 @@
 // fuzz_export: the input is a SAGA document; a whole export runs on it into
 // an empty exchange directory. lantrevo::Error is an accepted outcome; then
-// the run must have released every table, kept the status and left the
+// the run must have released every table and left the
 // directory empty: no table and no temporary file. A run that completes must
 // have written the rows it reports.
 #include "DbfFile.h"
@@ -21,8 +21,6 @@
 
 namespace lantrevo {
 namespace {
-
-constexpr std::int32_t kStatusBefore = 7;
 
 // Every file of the exchange directory can be taken for exclusive use.
 void checkNothingHeld(const std::filesystem::path& dir) {
@@ -60,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session;
     session.exchangeOverride = exchange;
-    session.transformStatus = kStatusBefore;
     test::ScriptedFrontend frontend;
     frontend.nextFile = document.string();
     std::optional<ExportReport> report;
@@ -68,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = runExport(session, frontend);
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "export: %s\n", e.what());
-        FUZZ_CHECK(session.transformStatus == kStatusBefore);
         FUZZ_CHECK(std::filesystem::is_empty(exchange));
     }
     if (report) {
@@ -76,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const TableCount& t : report->tables)
                 std::fprintf(stderr, "export: %s %zu rows\n", t.table.c_str(), t.rows);
         FUZZ_CHECK(report->completed);
-        FUZZ_CHECK(session.transformStatus == 1);
         FUZZ_CHECK(frontend.messages == std::vector<std::string>{"Proceso finalizado"});
         checkTables(exchange, *report);
     }

@@ -25,8 +25,6 @@
 namespace lantrevo {
 namespace {
 
-constexpr std::int32_t kStatusBefore = 7;
-
 std::size_t count(const XmlDocument& doc, std::string_view path) {
     return doc.selectNodes(path).size();
 }
@@ -49,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session;
     session.exchangeOverride = files.exchange;
-    session.transformStatus = kStatusBefore;
     test::ScriptedFrontend frontend;
     frontend.nextFile = files.document.string();
     std::optional<ImportReport> report;
@@ -57,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = runImport(session, frontend);
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "import: %s\n", e.what());
-        FUZZ_CHECK(session.transformStatus == kStatusBefore);
         FUZZ_CHECK(test::readFile(files.document) == fuzz::kImportDocument);
     }
     if (report) {
@@ -66,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "%zu activities, %zu inputs\n", report->days, report->intervals,
                          report->groups, report->members, report->activities, report->inputs);
         FUZZ_CHECK(report->completed);
-        FUZZ_CHECK(session.transformStatus == 1);
         // What was saved is a document again, with one new time-table.
         std::unique_ptr<XmlDocument> saved;
         try {

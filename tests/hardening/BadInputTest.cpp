@@ -290,7 +290,6 @@ TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
             input.spoil(school);
             const std::string document = readFile(school.document);
             const auto tables = snapshot(school.exchange);
-            school.session.transformStatus = 5;
 
             std::string message = "(sin error)";
             try {
@@ -302,7 +301,6 @@ TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
             EXPECT_EQ(message, input.message(school));
             EXPECT_TRUE(readFile(school.document) == document) << "the document changed";
             EXPECT_TRUE(snapshot(school.exchange) == tables) << "the exchange directory changed";
-            EXPECT_EQ(school.session.transformStatus, 5);
             EXPECT_TRUE(school.frontend.messages.empty());
             EXPECT_EQ(school.frontend.busyDepth, 0);
         }

@@ -117,7 +117,6 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
     const ImportReport report = importDocument();
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(frontend.messages, Lines{"Proceso finalizado"});
-    EXPECT_EQ(session.transformStatus, 1);
     EXPECT_EQ(frontend.busyDepth, 0);
 
     const Lines expected = {
@@ -293,7 +292,6 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
         test::writeFile(document, original);
         c.prepare();
         const std::string before = test::readFile(document);
-        session.transformStatus = 9;
         try {
             importDocument();
             ADD_FAILURE() << "the run should fail";
@@ -301,7 +299,6 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_EQ(test::readFile(document), before);
-        EXPECT_EQ(session.transformStatus, 9);
         EXPECT_EQ(frontend.busyDepth, 0);
         EXPECT_TRUE(frontend.messages.empty());
     }
@@ -321,14 +318,10 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
         const char* what;
         bool earlierRun;
         std::optional<std::string> answer;  // nothing: cancel
-        std::int32_t launchArgCount, statusBefore, statusAfter;
-        int closes;
     } cases[] = {
-        {"fresh process, cancel, standalone", false, {}, 0, 1, 1, 0},
-        {"fresh process, cancel, host-started", false, {}, 2, 1, 0, 1},
-        {"cancel after a run, standalone", true, {}, 0, 5, 5, 0},
-        {"cancel after a run, host-started", true, {}, 2, 1, 0, 1},
-        {"missing file, host-started", false, (tmp / "nowhere.xml").string(), 2, 1, 0, 1},
+        {"fresh process, cancel", false, {}},
+        {"cancel after a run", true, {}},
+        {"missing file", false, (tmp / "nowhere.xml").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,22 +332,17 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
             f.nextFile = document.string();
             ASSERT_TRUE(runImport(s, f).completed);
             f.messages.clear();
-            f.closeCalls = 0;
             f.busyCalls = 0;
             // The timetabler has run again since; its new answer is not
             // imported without the person choosing the document.
             writeSolution({{"2BC", "JP", "FIS", "AR1", "1", "3", "1"}});
         }
         const std::string before = test::readFile(document);
-        s.launchArgCount = c.launchArgCount;
-        s.transformStatus = c.statusBefore;
         f.nextFile = c.answer;
         EXPECT_FALSE(runImport(s, f).completed);
         // A path that was chosen is named.
         EXPECT_EQ(f.messages, Lines{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
                                             : "No existe archivo"});
-        EXPECT_EQ(s.transformStatus, c.statusAfter);
-        EXPECT_EQ(f.closeCalls, c.closes);
         EXPECT_EQ(f.busyCalls, 0);
         EXPECT_EQ(test::readFile(document), before);
     }
@@ -424,7 +412,6 @@ TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
         writeDayHours(c.days);
         writeSolution(c.lessons);
         if (c.deleted.size() > 0) deleteRows(exchange / "SOLUC.DBF", c.deleted);
-        session.transformStatus = 9;
         std::string message = "(sin error)";
         try {
             importDocument();
@@ -433,7 +420,6 @@ TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
         }
         EXPECT_EQ(message, c.message);
         EXPECT_TRUE(test::readFile(document) == original) << "the document changed";
-        EXPECT_EQ(session.transformStatus, 9);
         EXPECT_TRUE(frontend.messages.empty());
         EXPECT_EQ(frontend.busyDepth, 0);
     }

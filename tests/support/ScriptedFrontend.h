@@ -21,7 +21,6 @@ public:
     std::vector<std::string> errors;
     int busyDepth = 0;
     int busyCalls = 0;
-    int closeCalls = 0;
 
     std::optional<std::string> chooseXmlFile() override { return nextFile; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
@@ -36,7 +35,6 @@ public:
         busyDepth += busy ? 1 : -1;
         if (busy) ++busyCalls;
     }
-    void closeWindow() override { ++closeCalls; }
 };
 
 }  // namespace lantrevo::test
