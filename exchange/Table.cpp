@@ -212,7 +212,7 @@ Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&&) noexcept = default;
 
 // Reached without close() only when a run stops on an error: the rows
-// posted since the table was opened are dropped, so a run that fails never
+// appended since the table was opened are dropped, so a run that fails never
 // leaves a half-filled table that looks complete.
 Table::~Table() = default;
 
@@ -259,8 +259,8 @@ void Table::createInMemory() {
         throw Error("No se puede crear la tabla " + displayName_ + ": " + dbfProblem(e));
     }
     inMemory_ = true;
+    appended_ = false;
     appending_ = false;
-    posted_ = false;
     first();
 }
 
@@ -311,8 +311,8 @@ void Table::open() {
     } catch (const DbfFormatError& e) {
         throw Error(invalidTable(path, e));
     }
+    appended_ = false;
     appending_ = false;
-    posted_ = false;
     first();
 }
 
@@ -327,7 +327,7 @@ void Table::close() {
     const std::unique_ptr<DbfFile> file = std::move(file_);
     // A table made in memory reaches a file only through writeTo().
     const bool inMemory = std::exchange(inMemory_, false);
-    if (std::exchange(posted_, false) && !inMemory) {
+    if (std::exchange(appended_, false) && !inMemory) {
         try {
             file->save();
         } catch (const std::system_error& e) {
@@ -389,40 +389,100 @@ void Table::append() {
 void Table::post() {
     if (!appending_) return;
     appending_ = false;
-    posted_ = true;
+    appended_ = true;
     eof_ = false;
 }
 
-std::size_t Table::column(std::string_view name) const {
-    const std::vector<DbfField>& fields = openFile().fields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (equalsIgnoringCase(fields[i].name, name)) return i;
-    throw Error("No se encuentra el campo '" + std::string(name) + "' en " + fileName_);
-}
-
 std::size_t Table::currentRow(std::size_t column) const {
-    const DbfFile& file = openFile();
-    if (column >= file.fields().size())
-        throw Error("La tabla " + displayName_ + " no tiene la columna número " +
-                    std::to_string(column + 1));
+    fileFor(Column(column));
     if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
     return cursor_;
 }
 
-// Text and column names are the table's Windows-1252 bytes; messages are UTF-8.
-std::string Table::valueError(std::size_t column, std::string_view text,
-                              std::string_view problem) const {
-    return "'" + fromAnsi(text) + "' " + std::string(problem) + " en el campo '" +
-           fromAnsi(file_->fields()[column].name) + "' de la fila " +
-           std::to_string(cursor_ + 1) + " de " + displayName_;
+std::size_t Table::writableRow(std::size_t column) const {
+    const std::size_t row = currentRow(column);
+    if (!appending_)
+        throw Error("La tabla " + displayName_ + " solo admite valores en una fila nueva");
+    return row;
 }
 
-std::string Table::asString(std::size_t column) const {
-    const std::size_t row = currentRow(column);
-    const DbfFile& file = *file_;
-    const DbfField& field = file.fields()[column];
-    std::string_view raw = file.value(row, column);
-    switch (field.kind) {
+std::string Table::asString(std::size_t column) const { return textAt(currentRow(column), Column(column)); }
+std::int32_t Table::asInteger(std::size_t column) const { return integerAt(currentRow(column), Column(column)); }
+double Table::asFloat(std::size_t column) const { return numberAt(currentRow(column), Column(column)); }
+
+void Table::setString(std::size_t column, std::string_view text) {
+    setTextAt(writableRow(column), Column(column), text);
+}
+
+void Table::setFloat(std::size_t column, double value) {
+    setNumberAt(writableRow(column), Column(column), value);
+}
+
+std::size_t Table::rowNumber() const {
+    openFile();
+    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
+    return cursor_ + 1;
+}
+
+Table::Rows Table::rows() const {
+    const DbfFile& file = openFile();
+    return Rows(*this, file, file.recordCount());
+}
+
+Table::Rows::Iterator::Iterator(const Table* table, const DbfFile* file, std::size_t record, std::size_t end)
+    : table_(table), file_(file), record_(record), end_(end) {
+    while (record_ < end_ && file_->isDeleted(record_)) ++record_;
+}
+
+Table::Rows::Iterator& Table::Rows::Iterator::operator++() {
+    do ++record_;
+    while (record_ < end_ && file_->isDeleted(record_));
+    return *this;
+}
+
+Table::NewRow Table::appendRow() {
+    openFile();
+    if (fromBytes_) throw Error("La tabla " + displayName_ + " es de solo lectura");
+    appended_ = true;
+    return NewRow(*this, file_->appendBlank());
+}
+
+Table::Column Table::column(std::string_view name) const {
+    const std::vector<DbfField>& fields = openFile().fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (equalsIgnoringCase(fields[i].name, name)) return Column(i);
+    throw Error("No se encuentra el campo '" + std::string(name) + "' en " + fileName_);
+}
+
+Table::Column Table::columnAt(std::size_t index) const {
+    const Column column(index);
+    fileFor(column);
+    return column;
+}
+
+std::size_t Table::columnCount() const { return openFile().fields().size(); }
+
+const DbfFile& Table::fileFor(Column column) const {
+    const DbfFile& file = openFile();
+    if (column.index() >= file.fields().size())
+        throw Error("La tabla " + displayName_ + " no tiene la columna número " +
+                    std::to_string(column.index() + 1));
+    return file;
+}
+
+// Text and column names are the table's Windows-1252 bytes; messages are UTF-8.
+std::string Table::valueError(std::size_t record, Column column, std::string_view text,
+                              std::string_view problem) const {
+    return "'" + fromAnsi(text) + "' " + std::string(problem) + " en el campo '" +
+           fromAnsi(file_->fields()[column.index()].name) + "' de la fila " +
+           std::to_string(record + 1) + " de " + displayName_;
+}
+
+std::string Table::textAt(std::size_t record, Column column) const {
+    const DbfFile& file = fileFor(column);
+    const std::size_t c = column.index();
+    const std::string_view raw = file.value(record, c);
+    switch (file.fields()[c].kind) {
     case FieldKind::Text:
         return std::string(storedText(raw, raw.size()));
     case FieldKind::Date:
@@ -434,88 +494,84 @@ std::string Table::asString(std::size_t column) const {
         default: return "";
         }
     case FieldKind::Number: {
-        if (noValue(file, row, column)) return "";
+        if (noValue(file, record, c)) return "";
         const std::optional<double> value = parseDecimal(raw);
         // Text that is no number is shown as it is.
         return value ? formatNumber(*value) : std::string(trim(raw, " "));
     }
     default:
-        return noValue(file, row, column) ? "" : formatNumber(file.binaryNumber(row, column));
+        return noValue(file, record, c) ? "" : formatNumber(file.binaryNumber(record, c));
     }
 }
 
-double Table::asFloat(std::size_t column) const {
-    const std::size_t row = currentRow(column);
-    const DbfFile& file = *file_;
-    const FieldKind kind = file.fields()[column].kind;
-    if (kind == FieldKind::Number || isBinary(kind)) {
-        if (noValue(file, row, column)) return 0;
-        if (isBinary(kind)) return file.binaryNumber(row, column);
+Table::NumericValue Table::numericAt(std::size_t record, Column column) const {
+    const DbfFile& file = fileFor(column);
+    const std::size_t c = column.index();
+    const FieldKind kind = file.fields()[c].kind;
+    if (kind != FieldKind::Number && !isBinary(kind)) return {textAt(record, column), false, std::nullopt};
+    if (noValue(file, record, c)) return {"", true, 0.0};
+    if (isBinary(kind)) {
+        const double value = file.binaryNumber(record, c);
+        return {formatNumber(value), true, value};
     }
-    const std::string text = kind == FieldKind::Number
-                                 ? std::string(trim(file.value(row, column), " "))
-                                 : asString(column);
-    const std::optional<double> value = parseDecimal(text);
-    if (!value) throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
-    return *value;
+    return {std::string(trim(file.value(record, c), " ")), true, std::nullopt};
 }
 
-std::int32_t Table::asInteger(std::size_t column) const {
-    const std::size_t row = currentRow(column);
-    const DbfFile& file = *file_;
-    const FieldKind kind = file.fields()[column].kind;
-    if (kind == FieldKind::Number || isBinary(kind)) {
-        if (noValue(file, row, column)) return 0;
-        std::optional<double> value;
-        std::string text;
-        if (isBinary(kind)) {
-            value = file.binaryNumber(row, column);
-            text = formatNumber(*value);
-        } else {
-            text = trim(file.value(row, column), " ");
-            value = parseDecimal(text);
-        }
-        if (!value) throw Error(valueError(column, text, "no es un valor entero válido"));
-        const std::optional<std::int32_t> rounded = roundToInt32(*value);
-        if (!rounded) throw Error(valueError(column, text, "está fuera del rango de los enteros"));
+double Table::numberAt(std::size_t record, Column column) const {
+    const NumericValue value = numericAt(record, column);
+    if (value.known) return *value.known;
+    const std::optional<double> parsed = parseDecimal(value.text);
+    if (!parsed)
+        throw Error(valueError(record, column, value.text, "no es un valor de punto flotante válido"));
+    return *parsed;
+}
+
+// A number column's value is rounded; other text must be an integer as written.
+std::int32_t Table::integerAt(std::size_t record, Column column) const {
+    const NumericValue value = numericAt(record, column);
+    const auto error = [&](std::string_view problem) {
+        return Error(valueError(record, column, value.text, problem));
+    };
+    if (value.numberColumn) {
+        const std::optional<double> number = value.known ? value.known : parseDecimal(value.text);
+        if (!number) throw error("no es un valor entero válido");
+        const std::optional<std::int32_t> rounded = roundToInt32(*number);
+        if (!rounded) throw error("está fuera del rango de los enteros");
         return *rounded;
     }
-    const std::string text = asString(column);
-    std::int32_t value = 0;
-    switch (parseInteger(text, value)) {
+    std::int32_t integer = 0;
+    switch (parseInteger(value.text, integer)) {
     case IntegerText::Ok:
-        return value;
+        return integer;
     case IntegerText::OutOfRange:
-        throw Error(valueError(column, text, "está fuera del rango de los enteros"));
+        throw error("está fuera del rango de los enteros");
     case IntegerText::NotNumber:
         break;
     }
-    throw Error(valueError(column, text, "no es un valor entero válido"));
+    throw error("no es un valor entero válido");
 }
 
-void Table::setString(std::size_t column, std::string_view text) {
-    const std::size_t row = writableRow(column);
-    const DbfField& field = file_->fields()[column];
+void Table::setTextAt(std::size_t record, Column column, std::string_view text) {
+    const DbfField& field = fileFor(column).fields()[column.index()];
     if (field.kind == FieldKind::Number) {
         if (text.empty()) {
-            file_->setValue(row, column, {});
+            file_->setValue(record, column.index(), {});
             return;
         }
         const std::optional<double> value = parseDecimal(text);
         if (!value)
-            throw Error(valueError(column, text, "no es un valor de punto flotante válido"));
-        setFloat(column, *value);
+            throw Error(valueError(record, column, text, "no es un valor de punto flotante válido"));
+        setNumberAt(record, column, *value);
         return;
     }
     if (isBinary(field.kind)) throw Error(unsupportedWrite(column));
-    file_->setValue(row, column, text);
+    file_->setValue(record, column.index(), text);
 }
 
-void Table::setFloat(std::size_t column, double value) {
-    const std::size_t row = writableRow(column);
-    const DbfField& field = file_->fields()[column];
+void Table::setNumberAt(std::size_t record, Column column, double value) {
+    const DbfField& field = fileFor(column).fields()[column.index()];
     if (field.kind == FieldKind::Text) {
-        file_->setValue(row, column, formatNumber(value));
+        file_->setValue(record, column.index(), formatNumber(value));
         return;
     }
     if (field.kind != FieldKind::Number) throw Error(unsupportedWrite(column));
@@ -529,18 +585,11 @@ void Table::setFloat(std::size_t column, double value) {
                     fromAnsi(field.name) + "' de " + displayName_);
     std::string text(field.length - length, ' ');
     text.append(buffer, length);
-    file_->setValue(row, column, text);
+    file_->setValue(record, column.index(), text);
 }
 
-std::size_t Table::writableRow(std::size_t column) const {
-    const std::size_t row = currentRow(column);
-    if (!appending_)
-        throw Error("La tabla " + displayName_ + " solo admite valores en una fila nueva");
-    return row;
-}
-
-std::string Table::unsupportedWrite(std::size_t column) const {
-    const DbfField& field = file_->fields()[column];
+std::string Table::unsupportedWrite(Column column) const {
+    const DbfField& field = file_->fields()[column.index()];
     return "No se puede escribir en el campo '" + fromAnsi(field.name) + "' de " + displayName_ +
            ": tipo de campo '" + fromAnsi(std::string_view(&field.type, 1)) + "' no admitido";
 }
@@ -552,12 +601,6 @@ std::size_t Table::rowCount() const {
     for (std::size_t i = 0; i < stored; ++i)
         if (!file.isDeleted(i)) ++rows;
     return rows;
-}
-
-std::size_t Table::rowNumber() const {
-    openFile();
-    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
-    return cursor_ + 1;
 }
 
 void removeTableFile(const fs::path& directory, std::string_view fileName) {

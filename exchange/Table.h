@@ -1,5 +1,6 @@
-// The table service: one dBase table reached by directory and name, with the
-// cursor, append and column operations the conversions rely on.
+// The table service: one dBase table reached by directory and name, read as
+// a range of rows with columns looked up once by name, and written by
+// appending new rows.
 //
 // Text is 8-bit (Windows-1252 bytes) in both directions; the service never
 // converts it. Numbers in the file always use "." whatever the locale.
@@ -8,9 +9,11 @@
 #include "ColumnDef.h"
 #include "UniqueFd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +38,30 @@ public:
     // "'SOLUC.DBF' no es una tabla dBase válida: ...". For reading a table
     // that did not come from disk, as a fuzzer's input.
     static Table fromBytes(std::string tableName, std::string bytes);
-    // Releases the table; rows posted but not written by close() are dropped.
+    // Releases the table; rows appended but not written by close() are
+    // dropped.
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;
+
+    class Row;
+    class NewRow;
+    class Rows;
+
+    // A column of the table, as column() found it by name.
+    class Column {
+    public:
+        std::size_t index() const { return index_; }
+        // For the cursor's reads by index.
+        operator std::size_t() const { return index_; }
+
+    private:
+        friend class Table;
+        explicit Column(std::size_t index) : index_(index) {}
+        std::size_t index_;
+    };
 
     // Clears the column list, then adds these columns in order.
     void defineColumns(std::vector<ColumnDef> columns);
@@ -54,8 +75,7 @@ public:
     // columns. No file is read, written or locked; the rows reach a file only
     // through writeTo(), and close() drops them. NewTableSet writes tables so.
     void createInMemory();
-    // Writes the whole table as it is now (an append not posted is dropped)
-    // to file; the table stays open. Throws std::system_error as
+    // Writes the whole table as it is now to file; the table stays open. Throws std::system_error as
     // AtomicFile::write does.
     void writeTo(AtomicFile& file);
     // Room for this many rows of a table made in memory.
@@ -71,11 +91,31 @@ public:
     // does, or with a message that names the file when it is not a valid
     // dBase file.
     void open();
-    // Writes the posted rows (atomically) when any were appended, then
+    // Writes the table (atomically) when rows were appended, then
     // releases the lock (also one that lock() took). Closing a closed table
     // does nothing.
     void close();
     bool isOpen() const;
+
+    // Index of a column by name (letter case ignored); the first of two
+    // columns of one name. A missing name throws "No se encuentra el campo
+    // 'X' en T.DBF", naming the table by its file.
+    Column column(std::string_view name) const;
+    // The column at index, from 0, for a reader that goes through every
+    // column; past the last it throws "La tabla T no tiene la columna número N".
+    Column columnAt(std::size_t index) const;
+    std::size_t columnCount() const;
+
+    // The rows in stored order, without those marked deleted:
+    //     for (const auto& row : table.rows()) use(row.text(day));
+    // Rows appended after this call are not in the range. The rows and the
+    // range hold no copy of the records and serve while the table stays open.
+    Rows rows() const;
+    // Starts a new last row with every column blank, and returns it for its
+    // values. close() writes it to the table's file, or writeTo() to another,
+    // with the rows before it. A table from bytes refuses: "La tabla T es de
+    // solo lectura".
+    NewRow appendRow();
 
     // Cursor in stored order; rows marked deleted are skipped.
     void first();
@@ -86,21 +126,13 @@ public:
     void append();
     void post();
 
-    // Index of a column by name (letter case ignored). A missing name throws
-    // "No se encuentra el campo 'X' en T.DBF", naming the table by its file.
-    std::size_t column(std::string_view name) const;
-
-    // Reads of the current row (the row being appended, before post).
-    // Text: a character column without its right padding (leading blanks
-    // stay); a numeric column as decimal text ("" when blank).
+    // Reads of the current row (the row being appended, before post), as a
+    // Row reads.
     std::string asString(std::size_t column) const;
-    // 0 when blank; a character text that is not a number is an error that
-    // names the table, the column and the row.
     std::int32_t asInteger(std::size_t column) const;
     double asFloat(std::size_t column) const;
 
-    // Writes to the row being appended. Text longer than a character column
-    // is cut to its width; empty text leaves the column blank.
+    // Writes to the row being appended, as a NewRow writes.
     void setString(std::size_t column, std::string_view text);
     void setFloat(std::size_t column, double value);
 
@@ -110,12 +142,12 @@ public:
     double asFloat(std::string_view name) const { return asFloat(column(name)); }
     void setString(std::string_view name, std::string_view text) { setString(column(name), text); }
     void setFloat(std::string_view name, double value) { setFloat(column(name), value); }
-
-    // Rows that are not deleted (opens nothing; the table must be open).
-    std::size_t rowCount() const;
     // The current row's number as messages name it: from 1, deleted rows
     // counted, as dBase numbers its records.
     std::size_t rowNumber() const;
+
+    // Rows that are not deleted (opens nothing; the table must be open).
+    std::size_t rowCount() const;
     // The name used in messages: the table name without extension.
     const std::string& displayName() const { return displayName_; }
 
@@ -128,20 +160,115 @@ private:
     std::filesystem::path lockedPath_;  // the file locked_ is
     std::vector<ColumnDef> definition_;
     std::unique_ptr<DbfFile> file_;
+    bool appended_ = false;   // rows were appended since open
     std::size_t cursor_ = 0;  // physical record of the current row
     bool eof_ = true;
     bool appending_ = false;  // the last record is an append not yet posted
-    bool posted_ = false;     // rows were posted since open
     bool inMemory_ = false;   // made by createInMemory: close() saves nothing
     bool fromBytes_ = false;  // made by fromBytes: read-only, never closed
 
+    // A value read as a number: its text, as messages quote it; whether the
+    // column is a number column (N, F or binary); and the number when the
+    // text need not be parsed for it (a blank number column is 0).
+    struct NumericValue {
+        std::string text;
+        bool numberColumn = false;
+        std::optional<double> known;
+    };
+
     const DbfFile& openFile() const;
+    const DbfFile& fileFor(Column column) const;
     std::size_t currentRow(std::size_t column) const;
     std::size_t writableRow(std::size_t column) const;
+    std::string textAt(std::size_t record, Column column) const;
+    NumericValue numericAt(std::size_t record, Column column) const;
+    std::int32_t integerAt(std::size_t record, Column column) const;
+    double numberAt(std::size_t record, Column column) const;
+    void setTextAt(std::size_t record, Column column, std::string_view text);
+    void setNumberAt(std::size_t record, Column column, double value);
     std::string inUse() const;
-    std::string valueError(std::size_t column, std::string_view text,
+    std::string valueError(std::size_t record, Column column, std::string_view text,
                            std::string_view problem) const;
-    std::string unsupportedWrite(std::size_t column) const;
+    std::string unsupportedWrite(Column column) const;
+};
+
+// One row of an open table: its record, read through the columns the
+// table's column() gave.
+class Table::Row {
+public:
+    // A character column without its right padding (leading blanks stay); a
+    // number column as decimal text ("" when blank).
+    std::string text(Column column) const { return table_->textAt(record_, column); }
+    // A blank number column is 0. A text that is no number is an error that
+    // names the table, the column and the row: "'x' no es un valor entero
+    // válido en el campo 'DIA' de la fila 3 de SOLUC". A number column's
+    // value is rounded to the nearest integer, ties to even.
+    std::int32_t integer(Column column) const { return table_->integerAt(record_, column); }
+    double number(Column column) const { return table_->numberAt(record_, column); }
+    // The row's number as messages name it: from 1, deleted rows counted, as
+    // dBase numbers its records.
+    std::size_t recordNumber() const { return record_ + 1; }
+
+protected:
+    friend class Table;
+    Row(const Table& table, std::size_t record) : table_(&table), record_(record) {}
+
+    const Table* table_;
+    std::size_t record_;
+};
+
+// A row that appendRow() started: read as any row, and written.
+class Table::NewRow : public Row {
+public:
+    // Text longer than a character column is cut to its width; empty text
+    // leaves the column blank. A number column takes decimal text ("2.5" or
+    // "2,5").
+    void setText(Column column, std::string_view text) { owner_->setTextAt(record_, column, text); }
+    void setNumber(Column column, double value) { owner_->setNumberAt(record_, column, value); }
+
+private:
+    friend class Table;
+    NewRow(Table& table, std::size_t record) : Row(table, record), owner_(&table) {}
+
+    Table* owner_;
+};
+
+class Table::Rows {
+public:
+    class Iterator {
+    public:
+        using value_type = Row;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Row operator*() const { return Row(*table_, record_); }
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return record_ == other.record_; }
+
+    private:
+        friend class Rows;
+        Iterator(const Table* table, const DbfFile* file, std::size_t record, std::size_t end);
+        const Table* table_ = nullptr;
+        const DbfFile* file_ = nullptr;
+        std::size_t record_ = 0;
+        std::size_t end_ = 0;
+    };
+
+    Iterator begin() const { return Iterator(table_, file_, 0, end_); }
+    Iterator end() const { return Iterator(table_, file_, end_, end_); }
+    bool empty() const { return begin() == end(); }
+
+private:
+    friend class Table;
+    Rows(const Table& table, const DbfFile& file, std::size_t end)
+        : table_(&table), file_(&file), end_(end) {}
+    const Table* table_;
+    const DbfFile* file_;
+    std::size_t end_;
 };
 
 // Deletes a table's file (and, separately, its ".MDX" index) when it exists

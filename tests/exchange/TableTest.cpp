@@ -60,6 +60,13 @@ void writeTable(const fs::path& path, std::vector<DbfField> fields,
     test::writeFile(path, bytes);
 }
 
+// A column's text in the table's first row.
+std::string firstText(const Table& table, std::string_view column) {
+    const Table::Rows rows = table.rows();
+    if (rows.empty()) return "(sin filas)";
+    return (*rows.begin()).text(table.column(column));
+}
+
 // The raw bytes of one field as they reached the disk.
 std::string storedValue(const fs::path& path, std::size_t row, std::size_t field) {
     return std::string(DbfFile::parse(test::readFile(path), path).value(row, field));
@@ -86,9 +93,9 @@ TEST(TableTest, CreateReplacesEverySpellingAndNamesTheFileAsGiven) {
         EXPECT_EQ(filesIn(dir.path()), c.left);
 
         table.open();
-        EXPECT_TRUE(table.eof());
+        EXPECT_TRUE(table.rows().empty());
         EXPECT_EQ(table.rowCount(), 0u);
-        EXPECT_EQ(table.column("dni"), 1u);
+        EXPECT_EQ(table.column("dni").index(), 1u);
         EXPECT_TRUE(fs::is_regular_file(dir / c.onDisk));
     }
 }
@@ -109,7 +116,7 @@ TEST(TableTest, CreateFailsInMissingDirectoryAndWithBadColumns) {
     EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
-// --- append, post, read back ---
+// --- append, read back ---
 
 TEST(TableTest, AppendedRowsComeBackInOrderAcrossSessions) {
     TempDir dir;
@@ -121,17 +128,18 @@ TEST(TableTest, AppendedRowsComeBackInOrderAcrossSessions) {
                              {"SESIONES", ColumnType::String, 20}});
         table.create();
         table.open();
+        const auto casig = table.column("CASIG"), horas = table.column("HORAS"), num = table.column("NUM");
+        std::size_t number = 0;
         for (const char* code : {"MAT1", "LEN2", "HIS3"}) {
-            table.append();
-            EXPECT_FALSE(table.eof());
-            table.setString("CASIG", code);
-            table.setFloat("HORAS", 2.5);
-            // The row being appended reads back as the column holds it.
-            EXPECT_EQ(table.asString("CASIG"), code);
-            EXPECT_EQ(table.asFloat("HORAS"), 2.5);
-            EXPECT_EQ(table.asString("NUM"), "");
-            EXPECT_EQ(table.asInteger("NUM"), 0);
-            table.post();
+            Table::NewRow row = table.appendRow();
+            EXPECT_EQ(row.recordNumber(), ++number);
+            row.setText(casig, code);
+            row.setNumber(horas, 2.5);
+            // The new row reads back as the column holds it.
+            EXPECT_EQ(row.text(casig), code);
+            EXPECT_EQ(row.number(horas), 2.5);
+            EXPECT_EQ(row.text(num), "");
+            EXPECT_EQ(row.integer(num), 0);
         }
         EXPECT_EQ(table.rowCount(), 3u);
         table.close();
@@ -141,27 +149,33 @@ TEST(TableTest, AppendedRowsComeBackInOrderAcrossSessions) {
     EXPECT_EQ(storedValue(dir / "ASIGT.DBF", 2, 2), "           ");
 
     {
-        // A second session adds to the rows already there; an append that is
-        // never posted is dropped.
+        // A second session adds to the rows already there.
         Table table(dir.path(), "asigt", Table::Access::Exclusive);
         table.open();
-        table.append();
-        table.setString("CASIG", "GEO4");
-        table.post();
-        table.append();
-        table.setString("CASIG", "XXXX");
+        table.appendRow().setText(table.column("CASIG"), "GEO4");
         table.close();
     }
     Table table(dir.path(), "ASIGT", Table::Access::Exclusive);
     table.open();
+    const auto casig = table.column("CASIG");
+    // Rows appended after the range was taken are not in it; and a session
+    // that ends without close() drops its rows.
+    const Table::Rows rows = table.rows();
+    table.appendRow().setText(casig, "XXXX");
     std::vector<std::string> codes;
-    for (table.first(); !table.eof(); table.next()) codes.push_back(table.asString("CASIG"));
+    for (const auto& row : rows) codes.push_back(row.text(casig));
     EXPECT_EQ(codes, (std::vector<std::string>{"MAT1", "LEN2", "HIS3", "GEO4"}));
-    EXPECT_TRUE(table.eof());
-    table.next();
-    EXPECT_TRUE(table.eof());
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"ASIGT.DBF"});
 }
+
+// Only a row that appendRow() started takes values; the rows of a table are
+// read-only.
+template <typename R>
+concept TakesValues = requires(R& row, Table::Column column) {
+    row.setText(column, "");
+    row.setNumber(column, 0.0);
+};
+static_assert(TakesValues<Table::NewRow> && !TakesValues<Table::Row>);
 
 TEST(TableTest, WritesCutPadAndFormatValues) {
     TempDir dir;
@@ -171,6 +185,7 @@ TEST(TableTest, WritesCutPadAndFormatValues) {
                          {"ENTERO", ColumnType::Integer, 0}});
     table.create();
     table.open();
+    const Table::Column columns[] = {table.column("TXT"), table.column("REAL"), table.column("ENTERO")};
 
     struct Case { std::size_t column; std::variant<std::string, double> value; std::string stored, read; };
     const Case cases[] = {
@@ -191,32 +206,31 @@ TEST(TableTest, WritesCutPadAndFormatValues) {
         {2, 2.5, "          2", "2"},
     };
     for (const Case& c : cases) {
-        table.append();
+        Table::NewRow row = table.appendRow();
         if (const auto* text = std::get_if<std::string>(&c.value))
-            table.setString(c.column, *text);
+            row.setText(columns[c.column], *text);
         else
-            table.setFloat(c.column, std::get<double>(c.value));
-        table.post();
+            row.setNumber(columns[c.column], std::get<double>(c.value));
     }
-    table.append();
-    EXPECT_EQ(errorOf([&] { table.setFloat("ENTERO", 1e15); }),
+    Table::NewRow row = table.appendRow();
+    EXPECT_EQ(errorOf([&] { row.setNumber(columns[2], 1e15); }),
               "El valor 1000000000000000 no cabe en el campo 'ENTERO' de T");
-    EXPECT_EQ(errorOf([&] { table.setFloat("REAL", 1e20); }),
+    EXPECT_EQ(errorOf([&] { row.setNumber(columns[1], 1e20); }),
               "El valor 100000000000000000000 no cabe en el campo 'REAL' de T");
-    EXPECT_EQ(errorOf([&] { table.setString("REAL", "dos"); }),
+    EXPECT_EQ(errorOf([&] { row.setText(columns[1], "dos"); }),
               "'dos' no es un valor de punto flotante válido en el campo 'REAL' de la fila 16 de T");
-    table.post();
     table.close();
-    EXPECT_EQ(errorOf([&] { table.first(); }), "La tabla T no está abierta");
+    EXPECT_EQ(errorOf([&] { table.rows(); }), "La tabla T no está abierta");
+    EXPECT_EQ(errorOf([&] { table.appendRow(); }), "La tabla T no está abierta");
 
     table.open();
-    EXPECT_EQ(errorOf([&] { table.setString("TXT", "x"); }),
-              "La tabla T solo admite valores en una fila nueva");
-    for (std::size_t i = 0; i < std::size(cases); ++i, table.next()) {
+    const Table::Rows rows = table.rows();
+    auto read = rows.begin();
+    for (std::size_t i = 0; i < std::size(cases); ++i, ++read) {
         SCOPED_TRACE(i);
-        ASSERT_FALSE(table.eof());
+        ASSERT_FALSE(read == rows.end());
         EXPECT_EQ(storedValue(dir / "T.DBF", i, cases[i].column), cases[i].stored);
-        EXPECT_EQ(table.asString(cases[i].column), cases[i].read);
+        EXPECT_EQ((*read).text(columns[cases[i].column]), cases[i].read);
     }
 }
 
@@ -282,11 +296,15 @@ TEST(TableTest, ReadsTextAndNumbersByTheRules) {
 
     Table table(dir.path(), "NUMS", Table::Access::Exclusive);
     table.open();
-    for (std::size_t i = 0; i < std::size(cases); ++i, table.next()) {
+    const Table::Rows stored = table.rows();
+    auto row = stored.begin();
+    for (std::size_t i = 0; i < std::size(cases); ++i, ++row) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(names[c.column]) + " '" + c.raw + "'");
-        ASSERT_FALSE(table.eof());
-        EXPECT_EQ(table.asString(c.column), c.text);
+        ASSERT_FALSE(row == stored.end());
+        const Table::Row read = *row;
+        const Table::Column column = table.column(names[c.column]);
+        EXPECT_EQ(read.text(column), c.text);
         auto message = [&](Bad bad) {
             const char* problem = bad == Bad::NotInteger   ? "no es un valor entero válido"
                                   : bad == Bad::OutOfRange ? "está fuera del rango de los enteros"
@@ -296,15 +314,15 @@ TEST(TableTest, ReadsTextAndNumbersByTheRules) {
                    std::to_string(i + 1) + " de NUMS";
         };
         if (const auto* value = std::get_if<std::int32_t>(&c.integer))
-            EXPECT_EQ(table.asInteger(c.column), *value);
+            EXPECT_EQ(read.integer(column), *value);
         else
-            EXPECT_EQ(errorOf([&] { table.asInteger(c.column); }), message(std::get<Bad>(c.integer)));
+            EXPECT_EQ(errorOf([&] { read.integer(column); }), message(std::get<Bad>(c.integer)));
         if (const auto* value = std::get_if<double>(&c.real))
-            EXPECT_EQ(table.asFloat(c.column), *value);
+            EXPECT_EQ(read.number(column), *value);
         else
-            EXPECT_EQ(errorOf([&] { table.asFloat(c.column); }), message(std::get<Bad>(c.real)));
+            EXPECT_EQ(errorOf([&] { read.number(column); }), message(std::get<Bad>(c.real)));
     }
-    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(row == stored.end());
 }
 
 TEST(TableTest, SkipsDeletedRowsAndNamesPhysicalRowsInMessages) {
@@ -315,21 +333,23 @@ TEST(TableTest, SkipsDeletedRowsAndNamesPhysicalRowsInMessages) {
                {1, 3});
     Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
     table.open();
+    const auto codgrupo = table.column("codgrupo"), dia = table.column("DIA"), hora = table.column("HORA"),
+               sesiones = table.column("SESIONES");
     EXPECT_EQ(table.rowCount(), 2u);
-    EXPECT_EQ(table.asString("codgrupo"), "1A");
-    EXPECT_EQ(table.asFloat("SESIONES"), 0.5);
-    EXPECT_EQ(table.rowNumber(), 1u);
-    table.next();
-    EXPECT_EQ(table.asString("CODGRUPO"), "3C");
-    EXPECT_EQ(table.rowNumber(), 3u);
-    EXPECT_EQ(errorOf([&] { table.asInteger("DIA"); }),
+    std::vector<Table::Row> rows;
+    for (const auto& row : table.rows()) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text(codgrupo), "1A");
+    EXPECT_EQ(rows[0].number(sesiones), 0.5);
+    EXPECT_EQ(rows[0].recordNumber(), 1u);
+    EXPECT_EQ(rows[1].text(codgrupo), "3C");
+    EXPECT_EQ(rows[1].recordNumber(), 3u);
+    EXPECT_EQ(errorOf([&] { rows[1].integer(dia); }),
               "'4h' no es un valor entero válido en el campo 'DIA' de la fila 3 de SOLUC");
-    EXPECT_EQ(errorOf([&] { table.asFloat("HORA"); }),
+    EXPECT_EQ(errorOf([&] { rows[1].number(hora); }),
               "'4h' no es un valor de punto flotante válido en el campo 'HORA' de la fila 3 de SOLUC");
-    table.next();
-    EXPECT_TRUE(table.eof());
-    table.first();
-    EXPECT_EQ(table.asString("CODGRUPO"), "1A");
+    // Each range starts again from the first row.
+    EXPECT_EQ(firstText(table, "CODGRUPO"), "1A");
 }
 
 TEST(TableTest, MessagesQuoteTableTextAsUtf8) {
@@ -338,13 +358,15 @@ TEST(TableTest, MessagesQuoteTableTextAsUtf8) {
     writeTable(dir / "SOLUC.DBF", {{"A\xD1O", 'C', 6}, {"DIA", 'C', 4}}, {{"\xE1", "d\xED" "a"}});
     Table table(dir.path(), "SOLUC", Table::Access::Shared);
     table.open();
+    const Table::Row row = *table.rows().begin();
+    const Table::Column year = table.columnAt(0), day = table.column("DIA");
     struct Case { std::function<void()> read; std::string message; };
     const Case cases[] = {
-        {[&] { table.asInteger(0); },
+        {[&] { row.integer(year); },
          "'á' no es un valor entero válido en el campo 'AÑO' de la fila 1 de SOLUC"},
-        {[&] { table.asFloat(0); },
+        {[&] { row.number(year); },
          "'á' no es un valor de punto flotante válido en el campo 'AÑO' de la fila 1 de SOLUC"},
-        {[&] { table.asInteger("DIA"); },
+        {[&] { row.integer(day); },
          "'día' no es un valor entero válido en el campo 'DIA' de la fila 1 de SOLUC"},
     };
     for (const Case& c : cases) {
@@ -359,10 +381,10 @@ TEST(TableTest, MessagesForMissingTablesColumnsAndBadFiles) {
     {
         Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
         table.open();
-        EXPECT_TRUE(table.eof());
+        EXPECT_TRUE(table.rows().empty());
         EXPECT_EQ(errorOf([&] { table.column("AULA"); }), "No se encuentra el campo 'AULA' en SOLUC.DBF");
-        EXPECT_EQ(errorOf([&] { table.asString("CODGRUPO"); }), "La tabla SOLUC no tiene ninguna fila");
-        EXPECT_EQ(errorOf([&] { table.rowNumber(); }), "La tabla SOLUC no tiene ninguna fila");
+        EXPECT_EQ(table.columnCount(), 1u);
+        EXPECT_EQ(errorOf([&] { table.columnAt(1); }), "La tabla SOLUC no tiene la columna número 2");
     }
     // The table is named by its file, whatever its name's letter case on disk.
     test::writeFile(dir / "diashorast.dbf", test::readFile(dir / "SOLUC.DBF"));
@@ -395,23 +417,27 @@ TEST(TableTest, TableFromBytesReadsAsTheFileWouldAndStaysReadOnly) {
     Table table = Table::fromBytes("SOLUC", test::readFile(dir / "SOLUC.DBF"));
     EXPECT_TRUE(table.isOpen());
     EXPECT_EQ(table.rowCount(), 2u);
-    EXPECT_EQ(table.asString("ASIG"), "LEN2");
-    EXPECT_EQ(table.rowNumber(), 2u);
-    EXPECT_EQ(errorOf([&] { table.asInteger("DIA"); }),
+    const auto asig = table.column("ASIG"), dia = table.column("DIA");
+    const Table::Row first = *table.rows().begin();
+    EXPECT_EQ(first.text(asig), "LEN2");
+    EXPECT_EQ(first.recordNumber(), 2u);
+    EXPECT_EQ(errorOf([&] { first.integer(dia); }),
               "'x' no es un valor entero válido en el campo 'DIA' de la fila 2 de SOLUC");
     EXPECT_EQ(errorOf([&] { table.column("AULA"); }), "No se encuentra el campo 'AULA' en SOLUC.DBF");
-    EXPECT_EQ(errorOf([&] { table.append(); }), "La tabla SOLUC es de solo lectura");
+    EXPECT_EQ(errorOf([&] { table.appendRow(); }), "La tabla SOLUC es de solo lectura");
 
     table.close();
     table.lock();
     table.open();
-    table.next();
-    EXPECT_EQ(table.asInteger("DIA"), 3);
+    std::vector<std::string> codes;
+    for (const auto& row : table.rows()) codes.push_back(row.text(asig));
+    EXPECT_EQ(codes, (std::vector<std::string>{"LEN2", "HIS3"}));
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"SOLUC.DBF"});
 
     struct Case { const char* name; std::string bytes; std::string message; };
     const Case cases[] = {
-        {"DIASHORAST", "", "'DIASHORAST.DBF' no es una tabla dBase válida: el archivo tiene 0 bytes, menos que una cabecera"},
+        {"DIASHORAST", "",
+         "'DIASHORAST.DBF' no es una tabla dBase válida: el archivo tiene 0 bytes, menos que una cabecera"},
         {"GRUPOST.DBF", "<?xml version=\"1.0\"?><document/>",
          "'GRUPOST.DBF' no es una tabla dBase válida: versión desconocida (primer byte 0x3C)"},
     };
@@ -446,7 +472,7 @@ TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
             one.close();
         }
         two.open();
-        EXPECT_EQ(two.asString("ABREV"), "AB");
+        EXPECT_EQ(firstText(two, "ABREV"), "AB");
     }
 }
 
@@ -469,7 +495,7 @@ TEST(TableTest, LockTakesTheTableWithoutReadingIt) {
     // Rewritten in place, which an advisory lock does not prevent.
     writeTable(dir / "PROFT.DBF", {{"ABREV", 'C', 4}}, {{"CD"}});
     reader.open();
-    EXPECT_EQ(reader.asString("ABREV"), "CD");
+    EXPECT_EQ(firstText(reader, "ABREV"), "CD");
     reader.close();
 
     reader.lock();
@@ -477,7 +503,7 @@ TEST(TableTest, LockTakesTheTableWithoutReadingIt) {
     writer.lock();
     EXPECT_EQ(errorOf([&] { reader.lock(); }), "La tabla PROFT está en uso por otro programa");
     writer.open();
-    EXPECT_EQ(writer.asString("ABREV"), "CD");
+    EXPECT_EQ(firstText(writer, "ABREV"), "CD");
     writer.close();
 
     Table missing(dir.path(), "AULAT", Table::Access::Shared);
@@ -527,7 +553,7 @@ TEST(TableTest, TableHeldByAnotherProcessIsNeitherOpenedReplacedNorDeleted) {
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 
     shared.open();
-    EXPECT_EQ(shared.asString("ASIG"), "MAT1");
+    EXPECT_EQ(firstText(shared, "ASIG"), "MAT1");
 }
 
 TEST(TableTest, RemoveTableFileDeletesEverySpelling) {
@@ -610,11 +636,8 @@ TEST(TableTest, FailedSaveNamesTheTableAndKeepsTheOldFile) {
         try {
             Table table(dir.path(), "ASIGT", Table::Access::Exclusive);
             table.open();
-            for (int i = 0; i < 100; ++i) {
-                table.append();
-                table.setString("CASIG", "fila " + std::to_string(i));
-                table.post();
-            }
+            const auto casig = table.column("CASIG");
+            for (int i = 0; i < 100; ++i) table.appendRow().setText(casig, "fila " + std::to_string(i));
             message = errorOf([&] { table.close(); });
             if (table.isOpen()) message += " (sigue abierta)";
         } catch (const Error& e) {
