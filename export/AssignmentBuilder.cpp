@@ -27,19 +27,20 @@ struct TeacherRow {
 
 // Catalogue rows by IDSAGA. When two rows share an identifier the first in
 // table order wins, as a scan from the first row would find it; the others
-// go to onRepeated with the first. readRow gets the table at the row and the
-// row's number, from 0.
+// go to onRepeated with the first. readRow gets the row and its number,
+// from 0.
 template <typename Row, typename ReadRow, typename OnRepeated>
-std::unordered_map<std::string, Row> rowsById(Table& table, ReadRow readRow, OnRepeated onRepeated) {
+std::unordered_map<std::string, Row> rowsById(const Table& table, ReadRow readRow, OnRepeated onRepeated) {
     std::unordered_map<std::string, Row> rows;
     rows.reserve(table.rowCount());
-    const std::size_t idsaga = table.column(col::IDSAGA);
-    std::uint32_t row = 0;
-    for (table.first(); !table.eof(); table.next(), ++row) {
-        std::string id = table.asString(idsaga);
+    const auto idsaga = table.column(col::IDSAGA);
+    std::uint32_t number = 0;
+    for (const auto& row : table.rows()) {
+        std::string id = row.text(idsaga);
         const auto found = rows.find(id);
-        if (found == rows.end()) rows.emplace(std::move(id), readRow(table, row));
-        else onRepeated(row, found->second);
+        if (found == rows.end()) rows.emplace(std::move(id), readRow(row, number));
+        else onRepeated(number, found->second);
+        ++number;
     }
     return rows;
 }
@@ -65,30 +66,30 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     // The catalogue tables of this run, not yet in place of the old ones.
-    Table& grupos = tables.table(kGroups);
-    Table& profesor = tables.table(kTeachers);
-    Table& nomAsg = tables.table(kSubjects);
+    const Table& grupos = tables.table(kGroups);
+    const Table& profesor = tables.table(kTeachers);
+    const Table& nomAsg = tables.table(kSubjects);
 
-    const std::size_t gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
-                      gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
-                      gGrupo = grupos.column(col::GRUPO);
+    const auto gAbrev = grupos.column(col::ABREV), gTurno = grupos.column(col::TURNO),
+               gNivel = grupos.column(col::NIVEL), gCurso = grupos.column(col::CURSO),
+               gGrupo = grupos.column(col::GRUPO);
     // Reading the rows back finds the repeated identifiers of these tables
     // for the report too; AULAT is not read back, and its builder finds them.
     const auto groupRows = rowsById<GroupRow>(
         grupos,
-        [&](Table& t, std::uint32_t row) {
-            return GroupRow{t.asString(gAbrev), t.asString(gTurno), t.asString(gNivel),
-                            t.asString(gCurso), t.asString(gGrupo), row};
+        [&](const Table::Row& r, std::uint32_t row) {
+            return GroupRow{r.text(gAbrev), r.text(gTurno), r.text(gNivel), r.text(gCurso),
+                            r.text(gGrupo), row};
         },
         noteRepeated<SagaGroup, GroupRow>(report, catalogue.groups, ElementKind::Group, kGroups));
-    const std::size_t pAbrev = profesor.column(col::ABREV);
+    const auto pAbrev = profesor.column(col::ABREV);
     const auto teacherRows = rowsById<TeacherRow>(
-        profesor, [&](Table& t, std::uint32_t row) { return TeacherRow{t.asString(pAbrev), row}; },
+        profesor, [&](const Table::Row& r, std::uint32_t row) { return TeacherRow{r.text(pAbrev), row}; },
         noteRepeated<SagaNamedEntry, TeacherRow>(report, catalogue.teachers, ElementKind::Teacher, kTeachers));
-    const std::size_t sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
+    const auto sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
     const auto subjectRows = rowsById<SubjectRow>(
         nomAsg,
-        [&](Table& t, std::uint32_t row) { return SubjectRow{t.asString(sCod), t.asString(sHoras), row}; },
+        [&](const Table::Row& r, std::uint32_t row) { return SubjectRow{r.text(sCod), r.text(sHoras), row}; },
         noteRepeated<SagaSubject, SubjectRow>(report, catalogue.subjects, ElementKind::Subject, kSubjects));
 
     Table& asigt = tables.create(kAssignments);
@@ -96,16 +97,16 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     for (const SagaGroup& group : catalogue.groups) assigned += group.subjects.size();
     asigt.reserveRows(assigned);
 
-    const std::size_t casig = asigt.column(col::CASIG);
-    const std::size_t cprof = asigt.column(col::CPROF);
-    const std::size_t cgrup = asigt.column(col::CGRUP);
-    const std::size_t caula = asigt.column(col::CAULA);
-    const std::size_t turno = asigt.column(col::TURNO);
-    const std::size_t nivel = asigt.column(col::NIVEL);
-    const std::size_t curso = asigt.column(col::CURSO);
-    const std::size_t grupo = asigt.column(col::GRUPO);
-    const std::size_t horas = asigt.column(col::HORAS);
-    const std::size_t sesiones = asigt.column(col::SESIONES);
+    const auto casig = asigt.column(col::CASIG);
+    const auto cprof = asigt.column(col::CPROF);
+    const auto cgrup = asigt.column(col::CGRUP);
+    const auto caula = asigt.column(col::CAULA);
+    const auto turno = asigt.column(col::TURNO);
+    const auto nivel = asigt.column(col::NIVEL);
+    const auto curso = asigt.column(col::CURSO);
+    const auto grupo = asigt.column(col::GRUPO);
+    const auto horas = asigt.column(col::HORAS);
+    const auto sesiones = asigt.column(col::SESIONES);
 
     static const GroupRow kNoGroup;
     AssignmentNotes notes(catalogue);
@@ -143,19 +144,18 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
                 }
             }
 
-            asigt.append();
-            asigt.setString(casig, subjectCode);
-            asigt.setString(cprof, teacherCode);
-            asigt.setString(cgrup, group.abrev);
-            asigt.setString(caula, "");
-            asigt.setString(turno, group.turno);
-            asigt.setString(nivel, group.nivel);
-            asigt.setString(curso, group.curso);
-            asigt.setString(grupo, group.grupo);
-            if (!hoursText.empty()) asigt.setFloat(horas, parseHours(hoursText));
+            Table::NewRow row = asigt.appendRow();
+            row.setText(casig, subjectCode);
+            row.setText(cprof, teacherCode);
+            row.setText(cgrup, group.abrev);
+            row.setText(caula, "");
+            row.setText(turno, group.turno);
+            row.setText(nivel, group.nivel);
+            row.setText(curso, group.curso);
+            row.setText(grupo, group.grupo);
+            if (!hoursText.empty()) row.setNumber(horas, parseHours(hoursText));
             // The pattern follows the hours as the column holds them.
-            asigt.setString(sesiones, sessionPattern(asigt.asFloat(horas)));
-            asigt.post();
+            row.setText(sesiones, sessionPattern(row.number(horas)));
             ++rows;
         }
     }

@@ -19,19 +19,18 @@ std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTa
                                const TableDef& def, TableNotes notes) {
     Table& table = tables.create(def);
     UniqueCodes codes(columnWidth(def, col::ABREV), std::string(def.name));
-    const std::size_t abrev = table.column(col::ABREV);
-    const std::size_t nombre = table.column(col::NOMBRE);
-    const std::size_t idsaga = table.column(col::IDSAGA);
+    const auto abrev = table.column(col::ABREV);
+    const auto nombre = table.column(col::NOMBRE);
+    const auto idsaga = table.column(col::IDSAGA);
     codes.reserve(entries.size());
     table.reserveRows(entries.size());
     for (const SagaNamedEntry& entry : entries) {
         const std::string base = initials(entry.name);
         const std::string code = codes.make(leftChars(base, 2));
-        table.append();
-        table.setString(abrev, code);
-        table.setString(nombre, entry.name);
-        table.setString(idsaga, entry.id);
-        table.post();
+        Table::NewRow row = table.appendRow();
+        row.setText(abrev, code);
+        row.setText(nombre, entry.name);
+        row.setText(idsaga, entry.id);
         notes.row(entry.id, entry.name);
         notes.code(col::ABREV, leftChars(base, 2), code);
         notes.text(col::NOMBRE, entry.name);
@@ -70,11 +69,11 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
     // of taking over that subject's lessons.
     UniqueCodes subjectCodes(columnWidth(kSubjects, col::COD), std::string(kSubjects.name));
     UniqueCodes longCodes(columnWidth(kSubjects, col::CODLARGO), std::string(kSubjects.name));
-    const std::size_t cod = table.column(col::COD);
-    const std::size_t codlargo = table.column(col::CODLARGO);
-    const std::size_t nombre = table.column(col::NOMBRE);
-    const std::size_t idsaga = table.column(col::IDSAGA);
-    const std::size_t horas = table.column(col::HORAS);
+    const auto cod = table.column(col::COD);
+    const auto codlargo = table.column(col::CODLARGO);
+    const auto nombre = table.column(col::NOMBRE);
+    const auto idsaga = table.column(col::IDSAGA);
+    const auto horas = table.column(col::HORAS);
     const std::vector<SagaSubject>& subjects = catalogue.subjects;
     subjectCodes.reserve(subjects.size());
     longCodes.reserve(subjects.size());
@@ -87,13 +86,12 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
         const std::string code = subjectCodes.make(rightChars(id, 4));
         const std::string longCode = longCodes.make(leftChars(name, 5));
         const std::string_view storedHours = hours.empty() ? std::string_view("4") : std::string_view(hours);
-        table.append();
-        table.setString(cod, code);
-        table.setString(codlargo, longCode);
-        table.setString(nombre, name);
-        table.setString(idsaga, id);
-        table.setString(horas, storedHours);
-        table.post();
+        Table::NewRow row = table.appendRow();
+        row.setText(cod, code);
+        row.setText(codlargo, longCode);
+        row.setText(nombre, name);
+        row.setText(idsaga, id);
+        row.setText(horas, storedHours);
         notes.row(id, name);
         notes.code(col::COD, rightChars(id, 4), code);
         notes.code(col::CODLARGO, leftChars(name, 5), longCode);
@@ -119,13 +117,13 @@ std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, 
 std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
     Table& table = tables.create(kGroups);
     UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
-    const std::size_t abrev = table.column(col::ABREV);
-    const std::size_t turno = table.column(col::TURNO);
-    const std::size_t nivel = table.column(col::NIVEL);
-    const std::size_t curso = table.column(col::CURSO);
-    const std::size_t grupo = table.column(col::GRUPO);
-    const std::size_t idsaga = table.column(col::IDSAGA);
-    const std::size_t descrip = table.column(col::DESCRIP);
+    const auto abrev = table.column(col::ABREV);
+    const auto turno = table.column(col::TURNO);
+    const auto nivel = table.column(col::NIVEL);
+    const auto curso = table.column(col::CURSO);
+    const auto grupo = table.column(col::GRUPO);
+    const auto idsaga = table.column(col::IDSAGA);
+    const auto descrip = table.column(col::DESCRIP);
     codes.reserve(catalogue.groups.size());
     table.reserveRows(catalogue.groups.size());
     TableNotes notes(report, kGroups, ElementKind::Group, catalogue.groups.size(), false);
@@ -135,15 +133,14 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables,
         const GroupName parts = splitGroupName(name);
         const std::string base = initials(name);
         const std::string code = codes.make(leftChars(base, 3));
-        table.append();
-        table.setString(abrev, code);
-        table.setString(turno, "");
-        table.setString(nivel, parts.nivel);
-        table.setString(curso, parts.curso);
-        table.setString(grupo, parts.grupo);
-        table.setString(idsaga, id);
-        table.setString(descrip, parts.descrip);
-        table.post();
+        Table::NewRow row = table.appendRow();
+        row.setText(abrev, code);
+        row.setText(turno, "");
+        row.setText(nivel, parts.nivel);
+        row.setText(curso, parts.curso);
+        row.setText(grupo, parts.grupo);
+        row.setText(idsaga, id);
+        row.setText(descrip, parts.descrip);
         notes.row(id, name);
         notes.code(col::ABREV, leftChars(base, 3), code);
         if (!hasCourseLevelGroupForm(name))

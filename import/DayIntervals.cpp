@@ -27,22 +27,22 @@ std::string paddedEndTime(std::string_view text) {
 }
 
 // One pass instead of a scan per day and period.
-DayIntervals::DayIntervals(Table& diasHoras) {
-    diasHoras.first();
-    if (diasHoras.eof()) return;
+DayIntervals::DayIntervals(const Table& diasHoras) {
+    const Table::Rows rows = diasHoras.rows();
+    if (rows.empty()) return;
     noRows_ = false;
-    const std::size_t dia = diasHoras.column(col::DIA);
-    const std::size_t textodia = diasHoras.column(col::TEXTODIA);
-    const std::size_t hora = diasHoras.column(col::HORA);
-    const std::size_t desde = diasHoras.column(col::HORADESDE);
-    const std::size_t hasta = diasHoras.column(col::HORAHASTA);
-    for (; !diasHoras.eof(); diasHoras.next()) {
-        const int d = exactNumber(diasHoras.asString(dia), kDays);
+    const auto dia = diasHoras.column(col::DIA);
+    const auto textodia = diasHoras.column(col::TEXTODIA);
+    const auto hora = diasHoras.column(col::HORA);
+    const auto desde = diasHoras.column(col::HORADESDE);
+    const auto hasta = diasHoras.column(col::HORAHASTA);
+    for (const auto& row : rows) {
+        const int d = exactNumber(row.text(dia), kDays);
         if (d == 0) continue;
-        if (!dayNames_[d]) dayNames_[d] = diasHoras.asString(textodia);
-        const int h = exactNumber(diasHoras.asString(hora), kPeriods);
+        if (!dayNames_[d]) dayNames_[d] = row.text(textodia);
+        const int h = exactNumber(row.text(hora), kPeriods);
         if (h == 0) continue;
-        periods_[d][h].push_back({diasHoras.asString(desde), diasHoras.asString(hasta)});
+        periods_[d][h].push_back({row.text(desde), row.text(hasta)});
     }
 }
 

@@ -25,7 +25,7 @@ std::string paddedEndTime(std::string_view text);
 class DayIntervals {
 public:
     // Reads the open DIASHORAST table.
-    explicit DayIntervals(Table& diasHoras);
+    explicit DayIntervals(const Table& diasHoras);
 
     // Whether DIASHORAST has no row at all, as an export leaves it.
     bool noRows() const { return noRows_; }

@@ -28,26 +28,26 @@ std::string rowsText(const std::vector<std::size_t>& rows, std::size_t count) {
 
 }  // namespace
 
-void requirePlacedLessons(Table& soluc, const DayIntervals& days) {
+void requirePlacedLessons(const Table& soluc, const DayIntervals& days) {
     std::size_t placed = 0;
     // The first day met that DIASHORAST does not define, and its lessons.
     std::optional<std::string> unknownDay;
     std::size_t lessons = 0;
     std::vector<std::size_t> rows;
-    soluc.first();
-    if (!soluc.eof()) {
-        const std::size_t dia = soluc.column(col::DIA);
-        for (; !soluc.eof(); soluc.next()) {
-            if (soluc.asInteger(dia) == 0) continue;
+    const Table::Rows solution = soluc.rows();
+    if (!solution.empty()) {
+        const auto dia = soluc.column(col::DIA);
+        for (const auto& row : solution) {
+            if (row.integer(dia) == 0) continue;
             ++placed;
-            std::string day = soluc.asString(dia);
+            std::string day = row.text(dia);
             if (days.day(day) != 0) continue;
             if (!unknownDay)
                 unknownDay = std::move(day);
             else if (day != *unknownDay)
                 continue;
             ++lessons;
-            if (rows.size() < kRowsNamed) rows.push_back(soluc.rowNumber());
+            if (rows.size() < kRowsNamed) rows.push_back(row.recordNumber());
         }
     }
 

@@ -12,6 +12,6 @@ namespace lantrevo {
 // deleted, or none with a day); when DIASHORAST has no rows; and when a
 // placed lesson's day is not one that days defines, naming the first such
 // day and its first rows.
-void requirePlacedLessons(Table& soluc, const DayIntervals& days);
+void requirePlacedLessons(const Table& soluc, const DayIntervals& days);
 
 }  // namespace lantrevo

@@ -31,11 +31,11 @@ private:
 // A list element holding one element per catalogue row whose code column
 // value is in used; each carries "id" = the row's IDSAGA (also when empty).
 void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName,
-                    std::string_view itemName, Table& catalogue, const CodeSet& used,
+                    std::string_view itemName, const Table& catalogue, const CodeSet& used,
                     std::size_t& count);
 
 // The activities list from ASIGNOMT; fills pairs.
-void appendActivities(XmlDocument& doc, XmlNode timeTable, Table& nomAsg, const CodeSet& used,
+void appendActivities(XmlDocument& doc, XmlNode timeTable, const Table& nomAsg, const CodeSet& used,
                       ActivityPairs& pairs, std::size_t& count);
 
 }  // namespace lantrevo

@@ -17,16 +17,16 @@ namespace {
 // Code to the IDSAGA of the first row in table order that has it.
 using IdByCode = std::unordered_map<std::string, std::string>;
 
-IdByCode idsByCode(Table& table, std::string_view codeColumn) {
+IdByCode idsByCode(const Table& table, std::string_view codeColumn) {
     IdByCode ids;
     ids.reserve(table.rowCount());
-    table.first();
-    if (table.eof()) return ids;
-    const std::size_t code = table.column(codeColumn);
-    const std::size_t idsaga = table.column(col::IDSAGA);
-    for (; !table.eof(); table.next()) {
-        std::string key = table.asString(code);
-        if (!ids.contains(key)) ids.emplace(std::move(key), table.asString(idsaga));
+    const Table::Rows rows = table.rows();
+    if (rows.empty()) return ids;
+    const auto code = table.column(codeColumn);
+    const auto idsaga = table.column(col::IDSAGA);
+    for (const auto& row : rows) {
+        std::string key = row.text(code);
+        if (!ids.contains(key)) ids.emplace(std::move(key), row.text(idsaga));
     }
     return ids;
 }
@@ -34,7 +34,7 @@ IdByCode idsByCode(Table& table, std::string_view codeColumn) {
 // The catalogue tables are read only when the first lesson needs them.
 class LazyIds {
 public:
-    LazyIds(Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
+    LazyIds(const Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
     const std::string* find(const std::string& code) {
         if (!ids_) ids_ = idsByCode(table_, codeColumn_);
         const auto it = ids_->find(code);
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    Table& table_;
+    const Table& table_;
     std::string_view codeColumn_;
     std::optional<IdByCode> ids_;
 };
@@ -161,32 +161,29 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
 
     MisplacedLessons misplaced;
 
-    Table& soluc = t.soluc;
-    std::optional<std::size_t> dia, hora, sesiones, asig, codgrupo, prof, aula;
+    const Table& soluc = t.soluc;
+    const auto dia = soluc.column(col::DIA);
+    const auto hora = soluc.column(col::HORA);
+    const auto sesiones = soluc.column(col::SESIONES);
+    const auto asig = soluc.column(col::ASIG);
+    const auto codgrupo = soluc.column(col::CODGRUPO);
+    const auto prof = soluc.column(col::PROF);
+    const auto aula = soluc.column(col::AULA);
     std::size_t inputNumber = 1;
-    for (soluc.first(); !soluc.eof(); soluc.next()) {
-        const std::size_t rowNumber = soluc.rowNumber();
-        if (!dia) dia = soluc.column(col::DIA);
-        if (soluc.asInteger(*dia) == 0) {
+    for (const auto& row : soluc.rows()) {
+        const std::size_t rowNumber = row.recordNumber();
+        if (row.integer(dia) == 0) {
             misplaced.unplaced(rowNumber);
             continue;
-        }
-        if (!hora) {
-            hora = soluc.column(col::HORA);
-            sesiones = soluc.column(col::SESIONES);
-            asig = soluc.column(col::ASIG);
-            codgrupo = soluc.column(col::CODGRUPO);
-            prof = soluc.column(col::PROF);
-            aula = soluc.column(col::AULA);
         }
 
         XmlNode input = doc.createElement(saga::kInput);
         input.setAttribute(saga::kId, "input" + std::to_string(inputNumber++));
-        const std::string day = soluc.asString(*dia);
+        const std::string day = row.text(dia);
         input.setAttribute(saga::kDayAttr, fromAnsi(day));
         // Half sessions and fractional numbers are the timetabler's own
         // convention, so an interval that the day lacks is kept, and told.
-        const double interval = intervalNumber(soluc.asFloat(*hora), soluc.asFloat(*sesiones));
+        const double interval = intervalNumber(row.number(hora), row.number(sesiones));
         const std::string intervalId = "i" + formatIntervalNumber(interval, decimal);
         input.setAttribute(saga::kIntervalAttr, intervalId);
         if (!days.hasInterval(days.day(day), interval)) misplaced.outsideDay(rowNumber, day, intervalId);
@@ -194,7 +191,7 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
         // A lesson whose subject is in ASIGNOMT always has an activity: that
         // row was listed because this very lesson names its code. A lesson
         // whose code is unknown would reach SAGA without a valid activity.
-        const std::string subjectCode = soluc.asString(*asig);
+        const std::string subjectCode = row.text(asig);
         const std::string* subjectId = subjectIds.find(subjectCode);
         const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
         if (!activity)
@@ -203,12 +200,12 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
         input.setAttribute(saga::kActivityAttr, *activity);
         inputs.appendChild(input);
 
-        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, soluc.asString(*codgrupo),
+        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo),
                    unknownGroups, rowNumber);
-        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, soluc.asString(*prof),
+        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, row.text(prof),
                    unknownMembers, rowNumber);
-        appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds,
-                   soluc.asString(*aula), unknownLocations, rowNumber);
+        appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds, row.text(aula),
+                   unknownLocations, rowNumber);
         ++report.inputs;
     }
     misplaced.report(report.conversion);

@@ -22,15 +22,17 @@ std::string formatIntervalNumber(double value, char decimal);
 double intervalNumber(double hora, double sesiones);
 
 struct InputTables {
-    Table& soluc;
-    Table& grupos;
-    Table& profesor;
-    Table& aulas;
-    Table& nomAsg;
+    const Table& soluc;
+    const Table& grupos;
+    const Table& profesor;
+    const Table& aulas;
+    const Table& nomAsg;
 };
 
 // One input per placed lesson, on the day SOLUC names, which days must
-// define (requirePlacedLessons). Tells the report of the lessons left
+// define. SOLUC must place a lesson, and every DIA must read as a number
+// (requirePlacedLessons): its columns are all looked up before any row is
+// read. Tells the report of the lessons left
 // without a day and of those whose interval their day does not have.
 void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables tables, const DayIntervals& days,
                   const ActivityPairs& pairs, char decimal, ImportReport& report);

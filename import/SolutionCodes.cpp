@@ -4,17 +4,17 @@
 
 namespace lantrevo {
 
-SolutionCodes collectSolutionCodes(Table& soluc) {
+SolutionCodes collectSolutionCodes(const Table& soluc) {
     SolutionCodes codes;
-    soluc.first();
-    if (soluc.eof()) return codes;
-    const std::size_t codgrupo = soluc.column(col::CODGRUPO);
-    const std::size_t prof = soluc.column(col::PROF);
-    const std::size_t asig = soluc.column(col::ASIG);
-    for (; !soluc.eof(); soluc.next()) {
-        codes.groups.insert(soluc.asString(codgrupo));
-        codes.teachers.insert(soluc.asString(prof));
-        codes.subjects.insert(soluc.asString(asig));
+    const Table::Rows rows = soluc.rows();
+    if (rows.empty()) return codes;
+    const auto codgrupo = soluc.column(col::CODGRUPO);
+    const auto prof = soluc.column(col::PROF);
+    const auto asig = soluc.column(col::ASIG);
+    for (const auto& row : rows) {
+        codes.groups.insert(row.text(codgrupo));
+        codes.teachers.insert(row.text(prof));
+        codes.subjects.insert(row.text(asig));
     }
     return codes;
 }

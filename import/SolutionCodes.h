@@ -18,6 +18,6 @@ struct SolutionCodes {
 };
 
 // Every row counts, whatever its day.
-SolutionCodes collectSolutionCodes(Table& soluc);
+SolutionCodes collectSolutionCodes(const Table& soluc);
 
 }  // namespace lantrevo

@@ -19,7 +19,7 @@ void removeTimeTables(XmlNode root) {
 
 }  // namespace
 
-void buildTimeTables(XmlDocument& doc, ImportTables& t, char decimal, ImportReport& report) {
+void buildTimeTables(XmlDocument& doc, const ImportTables& t, char decimal, ImportReport& report) {
     XmlNode root = doc.documentElement();
     if (!root) throw Error("El documento XML no tiene elemento raíz");
 

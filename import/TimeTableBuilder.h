@@ -14,6 +14,6 @@ namespace lantrevo {
 // the separator written in a fractional interval number. Throws, leaving the
 // time-table unbuilt, when SOLUC places no lesson or places one on a day
 // that DIASHORAST does not define (requirePlacedLessons).
-void buildTimeTables(XmlDocument& doc, ImportTables& tables, char decimal, ImportReport& report);
+void buildTimeTables(XmlDocument& doc, const ImportTables& tables, char decimal, ImportReport& report);
 
 }  // namespace lantrevo

@@ -116,9 +116,11 @@ void FrontEndsAgreeTest::intervalIdsFollowTheLocale() {
     {
         Table soluc(window / "MTEMP", "SOLUC", Table::Access::Shared);
         soluc.open();
-        for (soluc.first(); !soluc.eof(); soluc.next()) {
+        std::vector<Table::Column> columns;
+        for (const ColumnDef& c : test::solutionColumns()) columns.push_back(soluc.column(c.name));
+        for (const auto& lesson : soluc.rows()) {
             std::vector<std::string> row;
-            for (const ColumnDef& c : test::solutionColumns()) row.push_back(soluc.asString(c.name));
+            for (const Table::Column column : columns) row.push_back(lesson.text(column));
             lessons.push_back(row);
         }
     }

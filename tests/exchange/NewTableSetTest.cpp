@@ -39,9 +39,10 @@ std::set<std::string> temporariesIn(const fs::path& dir) {
 }
 
 // The first column of every row.
-std::vector<std::string> firstColumn(Table& table) {
+std::vector<std::string> firstColumn(const Table& table) {
     std::vector<std::string> values;
-    for (table.first(); !table.eof(); table.next()) values.push_back(table.asString(std::size_t(0)));
+    const auto first = table.columnAt(0);
+    for (const auto& row : table.rows()) values.push_back(row.text(first));
     return values;
 }
 
@@ -67,14 +68,10 @@ struct NewTableSetFixture : ::testing::Test {
     // New subjects and teachers, one row each, saved but not in place.
     static void build(NewTableSet& tables) {
         Table& subjects = tables.create(kSubjects);
-        subjects.append();
-        subjects.setString(col::COD, "NEW1");
-        subjects.post();
+        subjects.appendRow().setText(subjects.column(col::COD), "NEW1");
         tables.save(kSubjects);
         Table& teachers = tables.create(kTeachers);
-        teachers.append();
-        teachers.setString(col::ABREV, "NT");
-        teachers.post();
+        teachers.appendRow().setText(teachers.column(col::ABREV), "NT");
         tables.save(kTeachers);
     }
 };
@@ -114,7 +111,7 @@ TEST_F(NewTableSetFixture, ASetThatIsNotPutInPlaceChangesNothing) {
         {"given up after building", [](NewTableSet& t) { build(t); }, ""},
         {"a table not saved", [](NewTableSet& t) {
              build(t);
-             t.create(kRooms).append();
+             t.create(kRooms).appendRow();
              t.replaceOldTables();
          }, "La tabla AULAT no está completa"},
     };

@@ -127,9 +127,7 @@ TEST_F(ExportFixture, ExportingTwiceLeavesOneSetOfTablesAndEmptiesDayHours) {
     {
         Table t(exchange, "DIASHORAST", Table::Access::Exclusive);
         t.open();
-        t.append();
-        t.setString("DIA", "1");
-        t.post();
+        t.appendRow().setText(t.column("DIA"), "1");
         t.close();
     }
     exportFile(school);

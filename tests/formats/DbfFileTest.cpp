@@ -156,11 +156,11 @@ TEST(DbfFileTest, ReadsTableWrittenByShapelib) {
     // Through the table service: shapelib marks empty numbers with asterisks.
     Table table(dir.path(), "T", Table::Access::Shared);
     table.open();
+    const auto nombre = table.column("NOMBRE"), horas = table.column("HORAS"), dia = table.column("DIA");
     std::vector<std::string> rows;
-    for (table.first(); !table.eof(); table.next())
-        rows.push_back(table.asString("NOMBRE") + "|" + table.asString("HORAS") + "|" +
-                       std::to_string(table.asInteger("DIA")) + "|" +
-                       std::to_string(table.asFloat("HORAS")));
+    for (const auto& row : table.rows())
+        rows.push_back(row.text(nombre) + "|" + row.text(horas) + "|" + std::to_string(row.integer(dia)) +
+                       "|" + std::to_string(row.number(horas)));
     EXPECT_EQ(rows, (std::vector<std::string>{"Ana|3.5|2|3.500000", "||0|0.000000",
                                               "  x|-1.25|7|-1.250000"}));
 }
@@ -183,13 +183,14 @@ TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
                             {"LENGUA", std::nullopt, 0.1, ""},
                             {"\xD1", -3, -1234.5, "1111111111111"},
                             {"", std::nullopt, std::nullopt, ""}};
+        const auto casig = table.column("CASIG"), num = table.column("NUM"), horas = table.column("HORAS"),
+                   sesiones = table.column("SESIONES");
         for (const Row& row : rows) {
-            table.append();
-            table.setString("CASIG", row.casig);
-            if (row.num) table.setFloat("NUM", *row.num);
-            if (row.horas) table.setFloat("HORAS", *row.horas);
-            table.setString("SESIONES", row.sesiones);
-            table.post();
+            Table::NewRow newRow = table.appendRow();
+            newRow.setText(casig, row.casig);
+            if (row.num) newRow.setNumber(num, *row.num);
+            if (row.horas) newRow.setNumber(horas, *row.horas);
+            newRow.setText(sesiones, row.sesiones);
         }
         table.close();
     }
@@ -274,19 +275,23 @@ TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
                         {"2000000000", 2000000000, "", "", 0, 0.0}};
     Table table(dir.path(), "SOLUC", Table::Access::Exclusive);
     table.open();
+    const auto dia = table.column("DIA"), asignatura = table.column("asignatura_del_horario"),
+               hora = table.column("HORA");
+    const Table::Rows stored = table.rows();
+    auto next = stored.begin();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.dia);
-        ASSERT_FALSE(table.eof());
-        EXPECT_EQ(table.asString("DIA"), row.dia);
-        EXPECT_EQ(table.asInteger("DIA"), row.diaInteger);
-        EXPECT_EQ(table.asFloat("DIA"), double(row.diaInteger));
-        EXPECT_EQ(table.asString("asignatura_del_horario"), row.asignatura);
-        EXPECT_EQ(table.asString("HORA"), row.hora);
-        EXPECT_EQ(table.asInteger("HORA"), row.horaInteger);
-        EXPECT_EQ(table.asFloat("HORA"), row.horaFloat);
-        table.next();
+        ASSERT_FALSE(next == stored.end());
+        const Table::Row read = *next++;
+        EXPECT_EQ(read.text(dia), row.dia);
+        EXPECT_EQ(read.integer(dia), row.diaInteger);
+        EXPECT_EQ(read.number(dia), double(row.diaInteger));
+        EXPECT_EQ(read.text(asignatura), row.asignatura);
+        EXPECT_EQ(read.text(hora), row.hora);
+        EXPECT_EQ(read.integer(hora), row.horaInteger);
+        EXPECT_EQ(read.number(hora), row.horaFloat);
     }
-    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(next == stored.end());
 }
 
 TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
@@ -324,11 +329,13 @@ TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
 
     Table table(dir.path(), "L7", Table::Access::Exclusive);
     table.open();
-    EXPECT_EQ(table.asString("DOBLE"), "2.5");
-    EXPECT_EQ(table.asInteger("a_long_name_past_eleven"), -5);
-    table.next();
-    EXPECT_EQ(table.asString("DOBLE"), "-0.75");
-    EXPECT_EQ(table.asInteger("DOBLE"), -1);
+    const auto doble = table.column("DOBLE"), longName = table.column("a_long_name_past_eleven");
+    auto row = table.rows().begin();
+    EXPECT_EQ((*row).text(doble), "2.5");
+    EXPECT_EQ((*row).integer(longName), -5);
+    ++row;
+    EXPECT_EQ((*row).text(doble), "-0.75");
+    EXPECT_EQ((*row).integer(doble), -1);
 }
 
 TEST(DbfFileTest, ReadsFoxProBinaryColumns) {

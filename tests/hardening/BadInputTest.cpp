@@ -65,9 +65,11 @@ struct School {
         Table soluc(exchange, "SOLUC", Table::Access::Shared);
         soluc.open();
         test::TableRows rows;
-        for (soluc.first(); !soluc.eof(); soluc.next()) {
+        std::vector<Table::Column> columns;
+        for (const ColumnDef& c : test::solutionColumns()) columns.push_back(soluc.column(c.name));
+        for (const auto& lesson : soluc.rows()) {
             std::vector<std::string> row;
-            for (const ColumnDef& c : test::solutionColumns()) row.push_back(soluc.asString(c.name));
+            for (const Table::Column column : columns) row.push_back(lesson.text(column));
             rows.push_back(row);
         }
         return rows;

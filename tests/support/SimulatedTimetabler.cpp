@@ -55,7 +55,8 @@ std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
     {
         Table aulas(dir, std::string(kRooms.name), Table::Access::Shared);
         aulas.open();
-        for (aulas.first(); !aulas.eof(); aulas.next()) rooms.push_back(aulas.asString(col::ABREV));
+        const auto abrev = aulas.column(col::ABREV);
+        for (const auto& row : aulas.rows()) rooms.push_back(row.text(abrev));
     }
 
     Table asigt(dir, std::string(kAssignments.name), Table::Access::Shared);
@@ -64,28 +65,32 @@ std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
     soluc.defineColumns(solutionColumnsWithHourAsText());
     soluc.create();
     soluc.open();
+    const auto horas = asigt.column(col::HORAS), cgrup = asigt.column(col::CGRUP),
+               cprof = asigt.column(col::CPROF), casig = asigt.column(col::CASIG);
+    const auto codgrupo = soluc.column(col::CODGRUPO), prof = soluc.column(col::PROF),
+               asig = soluc.column(col::ASIG), aula = soluc.column(col::AULA), dia = soluc.column(col::DIA),
+               hora = soluc.column(col::HORA), sesiones = soluc.column(col::SESIONES);
 
     const int slotsPerWeek = week.days * week.periods;
     std::unordered_map<std::string, int> nextSlot;  // per group
     std::size_t lessons = 0;
-    for (asigt.first(); !asigt.eof(); asigt.next()) {
-        const auto count = static_cast<long>(std::ceil(asigt.asFloat(col::HORAS)));
-        const std::string group = asigt.asString(col::CGRUP);
+    for (const auto& assignment : asigt.rows()) {
+        const auto count = static_cast<long>(std::ceil(assignment.number(horas)));
+        const std::string group = assignment.text(cgrup);
         for (long i = 0; i < count; ++i) {
             const int slot = nextSlot[group]++ % slotsPerWeek;
             const int period = slot % week.periods + 1;
             const bool halfSession = lessons % 2 == 1;
             const char separator = lessons / 2 % 2 == 0 ? '.' : ',';
-            soluc.append();
-            soluc.setString(col::CODGRUPO, group);
-            soluc.setString(col::PROF, asigt.asString(col::CPROF));
-            soluc.setString(col::ASIG, asigt.asString(col::CASIG));
-            if (!rooms.empty()) soluc.setString(col::AULA, rooms[lessons % rooms.size()]);
-            soluc.setFloat(col::DIA, slot / week.periods + 1);
+            Table::NewRow lesson = soluc.appendRow();
+            lesson.setText(codgrupo, group);
+            lesson.setText(prof, assignment.text(cprof));
+            lesson.setText(asig, assignment.text(casig));
+            if (!rooms.empty()) lesson.setText(aula, rooms[lessons % rooms.size()]);
+            lesson.setNumber(dia, slot / week.periods + 1);
             // The import takes a half session's period as 2 x HORA - 1.
-            soluc.setString(col::HORA, halves(halfSession ? period + 1 : 2 * period, separator));
-            soluc.setFloat(col::SESIONES, halfSession ? 0.5 : 1);
-            soluc.post();
+            lesson.setText(hora, halves(halfSession ? period + 1 : 2 * period, separator));
+            lesson.setNumber(sesiones, halfSession ? 0.5 : 1);
             ++lessons;
         }
     }

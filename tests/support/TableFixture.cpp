@@ -12,14 +12,15 @@ void writeTable(const std::filesystem::path& dir, const std::string& name,
     table.defineColumns(columns);
     table.create();
     table.open();
+    std::vector<Table::Column> stored;
+    for (const ColumnDef& column : columns) stored.push_back(table.column(column.name));
     for (const auto& row : rows) {
         if (row.size() != columns.size()) throw std::invalid_argument("row width in " + name);
-        table.append();
+        Table::NewRow newRow = table.appendRow();
         // A number column takes its text as the table service reads numbers:
         // "2.5" and "2,5" alike.
         for (std::size_t i = 0; i < row.size(); ++i)
-            if (!row[i].empty()) table.setString(i, row[i]);
-        table.post();
+            if (!row[i].empty()) newRow.setText(stored[i], row[i]);
     }
     table.close();
 }
