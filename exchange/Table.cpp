@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
-
 // How often a table that is replaced while we lock it is opened again.
 constexpr int kLockAttempts = 100;
 
@@ -204,7 +202,6 @@ Table Table::fromBytes(std::string tableName, std::string bytes) {
         throw Error(invalidTable(table.fileName_, e));
     }
     table.fromBytes_ = true;
-    table.first();
     return table;
 }
 
@@ -260,19 +257,9 @@ void Table::createInMemory() {
     }
     inMemory_ = true;
     appended_ = false;
-    appending_ = false;
-    first();
 }
 
-void Table::writeTo(AtomicFile& file) {
-    openFile();
-    if (appending_) {
-        file_->removeLastRecord();
-        appending_ = false;
-        first();
-    }
-    file_->writeTo(file);
-}
+void Table::writeTo(AtomicFile& file) { openFile().writeTo(file); }
 
 void Table::reserveRows(std::size_t rows) { openFile(); file_->reserve(rows); }
 
@@ -312,17 +299,12 @@ void Table::open() {
         throw Error(invalidTable(path, e));
     }
     appended_ = false;
-    appending_ = false;
-    first();
 }
 
 void Table::close() {
     if (fromBytes_) return;
     locked_ = UniqueFd();
     if (!file_) return;
-    // An append that was never posted is dropped, as the class library does.
-    if (appending_) file_->removeLastRecord();
-    appending_ = false;
     // The table counts as closed whatever the save does; the lock goes with it.
     const std::unique_ptr<DbfFile> file = std::move(file_);
     // A table made in memory reaches a file only through writeTo().
@@ -344,84 +326,6 @@ std::string Table::inUse() const { return inUseMessage(displayName_); }
 const DbfFile& Table::openFile() const {
     if (!file_) throw Error("La tabla " + displayName_ + " no está abierta");
     return *file_;
-}
-
-// Moving the cursor keeps a row being appended, as the class library does.
-void Table::first() {
-    const DbfFile& file = openFile();
-    post();
-    cursor_ = kNoRow;
-    eof_ = true;
-    for (std::size_t i = 0; i < file.recordCount(); ++i)
-        if (!file.isDeleted(i)) {
-            cursor_ = i;
-            eof_ = false;
-            return;
-        }
-}
-
-void Table::next() {
-    const DbfFile& file = openFile();
-    post();
-    if (eof_) return;
-    // At the end the cursor stays on the last row and only the end flag changes.
-    for (std::size_t i = cursor_ + 1; i < file.recordCount(); ++i)
-        if (!file.isDeleted(i)) {
-            cursor_ = i;
-            return;
-        }
-    eof_ = true;
-}
-
-bool Table::eof() const {
-    openFile();
-    return !appending_ && eof_;
-}
-
-void Table::append() {
-    openFile();
-    if (fromBytes_) throw Error("La tabla " + displayName_ + " es de solo lectura");
-    post();
-    cursor_ = file_->appendBlank();
-    appending_ = true;
-}
-
-void Table::post() {
-    if (!appending_) return;
-    appending_ = false;
-    appended_ = true;
-    eof_ = false;
-}
-
-std::size_t Table::currentRow(std::size_t column) const {
-    fileFor(Column(column));
-    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
-    return cursor_;
-}
-
-std::size_t Table::writableRow(std::size_t column) const {
-    const std::size_t row = currentRow(column);
-    if (!appending_)
-        throw Error("La tabla " + displayName_ + " solo admite valores en una fila nueva");
-    return row;
-}
-
-std::string Table::asString(std::size_t column) const { return textAt(currentRow(column), Column(column)); }
-std::int32_t Table::asInteger(std::size_t column) const { return integerAt(currentRow(column), Column(column)); }
-double Table::asFloat(std::size_t column) const { return numberAt(currentRow(column), Column(column)); }
-
-void Table::setString(std::size_t column, std::string_view text) {
-    setTextAt(writableRow(column), Column(column), text);
-}
-
-void Table::setFloat(std::size_t column, double value) {
-    setNumberAt(writableRow(column), Column(column), value);
-}
-
-std::size_t Table::rowNumber() const {
-    openFile();
-    if (cursor_ == kNoRow) throw Error("La tabla " + displayName_ + " no tiene ninguna fila");
-    return cursor_ + 1;
 }
 
 Table::Rows Table::rows() const {
@@ -597,8 +501,7 @@ std::string Table::unsupportedWrite(Column column) const {
 std::size_t Table::rowCount() const {
     const DbfFile& file = openFile();
     std::size_t rows = 0;
-    const std::size_t stored = file.recordCount() - (appending_ ? 1 : 0);
-    for (std::size_t i = 0; i < stored; ++i)
+    for (std::size_t i = 0; i < file.recordCount(); ++i)
         if (!file.isDeleted(i)) ++rows;
     return rows;
 }

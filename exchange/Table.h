@@ -54,8 +54,6 @@ public:
     class Column {
     public:
         std::size_t index() const { return index_; }
-        // For the cursor's reads by index.
-        operator std::size_t() const { return index_; }
 
     private:
         friend class Table;
@@ -117,35 +115,6 @@ public:
     // solo lectura".
     NewRow appendRow();
 
-    // Cursor in stored order; rows marked deleted are skipped.
-    void first();
-    void next();
-    bool eof() const;
-
-    // Starts a new last row with every column blank; post() keeps it.
-    void append();
-    void post();
-
-    // Reads of the current row (the row being appended, before post), as a
-    // Row reads.
-    std::string asString(std::size_t column) const;
-    std::int32_t asInteger(std::size_t column) const;
-    double asFloat(std::size_t column) const;
-
-    // Writes to the row being appended, as a NewRow writes.
-    void setString(std::size_t column, std::string_view text);
-    void setFloat(std::size_t column, double value);
-
-    // Convenience overloads by column name.
-    std::string asString(std::string_view name) const { return asString(column(name)); }
-    std::int32_t asInteger(std::string_view name) const { return asInteger(column(name)); }
-    double asFloat(std::string_view name) const { return asFloat(column(name)); }
-    void setString(std::string_view name, std::string_view text) { setString(column(name), text); }
-    void setFloat(std::string_view name, double value) { setFloat(column(name), value); }
-    // The current row's number as messages name it: from 1, deleted rows
-    // counted, as dBase numbers its records.
-    std::size_t rowNumber() const;
-
     // Rows that are not deleted (opens nothing; the table must be open).
     std::size_t rowCount() const;
     // The name used in messages: the table name without extension.
@@ -161,9 +130,6 @@ private:
     std::vector<ColumnDef> definition_;
     std::unique_ptr<DbfFile> file_;
     bool appended_ = false;   // rows were appended since open
-    std::size_t cursor_ = 0;  // physical record of the current row
-    bool eof_ = true;
-    bool appending_ = false;  // the last record is an append not yet posted
     bool inMemory_ = false;   // made by createInMemory: close() saves nothing
     bool fromBytes_ = false;  // made by fromBytes: read-only, never closed
 
@@ -178,8 +144,6 @@ private:
 
     const DbfFile& openFile() const;
     const DbfFile& fileFor(Column column) const;
-    std::size_t currentRow(std::size_t column) const;
-    std::size_t writableRow(std::size_t column) const;
     std::string textAt(std::size_t record, Column column) const;
     NumericValue numericAt(std::size_t record, Column column) const;
     std::int32_t integerAt(std::size_t record, Column column) const;
