@@ -5,11 +5,11 @@
 #include "Error.h"
 #include "FileErrors.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <system_error>
+#include <variant>
 
 namespace lantrevo {
 namespace {
@@ -34,13 +34,6 @@ constexpr std::array<const char*, kReportKinds> kTitles = {
     "Códigos cambiados para que no se repitan en su tabla",
 };
 
-// The texts every fact starts with, before its own.
-constexpr std::size_t kTable = 0, kColumn = 1, kOwn = 2;
-
-// A text's length before it: one byte, or for a long text a mark and four.
-constexpr unsigned char kLongText = 0xFF;
-constexpr std::size_t lengthSize(std::size_t size) { return size < kLongText ? 1 : 1 + sizeof(std::uint32_t); }
-
 const char* noun(ElementKind kind) {
     switch (kind) {
     case ElementKind::Subject: return "asignatura";
@@ -52,496 +45,488 @@ const char* noun(ElementKind kind) {
     return "";
 }
 
+// A text the report writes, or only measures: the report's text is sized
+// before it is written, so that a district's report of megabytes is written
+// once into a string of its exact size, without a growing string's copies
+// and slack adding to the run's peak memory.
+struct TextLength {
+    std::size_t size = 0;
+    TextLength& operator+=(std::string_view text) {
+        size += text.size();
+        return *this;
+    }
+    TextLength& operator+=(char) {
+        ++size;
+        return *this;
+    }
+};
+
 void appendAnsi(std::string& out, std::string_view ansi) { out += fromAnsi(ansi); }
 
-void appendQuoted(std::string& out, std::string_view ansi) {
+void appendAnsi(TextLength& out, std::string_view ansi) {
+    // The code page maps byte by byte: each byte's UTF-8, measured once.
+    static const std::array<unsigned char, 256> utf8Sizes = [] {
+        std::array<unsigned char, 256> sizes{};
+        for (std::size_t byte = 0; byte < sizes.size(); ++byte) {
+            const char c = static_cast<char>(byte);
+            sizes[byte] = static_cast<unsigned char>(fromAnsi(std::string_view(&c, 1)).size());
+        }
+        return sizes;
+    }();
+    for (const char c : ansi) out.size += utf8Sizes[static_cast<unsigned char>(c)];
+}
+
+template <typename Out>
+void appendQuoted(Out& out, std::string_view ansi) {
     out += "«";
     appendAnsi(out, ansi);
     out += "»";
 }
 
 // "1 asignación", "2 asignaciones".
-void appendCounted(std::string& out, std::size_t n, const char* one, const char* many) {
+template <typename Out>
+void appendCounted(Out& out, std::size_t n, const char* one, const char* many) {
     out += std::to_string(n);
     out += ' ';
     out += n == 1 ? one : many;
 }
 
-void appendList(std::string& out, const std::vector<std::string_view>& texts, std::size_t from) {
-    for (std::size_t i = from; i < texts.size(); ++i) {
-        if (i > from) out += ", ";
-        appendAnsi(out, texts[i]);
-    }
-}
-
-// Assignments stored as subject and group, from texts[from] on:
-// "Matemáticas (1 ESO A), 2 ESO B".
-void appendAssignments(std::string& out, const std::vector<std::string_view>& texts, std::size_t from) {
-    for (std::size_t i = from; i + 1 < texts.size(); i += 2) {
-        if (i > from) out += ", ";
-        if (texts[i].empty()) {
-            appendAnsi(out, texts[i + 1]);
-        } else {
-            appendAnsi(out, texts[i]);
-            out += " (";
-            appendAnsi(out, texts[i + 1]);
-            out += ')';
-        }
+// Each of items by appendItem, ", " between them.
+template <typename Out, typename Items, typename AppendItem>
+void appendList(Out& out, const Items& items, AppendItem appendItem) {
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ", ";
+        first = false;
+        appendItem(item);
     }
 }
 
 // "asignatura 'S-MAT1' «Matemáticas»"
-void appendElement(std::string& out, ElementKind kind, std::string_view id, std::string_view name) {
-    out += noun(kind);
-    if (id.empty()) {
+template <typename Out>
+void appendElement(Out& out, const ReportElementRef& element) {
+    out += noun(element.kind);
+    if (element.id.empty()) {
         out += " sin identificador";
     } else {
         out += " '";
-        appendAnsi(out, id);
+        appendAnsi(out, element.id);
         out += '\'';
     }
-    if (!name.empty()) {
+    if (!element.name.empty()) {
         out += ' ';
-        appendQuoted(out, name);
+        appendQuoted(out, element.name);
     }
 }
 
-}  // namespace
+// What every fact has, whatever its kind: what an entry's facts share, and
+// what its line names before the details.
+struct FactHead {
+    ReportKind kind = ReportKind::CutText;
+    bool namesElement = true;
+    ReportElementRef element;
+    std::string_view table;
+    std::string_view column;
+};
 
-ReportKind ConversionReport::kindOf(Wording wording) {
-    switch (wording) {
-    case Wording::Lost: return ReportKind::LostCharacters;
-    case Wording::Cut: return ReportKind::CutText;
-    case Wording::Code: return ReportKind::ChangedCode;
-    case Wording::Repeated: return ReportKind::RepeatedIdentifier;
-    case Wording::GroupName: return ReportKind::GroupNameNotSplit;
-    case Wording::NotANumber: return ReportKind::HoursNotANumber;
-    case Wording::Impossible: return ReportKind::ImpossibleHours;
-    case Wording::InNoRow: return ReportKind::TeacherInNoRow;
-    case Wording::LeftOut: return ReportKind::TeacherLeftOut;
-    case Wording::Missing:
-    case Wording::Unknown: return ReportKind::MissingElement;
-    case Wording::Unplaced: return ReportKind::UnplacedLessons;
-    case Wording::OutsideDay: return ReportKind::LessonOutsideDay;
-    case Wording::Unread: return ReportKind::UnreadEntity;
-    case Wording::Finished: return ReportKind::FinishedReplacement;
-    }
-    return ReportKind::CutText;
+// Consecutive facts about one element, table and kind make one entry.
+bool sameEntry(const FactHead& a, const FactHead& b) {
+    return a.kind == b.kind && a.element.kind == b.element.kind && a.table == b.table &&
+           a.element.id == b.element.id && a.element.name == b.element.name;
 }
 
-bool ConversionReport::namesElement(Wording wording) {
-    return wording != Wording::Unplaced && wording != Wording::OutsideDay && wording != Wording::Finished;
-}
+// The facts of a report as the report reads them back: their texts, lists
+// and elements, and their words.
+class FactReader {
+public:
+    FactReader(const facts::Store& store, const ReportElements* elements) : store_(store), elements_(elements) {}
 
-char* ConversionReport::reserve(std::size_t bytes) {
-    // Blocks of this size hold over a thousand facts each.
-    constexpr std::size_t kBlock = 64 * 1024;
-    if (arena_.empty() || arena_.back().size - arena_.back().used < bytes) {
-        Block block;
-        block.size = std::max(kBlock, bytes);
-        block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
-        arena_.push_back(std::move(block));
-    }
-    Block& block = arena_.back();
-    char* at = block.bytes.get() + block.used;
-    block.used += bytes;
-    return at;
-}
+    std::size_t size() const { return store_.facts.size(); }
 
-namespace {
-
-char* put(char* at, std::string_view text) {
-    if (text.size() < kLongText) {
-        *at++ = static_cast<char>(text.size());
-    } else {
-        *at++ = static_cast<char>(kLongText);
-        const auto size = static_cast<std::uint32_t>(text.size());
-        std::memcpy(at, &size, sizeof size);
-        at += sizeof size;
-    }
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
-// The text at at, and where the next one starts.
-std::string_view get(const char*& at) {
-    std::size_t size = static_cast<unsigned char>(*at++);
-    if (size == kLongText) {
-        std::uint32_t longSize = 0;
-        std::memcpy(&longSize, at, sizeof longSize);
-        at += sizeof longSize;
-        size = longSize;
-    }
-    const std::string_view text(at, size);
-    at += size;
-    return text;
-}
-
-char* putNumber(char* at, std::uint32_t number) {
-    std::memcpy(at, &number, sizeof number);
-    return at + sizeof number;
-}
-
-std::uint32_t getNumber(const char*& at) {
-    std::uint32_t number = 0;
-    std::memcpy(&number, at, sizeof number);
-    at += sizeof number;
-    return number;
-}
-
-std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }
-
-// A fact's head: its wording, the element's kind, whether the element is
-// named by number, and its count of texts; then two numbers of its own.
-constexpr std::size_t kHead = 4 + 3 * sizeof(std::uint32_t);
-
-}  // namespace
-
-// A fact is its head, the element's number or its id and name, then its
-// texts: table, column and its own.
-void ConversionReport::add(Wording wording, ReportElementRef element, std::string_view table,
-                           std::string_view column, std::span<const std::string_view> texts,
-                           const std::vector<ReportAssignment>* assignments, std::uint32_t first,
-                           std::uint32_t second) {
-    const bool numbered = elements_ && element.number != kUnnumbered;
-    std::size_t bytes = kHead + storedSize(table) + storedSize(column);
-    bytes += numbered ? sizeof(std::uint32_t) : storedSize(element.id) + storedSize(element.name);
-    for (const std::string_view text : texts) bytes += storedSize(text);
-    if (assignments)
-        for (const ReportAssignment& a : *assignments) bytes += storedSize(a.subject) + storedSize(a.group);
-
-    char* at = reserve(bytes);
-    *at++ = static_cast<char>(wording);
-    *at++ = static_cast<char>(element.kind);
-    *at++ = numbered ? 1 : 0;
-    *at++ = 0;
-    at = putNumber(at, static_cast<std::uint32_t>(2 + texts.size() + (assignments ? 2 * assignments->size() : 0)));
-    at = putNumber(putNumber(at, first), second);
-    if (numbered) {
-        at = putNumber(at, element.number);
-    } else {
-        at = put(put(at, element.id), element.name);
-    }
-    at = put(put(at, table), column);
-    for (const std::string_view text : texts) at = put(at, text);
-    if (assignments)
-        for (const ReportAssignment& a : *assignments) at = put(put(at, a.subject), a.group);
-    ++facts_;
-}
-
-const char* ConversionReport::read(const char* at, Fact& fact) const {
-    fact.wording = static_cast<Wording>(*at++);
-    fact.element.kind = static_cast<ElementKind>(*at++);
-    const bool numbered = *at++ != 0;
-    ++at;
-    const std::uint32_t texts = getNumber(at);
-    fact.numbers[0] = getNumber(at);
-    fact.numbers[1] = getNumber(at);
-    if (numbered) {
-        fact.element = elements_->element(fact.element.kind, getNumber(at));
-    } else {
-        fact.element.id = get(at);
-        fact.element.name = get(at);
-        fact.element.number = kUnnumbered;
-    }
-    fact.texts.clear();
-    for (std::uint32_t i = 0; i < texts; ++i) fact.texts.push_back(get(at));
-    return at;
-}
-
-template <typename OnEntry>
-void ConversionReport::forEachEntry(OnEntry onEntry) const {
-    // The facts of the entry under way; their text lists are reused.
-    std::vector<Fact> entry(1);
-    std::size_t facts = 0;
-    Fact next;
-    for (const Block& block : arena_) {
-        const char* at = block.bytes.get();
-        const char* const end = at + block.used;
-        while (at < end) {
-            at = read(at, next);
-            if (facts > 0) {
-                const Fact& first = entry[0];
-                const bool joins = kindOf(first.wording) == kindOf(next.wording) &&
-                                   first.element.kind == next.element.kind &&
-                                   first.texts[kTable] == next.texts[kTable] &&
-                                   first.element.id == next.element.id && first.element.name == next.element.name;
-                if (!joins) {
-                    onEntry(std::span<const Fact>(entry.data(), facts));
-                    facts = 0;
+    FactHead head(std::size_t fact) const {
+        return std::visit(
+            [this](const auto& f) {
+                FactHead head;
+                head.kind = f.kind;
+                head.table = text(f.table);
+                head.column = text(f.column);
+                if constexpr (requires { f.element; }) {
+                    head.element = element(f.element);
+                } else if constexpr (requires { f.code; }) {
+                    head.element = {ElementKind::Code, text(f.code), {}};
+                } else {
+                    head.element = {ElementKind::Code, {}, {}};
+                    head.namesElement = false;
                 }
+                return head;
+            },
+            store_.facts[fact]);
+    }
+
+    // Calls onEntry(first, last, head) for each entry: the facts from first
+    // to before last, and the head of the first.
+    template <typename OnEntry>
+    void forEachEntry(OnEntry onEntry) const {
+        std::size_t first = 0;
+        FactHead firstHead;
+        for (std::size_t i = 0; i < size(); ++i) {
+            FactHead next = head(i);
+            if (i > first && !sameEntry(firstHead, next)) {
+                onEntry(first, i, firstHead);
+                first = i;
             }
-            if (entry.size() == facts) entry.emplace_back();
-            std::swap(entry[facts], next);
-            ++facts;
+            if (i == first) firstHead = next;
+        }
+        if (size() > 0) onEntry(first, size(), firstHead);
+    }
+
+    // An entry's columns, ", " between them.
+    template <typename Out>
+    void appendColumns(Out& out, std::size_t first, std::size_t last) const {
+        for (std::size_t i = first; i < last; ++i) {
+            if (i > first) out += ", ";
+            out += column(i);
         }
     }
-    if (facts > 0) onEntry(std::span<const Fact>(entry.data(), facts));
+
+    // An entry's details, "; " between them, each after its column when
+    // there are several.
+    template <typename Out>
+    void appendDetails(Out& out, std::size_t first, std::size_t last) const {
+        for (std::size_t i = first; i < last; ++i) {
+            if (i > first) out += "; ";
+            if (last - first > 1) {
+                out += column(i);
+                out += ": ";
+            }
+            std::visit([&](const auto& f) { appendDetail(out, f); }, store_.facts[i]);
+        }
+    }
+
+    // The entry's line in the report's text.
+    template <typename Out>
+    void appendLine(Out& out, std::size_t first, std::size_t last, const FactHead& head) const {
+        out += "  ";
+        // A fact about the whole set of tables names no table or column.
+        if (!head.table.empty()) {
+            out += '[';
+            out += head.table;
+            out += ' ';
+            appendColumns(out, first, last);
+            out += "] ";
+        }
+        if (head.namesElement) {
+            appendElement(out, head.element);
+            out += ": ";
+        }
+        appendDetails(out, first, last);
+        out += '\n';
+    }
+
+private:
+    std::string_view text(TextId id) const { return store_.texts[id]; }
+    static std::string_view text(std::string_view fixed) { return fixed; }
+
+    std::string_view column(std::size_t fact) const {
+        return std::visit([this](const auto& f) { return text(f.column); }, store_.facts[fact]);
+    }
+
+    ReportElementRef element(const facts::Element& e) const {
+        if (e.number != kUnnumbered) return elements_->element(e.kind, e.number);
+        return {e.kind, text(e.id), text(e.name)};
+    }
+
+    template <typename Out>
+    void appendRows(Out& out, facts::List<std::size_t> rows) const {
+        appendList(out, store_.rows[rows], [&](std::size_t row) { out += std::to_string(row); });
+    }
+
+    // "Matemáticas (1 ESO A), 2 ESO B".
+    template <typename Out>
+    void appendAssignments(Out& out, facts::List<facts::Assignment> assignments) const {
+        appendList(out, store_.assignments[assignments], [&](const facts::Assignment& a) {
+            if (a.subject == TextPool::kEmpty) {
+                appendAnsi(out, text(a.group));
+            } else {
+                appendAnsi(out, text(a.subject));
+                out += " (";
+                appendAnsi(out, text(a.group));
+                out += ')';
+            }
+        });
+    }
+
+    // What each fact says, in words (UTF-8), after the element's name.
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::LostCharacters& f) const {
+        out += "«";
+        out += text(f.original);
+        out += "» se guarda como ";
+        appendQuoted(out, text(f.stored));
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::CutText& f) const {
+        const std::string_view whole = text(f.text);
+        appendCounted(out, whole.size(), "carácter", "caracteres");
+        out += " en una columna de " + std::to_string(f.width) + "; se guarda ";
+        appendQuoted(out, whole.substr(0, f.width));
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::ChangedCode& f) const {
+        appendQuoted(out, text(f.base));
+        out += " ya lo tenía otra fila; se le da ";
+        appendQuoted(out, text(f.code));
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::RepeatedIdentifier& f) const {
+        out += "la fila " + std::to_string(f.firstRow) + " (";
+        appendQuoted(out, text(f.firstName));
+        out += ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre aquella";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::UnreadEntity& f) const {
+        out += "hace referencia a la entidad externa '&";
+        out += text(f.entity);
+        out += ";', cuyo texto está fuera del documento y no se lee: el valor queda ";
+        if (f.value == TextPool::kEmpty)
+            out += "vacío";
+        else
+            appendQuoted(out, text(f.value));
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::GroupNameNotSplit& f) const {
+        out += "se parte en CURSO ";
+        appendQuoted(out, text(f.curso));
+        out += ", NIVEL ";
+        appendQuoted(out, text(f.nivel));
+        out += " y GRUPO ";
+        appendQuoted(out, text(f.grupo));
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::HoursNotANumber& f) const {
+        appendQuoted(out, text(f.hours));
+        out += " no es un número: ASIGT cuenta 1 hora (SESIONES «1»)";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::ImpossibleHours& f) const {
+        appendQuoted(out, text(f.hours));
+        out += " horas";
+        if (f.noneOrFewer) {
+            out += ": ASIGT no le da ninguna sesión";
+        } else {
+            out += " a la semana son más de " + std::to_string(f.mostInAWeek) + ": ASIGT las pasa tal cual (SESIONES ";
+            appendQuoted(out, text(f.sessions));
+            out += ")";
+        }
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::TeacherInNoRow& f) const {
+        const std::size_t count = f.assignments.size;
+        out += count == 1 ? std::string("no es el último profesor de su asignación")
+                          : "no es el último profesor de ninguna de sus " + std::to_string(count) + " asignaciones";
+        out += ", y Merivane no le pondrá clases: ";
+        appendAssignments(out, f.assignments);
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::TeacherLeftOut& f) const {
+        out += "ASIGT lleva a otro profesor en ";
+        appendCounted(out, f.assignments.size, "asignación suya", "asignaciones suyas");
+        out += ": ";
+        appendAssignments(out, f.assignments);
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::MissingElement& f) const {
+        const std::size_t count = f.assignments.size;
+        out += "ninguna fila de ";
+        out += text(f.catalogue);
+        out += " tiene este IDSAGA, y ASIGT no lo lleva en ";
+        out += text(f.column);
+        out += count == 1 ? std::string(" en su asignación") : " en sus " + std::to_string(count) + " asignaciones";
+        out += ": ";
+        appendAssignments(out, f.assignments);
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::UnknownCode& f) const {
+        const std::size_t count = f.count;
+        out += "ninguna fila de ";
+        out += text(f.catalogue);
+        out += " tiene este código: ";
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " (fila " : " (filas ";
+        appendRows(out, f.rows);
+        // The rows named are the first ones only.
+        if (count > f.rows.size) out += ", …";
+        out += " de SOLUC) ";
+        out += count == 1 ? "lleva" : "llevan";
+        out += " a SAGA el código en lugar del identificador";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::UnplacedLessons& f) const {
+        const std::size_t count = f.count;
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " (fila " : " (filas ";
+        appendRows(out, f.rows);
+        if (count > f.rows.size) out += ", …";
+        out += count == 1 ? " de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA"
+                          : " de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::LessonsOutsideDay& f) const {
+        const std::size_t count = f.count;
+        appendCounted(out, count, "clase", "clases");
+        out += count == 1 ? " lleva a SAGA una hora que su día no tiene: fila "
+                          : " llevan a SAGA horas que su día no tiene: filas ";
+        appendList(out, store_.lessons[f.examples], [&](const facts::Lesson& lesson) {
+            out += std::to_string(lesson.row);
+            out += " (día ";
+            appendAnsi(out, text(lesson.day));
+            out += ", ";
+            appendAnsi(out, text(lesson.interval));
+            out += ')';
+        });
+        if (count > f.examples.size) out += ", …";
+        out += " de SOLUC";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::FinishedReplacement& f) const {
+        out += "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
+               "leerlas o escribirlas, esta conversión ha completado la sustitución";
+        if (f.tables.size > 0) {
+            out += " (";
+            appendList(out, store_.tables[f.tables], [&](TextId table) { appendAnsi(out, text(table)); });
+            out += ')';
+        }
+        out += ", de modo que todas son las de esa exportación";
+    }
+
+    const facts::Store& store_;
+    const ReportElements* elements_;
+};
+
+}  // namespace
+
+// Whether the element is named by number is settled here, by the elements
+// the report has at the time.
+facts::Element ConversionReport::keep(ReportElementRef element) {
+    if (elements_ && element.number != kUnnumbered) return {element.kind, element.number};
+    return {element.kind, kUnnumbered, keep(element.id), keep(element.name)};
 }
 
 void ConversionReport::lostCharacters(ReportElementRef element, std::string_view table,
                                       std::string_view column, std::string_view original,
                                       std::string_view stored) {
-    const std::string_view texts[] = {original, stored};
-    add(Wording::Lost, element, table, column, texts);
+    store_.facts.emplace_back(
+        facts::LostCharacters{keep(element), keep(table), keep(column), keep(original), keep(stored)});
 }
 
 void ConversionReport::cutText(ReportElementRef element, std::string_view table, std::string_view column,
                                std::string_view text, std::size_t width) {
-    const std::string_view texts[] = {text.substr(0, width)};
-    add(Wording::Cut, element, table, column, texts, nullptr, static_cast<std::uint32_t>(width),
-        static_cast<std::uint32_t>(text.size()));
+    store_.facts.emplace_back(
+        facts::CutText{keep(element), keep(table), keep(column), keep(text), static_cast<std::uint32_t>(width)});
 }
 
 void ConversionReport::changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                                    std::string_view base, std::string_view code) {
-    const std::string_view texts[] = {base, code};
-    add(Wording::Code, element, table, column, texts);
+    store_.facts.emplace_back(facts::ChangedCode{keep(element), keep(table), keep(column), keep(base), keep(code)});
 }
 
 void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_view table,
                                           std::size_t firstRow, std::string_view firstName) {
-    const std::string_view texts[] = {firstName};
-    add(Wording::Repeated, element, table, "IDSAGA", texts, nullptr, static_cast<std::uint32_t>(firstRow));
+    store_.facts.emplace_back(facts::RepeatedIdentifier{keep(element), keep(table),
+                                                        static_cast<std::uint32_t>(firstRow), keep(firstName)});
 }
 
 void ConversionReport::unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,
                                     std::string_view entity, std::string_view value) {
-    const std::string_view texts[] = {entity, value};
-    add(Wording::Unread, element, table, column, texts);
+    store_.facts.emplace_back(
+        facts::UnreadEntity{keep(element), keep(table), keep(column), keep(entity), keep(value)});
 }
 
 void ConversionReport::groupNameNotSplit(ReportElementRef group, std::string_view curso,
                                          std::string_view nivel, std::string_view grupo) {
-    const std::string_view texts[] = {curso, nivel, grupo};
-    add(Wording::GroupName, group, "GRUPOST", "CURSO, NIVEL, GRUPO", texts);
+    store_.facts.emplace_back(facts::GroupNameNotSplit{keep(group), keep(curso), keep(nivel), keep(grupo)});
 }
 
 void ConversionReport::hoursNotANumber(ReportElementRef subject, std::string_view hours) {
-    const std::string_view texts[] = {hours};
-    add(Wording::NotANumber, subject, "ASIGNOMT", "HORAS", texts);
+    store_.facts.emplace_back(facts::HoursNotANumber{keep(subject), keep(hours)});
 }
 
 void ConversionReport::impossibleHours(ReportElementRef subject, std::string_view hours, bool noneOrFewer,
                                        int mostInAWeek, std::string_view sessions) {
-    const std::string_view texts[] = {hours, sessions};
-    add(Wording::Impossible, subject, "ASIGNOMT", "HORAS", texts, nullptr, noneOrFewer ? 1 : 0,
-        static_cast<std::uint32_t>(mostInAWeek));
+    store_.facts.emplace_back(
+        facts::ImpossibleHours{keep(subject), keep(hours), keep(sessions), mostInAWeek, noneOrFewer});
 }
 
 void ConversionReport::teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
                                       bool inNoRow) {
-    add(inNoRow ? Wording::InNoRow : Wording::LeftOut, teacher, "ASIGT", "CPROF", {}, &assignments);
+    const facts::Element element = keep(teacher);
+    const auto list = store_.assignments.add(assignments, [this](const ReportAssignment& a) {
+        return facts::Assignment{keep(a.subject), keep(a.group)};
+    });
+    if (inNoRow)
+        store_.facts.emplace_back(facts::TeacherInNoRow{element, list});
+    else
+        store_.facts.emplace_back(facts::TeacherLeftOut{element, list});
 }
 
 void ConversionReport::missingElement(ReportElementRef element, std::string_view catalogue,
                                       std::string_view column, const std::vector<ReportAssignment>& assignments) {
-    const std::string_view texts[] = {catalogue};
-    add(Wording::Missing, element, "ASIGT", column, texts, &assignments);
+    const facts::Element kept = keep(element);
+    const auto list = store_.assignments.add(assignments, [this](const ReportAssignment& a) {
+        return facts::Assignment{keep(a.subject), keep(a.group)};
+    });
+    store_.facts.emplace_back(facts::MissingElement{kept, keep(column), keep(catalogue), list});
 }
 
 void ConversionReport::unknownCode(std::string_view column, std::string_view catalogue, std::string_view code,
                                    std::size_t count, const std::vector<std::size_t>& rows) {
-    std::vector<std::string> numbers;
-    for (const std::size_t row : rows) numbers.push_back(std::to_string(row));
-    std::vector<std::string_view> texts = {catalogue};
-    texts.insert(texts.end(), numbers.begin(), numbers.end());
-    add(Wording::Unknown, {ElementKind::Code, code, {}}, "SOLUC", column, texts, nullptr, static_cast<std::uint32_t>(count));
+    const auto list = store_.rows.add(rows, [](std::size_t row) { return row; });
+    store_.facts.emplace_back(facts::UnknownCode{keep(code), keep(column), keep(catalogue),
+                                                 static_cast<std::uint32_t>(count), list});
 }
 
 void ConversionReport::unplacedLessons(std::size_t count, const std::vector<std::size_t>& rows) {
-    std::vector<std::string> numbers;
-    for (const std::size_t row : rows) numbers.push_back(std::to_string(row));
-    const std::vector<std::string_view> texts(numbers.begin(), numbers.end());
-    add(Wording::Unplaced, {ElementKind::Code, {}, {}}, "SOLUC", "DIA", texts, nullptr,
-        static_cast<std::uint32_t>(count));
+    const auto list = store_.rows.add(rows, [](std::size_t row) { return row; });
+    store_.facts.emplace_back(facts::UnplacedLessons{static_cast<std::uint32_t>(count), list});
 }
 
 void ConversionReport::finishedReplacement(const std::vector<std::string>& tables) {
-    const std::vector<std::string_view> texts(tables.begin(), tables.end());
-    add(Wording::Finished, {ElementKind::Code, {}, {}}, "", "", texts);
+    const auto list = store_.tables.add(tables, [this](const std::string& table) { return keep(table); });
+    store_.facts.emplace_back(facts::FinishedReplacement{list});
 }
 
 void ConversionReport::lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples) {
-    std::vector<std::string> numbers;
-    for (const ReportLesson& lesson : examples) numbers.push_back(std::to_string(lesson.row));
-    std::vector<std::string_view> texts;
-    for (std::size_t i = 0; i < examples.size(); ++i)
-        texts.insert(texts.end(), {numbers[i], examples[i].day, examples[i].interval});
-    add(Wording::OutsideDay, {ElementKind::Code, {}, {}}, "SOLUC", "HORA", texts, nullptr,
-        static_cast<std::uint32_t>(count));
-}
-
-// What one fact says, in words (UTF-8), after the element's name.
-void ConversionReport::appendDetail(std::string& out, const Fact& fact) {
-    const std::vector<std::string_view>& t = fact.texts;
-    const std::uint32_t (&n)[2] = fact.numbers;
-    switch (fact.wording) {
-    case Wording::Lost:
-        out += "«";
-        out += t[kOwn];
-        out += "» se guarda como ";
-        appendQuoted(out, t[kOwn + 1]);
-        break;
-    case Wording::Cut:
-        appendCounted(out, n[1], "carácter", "caracteres");
-        out += " en una columna de " + std::to_string(n[0]) + "; se guarda ";
-        appendQuoted(out, t[kOwn]);
-        break;
-    case Wording::Code:
-        appendQuoted(out, t[kOwn]);
-        out += " ya lo tenía otra fila; se le da ";
-        appendQuoted(out, t[kOwn + 1]);
-        break;
-    case Wording::Repeated:
-        out += "la fila " + std::to_string(n[0]) + " (";
-        appendQuoted(out, t[kOwn]);
-        out += ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre aquella";
-        break;
-    case Wording::Unread:
-        out += "hace referencia a la entidad externa '&";
-        out += t[kOwn];
-        out += ";', cuyo texto está fuera del documento y no se lee: el valor queda ";
-        if (t[kOwn + 1].empty())
-            out += "vacío";
-        else
-            appendQuoted(out, t[kOwn + 1]);
-        break;
-    case Wording::GroupName:
-        out += "se parte en CURSO ";
-        appendQuoted(out, t[kOwn]);
-        out += ", NIVEL ";
-        appendQuoted(out, t[kOwn + 1]);
-        out += " y GRUPO ";
-        appendQuoted(out, t[kOwn + 2]);
-        break;
-    case Wording::NotANumber:
-        appendQuoted(out, t[kOwn]);
-        out += " no es un número: ASIGT cuenta 1 hora (SESIONES «1»)";
-        break;
-    case Wording::Impossible:
-        appendQuoted(out, t[kOwn]);
-        out += " horas";
-        if (n[0]) {
-            out += ": ASIGT no le da ninguna sesión";
-        } else {
-            out += " a la semana son más de " + std::to_string(n[1]) + ": ASIGT las pasa tal cual (SESIONES ";
-            appendQuoted(out, t[kOwn + 1]);
-            out += ")";
-        }
-        break;
-    case Wording::InNoRow: {
-        const std::size_t count = (t.size() - kOwn) / 2;
-        out += count == 1 ? std::string("no es el último profesor de su asignación")
-                          : "no es el último profesor de ninguna de sus " + std::to_string(count) +
-                                " asignaciones";
-        out += ", y Merivane no le pondrá clases: ";
-        appendAssignments(out, t, kOwn);
-        break;
-    }
-    case Wording::LeftOut:
-        out += "ASIGT lleva a otro profesor en ";
-        appendCounted(out, (t.size() - kOwn) / 2, "asignación suya", "asignaciones suyas");
-        out += ": ";
-        appendAssignments(out, t, kOwn);
-        break;
-    case Wording::Missing: {
-        const std::size_t count = (t.size() - kOwn - 1) / 2;
-        out += "ninguna fila de ";
-        out += t[kOwn];
-        out += " tiene este IDSAGA, y ASIGT no lo lleva en ";
-        out += t[kColumn];
-        out += count == 1 ? std::string(" en su asignación") : " en sus " + std::to_string(count) + " asignaciones";
-        out += ": ";
-        appendAssignments(out, t, kOwn + 1);
-        break;
-    }
-    case Wording::Unknown: {
-        const std::size_t count = n[0];
-        out += "ninguna fila de ";
-        out += t[kOwn];
-        out += " tiene este código: ";
-        appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " (fila " : " (filas ";
-        appendList(out, t, kOwn + 1);
-        // The rows named are the first ones only.
-        if (count > t.size() - kOwn - 1) out += ", …";
-        out += " de SOLUC) ";
-        out += count == 1 ? "lleva" : "llevan";
-        out += " a SAGA el código en lugar del identificador";
-        break;
-    }
-    case Wording::Unplaced: {
-        const std::size_t count = n[0];
-        appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " (fila " : " (filas ";
-        appendList(out, t, kOwn);
-        if (count > t.size() - kOwn) out += ", …";
-        out += count == 1 ? " de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA"
-                          : " de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA";
-        break;
-    }
-    case Wording::Finished:
-        out += "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
-               "leerlas o escribirlas, esta conversión ha completado la sustitución";
-        if (t.size() > kOwn) {
-            out += " (";
-            appendList(out, t, kOwn);
-            out += ')';
-        }
-        out += ", de modo que todas son las de esa exportación";
-        break;
-    case Wording::OutsideDay: {
-        const std::size_t count = n[0];
-        appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " lleva a SAGA una hora que su día no tiene: fila "
-                          : " llevan a SAGA horas que su día no tiene: filas ";
-        // Each example is its row, day and interval.
-        for (std::size_t i = kOwn; i + 2 < t.size(); i += 3) {
-            if (i > kOwn) out += ", ";
-            appendAnsi(out, t[i]);
-            out += " (día ";
-            appendAnsi(out, t[i + 1]);
-            out += ", ";
-            appendAnsi(out, t[i + 2]);
-            out += ')';
-        }
-        if (count > (t.size() - kOwn) / 3) out += ", …";
-        out += " de SOLUC";
-        break;
-    }
-    }
-}
-
-void ConversionReport::appendColumns(std::string& out, std::span<const Fact> facts) {
-    for (const Fact& fact : facts) {
-        if (&fact != &facts.front()) out += ", ";
-        out += fact.texts[kColumn];
-    }
-}
-
-void ConversionReport::appendDetails(std::string& out, std::span<const Fact> facts) {
-    for (const Fact& fact : facts) {
-        if (&fact != &facts.front()) out += "; ";
-        // Each part of a joined entry says which column it is about.
-        if (facts.size() > 1) {
-            out += fact.texts[kColumn];
-            out += ": ";
-        }
-        appendDetail(out, fact);
-    }
+    const auto list = store_.lessons.add(examples, [this](const ReportLesson& lesson) {
+        return facts::Lesson{lesson.row, keep(lesson.day), keep(lesson.interval)};
+    });
+    store_.facts.emplace_back(facts::LessonsOutsideDay{static_cast<std::uint32_t>(count), list});
 }
 
 std::vector<ReportEntry> ConversionReport::entries() const {
+    const FactReader reader(store_, elements_.get());
     std::vector<ReportEntry> entries;
-    forEachEntry([&entries](std::span<const Fact> facts) {
-        const Fact& first = facts.front();
+    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead& head) {
         ReportEntry entry;
-        entry.kind = kindOf(first.wording);
-        entry.element = {first.element.kind, fromAnsi(first.element.id), fromAnsi(first.element.name)};
-        entry.table = first.texts[kTable];
-        appendColumns(entry.column, facts);
-        appendDetails(entry.detail, facts);
+        entry.kind = head.kind;
+        entry.element = {head.element.kind, fromAnsi(head.element.id), fromAnsi(head.element.name)};
+        entry.table = head.table;
+        reader.appendColumns(entry.column, first, last);
+        reader.appendDetails(entry.detail, first, last);
         entries.push_back(std::move(entry));
     });
     return entries;
@@ -549,58 +534,53 @@ std::vector<ReportEntry> ConversionReport::entries() const {
 
 std::size_t ConversionReport::count(ReportKind kind) const {
     std::size_t n = 0;
-    forEachEntry([&](std::span<const Fact> facts) {
-        if (kindOf(facts.front().wording) == kind) ++n;
+    FactReader(store_, elements_.get()).forEachEntry([&](std::size_t, std::size_t, const FactHead& head) {
+        if (head.kind == kind) ++n;
     });
     return n;
 }
 
 std::string ConversionReport::text() const {
     if (empty()) return {};
-    std::array<std::string, kReportKinds> lines;
-    std::array<std::size_t, kReportKinds> counts{};
+    const FactReader reader(store_, elements_.get());
+    // The entries of each kind, as the facts they span: the text lists
+    // them kind by kind.
+    struct Entry {
+        std::uint32_t first, last;
+    };
+    std::array<std::vector<Entry>, kReportKinds> byKind;
     std::size_t total = 0;
-    forEachEntry([&](std::span<const Fact> facts) {
-        const Fact& first = facts.front();
-        const auto k = static_cast<std::size_t>(kindOf(first.wording));
-        std::string& out = lines[k];
-        ++counts[k];
+    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead& head) {
+        byKind[static_cast<std::size_t>(head.kind)].push_back(
+            {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
         ++total;
-        out += "  ";
-        // A fact about the whole set of tables names no table or column.
-        if (!first.texts[kTable].empty()) {
-            out += '[';
-            out += first.texts[kTable];
-            out += ' ';
-            appendColumns(out, facts);
-            out += "] ";
-        }
-        if (namesElement(first.wording)) {
-            appendElement(out, first.element.kind, first.element.id, first.element.name);
-            out += ": ";
-        }
-        appendDetails(out, facts);
-        out += '\n';
     });
 
     std::string text = "Informe de la conversión: ";
     appendCounted(text, total, "aviso", "avisos");
     text += '\n';
     for (std::size_t k = 0; k < kReportKinds; ++k) {
-        if (counts[k] == 0) continue;
+        if (byKind[k].empty()) continue;
         char count[32];
-        std::snprintf(count, sizeof count, "%6zu  ", counts[k]);
+        std::snprintf(count, sizeof count, "%6zu  ", byKind[k].size());
         text += count;
         text += kTitles[k];
         text += '\n';
     }
-    for (std::size_t k = 0; k < kReportKinds; ++k) {
-        if (counts[k] == 0) continue;
-        text += '\n';
-        text += kTitles[k];
-        text += ":\n";
-        text += lines[k];
-    }
+    const auto appendEntries = [&](auto& out) {
+        for (std::size_t k = 0; k < kReportKinds; ++k) {
+            if (byKind[k].empty()) continue;
+            out += '\n';
+            out += kTitles[k];
+            out += ":\n";
+            for (const Entry& e : byKind[k]) reader.appendLine(out, e.first, e.last, reader.head(e.first));
+        }
+    };
+    // Measured, then written once into a string of that size.
+    TextLength size{text.size()};
+    appendEntries(size);
+    text.reserve(size.size);
+    appendEntries(text);
     return text;
 }
 

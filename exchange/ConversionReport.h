@@ -5,16 +5,18 @@
 // source, so the wording stays consistent.
 //
 // A district's export may note tens of thousands of facts, so the runs feed
-// them in the tables' own 8-bit text, the report keeps them packed (the
-// elements of the run's document by their number, when it has them), and
-// the words are put together only when someone reads the report.
+// them in the tables' own 8-bit text, the report keeps them as small typed
+// facts over a pool of texts (ReportFacts.h; the elements of the run's
+// document by their number, when it has them), and the words are put
+// together only when someone reads the report.
 #pragma once
+
+#include "ReportFacts.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,28 +24,8 @@
 
 namespace lantrevo {
 
-// In the order the report lists them: what costs the timetable most first.
-enum class ReportKind : std::uint8_t {
-    FinishedReplacement, // tables an interrupted export left half replaced, put in place by this run
-    UnplacedLessons,     // SOLUC lessons without a day, which SAGA does not get
-    LessonOutsideDay,    // SOLUC lessons in an interval that DIASHORAST does not give their day
-    TeacherInNoRow,      // an assigned teacher that no ASIGT row carries
-    TeacherLeftOut,      // a co-teacher left out of some ASIGT rows
-    MissingElement,      // a reference that no catalogue row answers
-    RepeatedIdentifier,  // two elements with one SAGA identifier
-    HoursNotANumber,
-    ImpossibleHours,
-    GroupNameNotSplit,   // a group name not of the form "course level group"
-    UnreadEntity,        // a value that lacks an external entity's text, never read
-    LostCharacters,      // characters Windows-1252 lacks, stored as "?"
-    CutText,             // a text longer than its column
-    ChangedCode,         // a code numbered or shortened to stay unique
-};
-inline constexpr std::size_t kReportKinds = static_cast<std::size_t>(ReportKind::ChangedCode) + 1;
-
-enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
-
-inline constexpr std::uint32_t kUnnumbered = 0xFFFFFFFF;
+// The kinds of entries (ReportKind, in the order the report lists them) and
+// of elements (ElementKind) are in ReportFacts.h, with the facts themselves.
 
 // An element as a run names it to the report: its identifier and name in
 // the tables' 8-bit text, read during the call only, and its number among
@@ -168,7 +150,7 @@ public:
     // names no element.
     void lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples);
 
-    bool empty() const { return facts_ == 0; }
+    bool empty() const { return store_.facts.empty(); }
     // The entries, one per element and kind, in the order the run met them.
     std::vector<ReportEntry> entries() const;
     std::size_t count(ReportKind kind) const;
@@ -179,51 +161,12 @@ public:
     std::string text() const;
 
 private:
-    // How a fact is put in words; each belongs to one ReportKind.
-    enum class Wording : std::uint8_t {
-        Lost, Cut, Code, Repeated, GroupName, NotANumber, Impossible, InNoRow, LeftOut, Missing, Unknown,
-        Unplaced, OutsideDay, Unread, Finished
-    };
-    // A fact as it is read back: the element, and its texts (table, column,
-    // then its own) as views into the arena or the elements.
-    struct Fact {
-        Wording wording;
-        ReportElementRef element;
-        std::uint32_t numbers[2];
-        std::vector<std::string_view> texts;
-    };
-    // A block of the arena, in which facts follow one another whole.
-    struct Block {
-        std::unique_ptr<char[]> bytes;
-        std::size_t used = 0;
-        std::size_t size = 0;
-    };
+    // What a fact keeps of what the run passed: texts copied into the pool,
+    // an element by its number when the report has the elements.
+    facts::Element keep(ReportElementRef element);
+    TextId keep(std::string_view text) { return store_.texts.add(text); }
 
-    // texts: the fact's own; each assignment adds two more texts, its
-    // subject and its group.
-    void add(Wording wording, ReportElementRef element, std::string_view table, std::string_view column,
-             std::span<const std::string_view> texts, const std::vector<ReportAssignment>* assignments = nullptr,
-             std::uint32_t first = 0, std::uint32_t second = 0);
-    // Room for bytes in the arena, all in one block.
-    char* reserve(std::size_t bytes);
-    // Calls onEntry with the facts of each entry in turn: one fact, or the
-    // facts about one element, table and kind that follow each other.
-    template <typename OnEntry>
-    void forEachEntry(OnEntry onEntry) const;
-    const char* read(const char* at, Fact& fact) const;
-    static ReportKind kindOf(Wording wording);
-    // Whether the entry's line names its element: the lessons' entries name none.
-    static bool namesElement(Wording wording);
-    static void appendDetail(std::string& out, const Fact& fact);
-    // An entry's columns, ", " between them, and its details, "; " between
-    // them, each after its column when there are several.
-    static void appendColumns(std::string& out, std::span<const Fact> facts);
-    static void appendDetails(std::string& out, std::span<const Fact> facts);
-
-    // Facts follow one another in the blocks, packed, each whole in one
-    // block; blocks never move what they hold.
-    std::vector<Block> arena_;
-    std::size_t facts_ = 0;
+    facts::Store store_;
     std::shared_ptr<const ReportElements> elements_;
 };
 
