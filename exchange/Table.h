@@ -50,7 +50,7 @@ public:
     class NewRow;
     class Rows;
 
-    // A column of the table, as column() found it by name.
+    // A column of the table, as column() or columnAt() found it.
     class Column {
     public:
         std::size_t index() const { return index_; }
@@ -163,10 +163,11 @@ public:
     // A character column without its right padding (leading blanks stay); a
     // number column as decimal text ("" when blank).
     std::string text(Column column) const { return table_->textAt(record_, column); }
-    // A blank number column is 0. A text that is no number is an error that
+    // A blank number column is 0. Text that is no number is an error that
     // names the table, the column and the row: "'x' no es un valor entero
-    // válido en el campo 'DIA' de la fila 3 de SOLUC". A number column's
-    // value is rounded to the nearest integer, ties to even.
+    // válido en el campo 'DIA' de la fila 3 de SOLUC". integer() rounds a
+    // number column's value to the nearest integer, ties to even, and takes
+    // only a whole number from any other column.
     std::int32_t integer(Column column) const { return table_->integerAt(record_, column); }
     double number(Column column) const { return table_->numberAt(record_, column); }
     // The row's number as messages name it: from 1, deleted rows counted, as
