@@ -17,11 +17,12 @@ namespace lantrevo {
 namespace {
 
 // The document read in one pass, with its failures in the user's words; the
-// same words as when the whole document is loaded.
-SagaCatalogue loadCatalogue(const std::filesystem::path& path) {
+// same words as when the whole document is loaded. inMemory: the document's
+// bytes, when it is not to be read from path.
+SagaCatalogue loadCatalogue(const std::filesystem::path& path, const std::string_view* inMemory = nullptr) {
     SagaCatalogue catalogue;
     try {
-        catalogue = readSagaCatalogue(path);
+        catalogue = inMemory ? readSagaCatalogue(*inMemory, path) : readSagaCatalogue(path);
     } catch (const XmlParseError& e) {
         throw documentFailure(path, e);
     } catch (const std::system_error&) {
@@ -90,6 +91,15 @@ ExportReport checkExport(const std::filesystem::path& document) {
     ExportReport report;
     NewTableSet inMemory;
     buildTables(catalogue, inMemory, report);
+    report.completed = true;
+    return report;
+}
+
+ExportReport checkExportOfBytes(std::string_view document, const std::filesystem::path& name,
+                                NewTableSet& tables) {
+    const auto catalogue = std::make_shared<const SagaCatalogue>(loadCatalogue(name, &document));
+    ExportReport report;
+    buildTables(catalogue, tables, report);
     report.completed = true;
     return report;
 }

@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lantrevo {
+
+class NewTableSet;
 
 struct TableCount {
     std::string table;
@@ -38,5 +41,11 @@ ExportReport runExport(Session& session, Frontend& frontend);
 // needed nor touched. Gives the rows and the report the export would give,
 // and fails as the export would on a document it cannot read.
 ExportReport checkExport(const std::filesystem::path& document);
+
+// checkExport of a document held in memory, into tables, a set made in
+// memory (NewTableSet()), where the caller can look at them afterwards;
+// name stands for the document's path in messages.
+ExportReport checkExportOfBytes(std::string_view document, const std::filesystem::path& name,
+                                NewTableSet& tables);
 
 }  // namespace lantrevo

@@ -54,9 +54,8 @@ Selected selectedBy(const Path& path, std::size_t depth) {
 
 namespace {
 
-SagaCatalogue readInOnePass(const std::filesystem::path& path) {
+SagaCatalogue readInOnePass(XmlElementStream& stream) {
     SagaCatalogue catalogue;
-    XmlElementStream stream(path);
     Path names;
     using Field = SagaField;
     // What the last value read lost, when it lost anything.
@@ -149,12 +148,23 @@ SagaCatalogue readInOnePass(const std::filesystem::path& path) {
 
 SagaCatalogue readSagaCatalogue(const std::filesystem::path& path) {
     try {
-        return readInOnePass(path);
+        XmlElementStream stream(path);
+        return readInOnePass(stream);
     } catch (const XmlParseError& streamed) {
         // The streaming reader may place the fault on another line than the
         // parser that loads whole documents; the user gets the same message
         // from either run, so the whole parser has the last word.
         XmlDocument::load(path);
+        throw;
+    }
+}
+
+SagaCatalogue readSagaCatalogue(std::string_view document, const std::filesystem::path& name) {
+    try {
+        XmlElementStream stream(document, name);
+        return readInOnePass(stream);
+    } catch (const XmlParseError&) {
+        XmlDocument::parse(document, name.string());
         throw;
     }
 }

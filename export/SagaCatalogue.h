@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lantrevo {
@@ -83,5 +84,7 @@ struct SagaCatalogue {
 // fault: nothing may be written from a catalogue that failed), and
 // std::system_error for a file that cannot be read.
 SagaCatalogue readSagaCatalogue(const std::filesystem::path& path);
+// The same of a document held in memory; name stands for its path.
+SagaCatalogue readSagaCatalogue(std::string_view document, const std::filesystem::path& name);
 
 }  // namespace lantrevo

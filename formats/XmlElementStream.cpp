@@ -8,6 +8,7 @@
 #include <libxml/xmlreader.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -43,10 +44,15 @@ struct XmlElementStream::Reader {
 
     // As XmlDocument::load, a document that declares an 8-bit Western
     // encoding but holds UTF-8 is refused. Only such documents are read
-    // again, whole, once the stream has reached their end.
-    void refuseUtf8UnderEightBitDeclaration(const std::filesystem::path& path) const {
+    // again, whole, once the stream has reached their end. xml: the
+    // document, when it is in memory.
+    void refuseUtf8UnderEightBitDeclaration(const std::filesystem::path& path, std::string_view xml) const {
         const auto* declared = reinterpret_cast<const char*>(document->encoding);
         if (!declared || !isEightBitWestern(declared)) return;
+        if (fd < 0) {
+            if (auto fault = utf8UnderEightBitDeclaration(xml)) throw std::move(*fault);
+            return;
+        }
         std::string bytes;
         char buffer[1 << 16];
         for (off_t offset = 0;;) {
@@ -76,6 +82,18 @@ XmlElementStream::XmlElementStream(const std::filesystem::path& path)
     if (reader_->reader == nullptr) throw std::bad_alloc();
 }
 
+XmlElementStream::XmlElementStream(std::string_view xml, const std::filesystem::path& name)
+    : reader_(std::make_unique<Reader>()), path_(name), xml_(xml) {
+    // libxml2 takes the size as an int; XmlDocument::parse refuses the same
+    // documents in the person's words.
+    if (xml.size() > static_cast<std::size_t>(INT_MAX)) throw XmlParseError(1, "document too large");
+    reader_->expansion.emplace(xml.size());
+    reader_->quiet.emplace(reader_->log);
+    reader_->reader = xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr,
+                                         XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (reader_->reader == nullptr) throw std::bad_alloc();
+}
+
 XmlElementStream::~XmlElementStream() = default;
 
 bool XmlElementStream::next() {
@@ -99,7 +117,7 @@ bool XmlElementStream::next() {
         // The end: a document without a root element is no document.
         reader_->document = xmlTextReaderCurrentDoc(reader);
         if (reader_->document == nullptr) reader_->fail();
-        reader_->refuseUtf8UnderEightBitDeclaration(path_);
+        reader_->refuseUtf8UnderEightBitDeclaration(path_, xml_);
         return false;
     }
     // The reader's names live in its dictionary as long as the reader does.

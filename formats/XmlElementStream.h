@@ -18,6 +18,9 @@ class XmlElementStream {
 public:
     // Opens the file. Throws std::system_error when it cannot be read.
     explicit XmlElementStream(const std::filesystem::path& path);
+    // Reads a document held in memory, which must outlive the stream; name
+    // is the document's URL.
+    XmlElementStream(std::string_view xml, const std::filesystem::path& name);
     ~XmlElementStream();
     XmlElementStream(const XmlElementStream&) = delete;
     XmlElementStream& operator=(const XmlElementStream&) = delete;
@@ -47,6 +50,7 @@ private:
     struct Reader;
     std::unique_ptr<Reader> reader_;
     std::filesystem::path path_;
+    std::string_view xml_;  // the document, when it is read from memory
     std::string_view name_;
     bool expanded_ = false;
 };
