@@ -131,6 +131,10 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
 
     DbfFile file;
     file.path_ = source;
+    std::size_t descriptors = 0;
+    for (std::size_t at = fixedHeader; at < headerLength && b[at] != kDescriptorEnd; at += descriptorSize)
+        ++descriptors;
+    file.fields_.reserve(descriptors);
     std::size_t pos = fixedHeader;
     std::size_t sum = 1;
     while (pos < headerLength && b[pos] != kDescriptorEnd) {
@@ -161,9 +165,12 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
 
     file.recordLength_ = recordLength;
     file.recordCount_ = recordCount;
-    file.records_ = bytes.substr(headerLength, recordCount * recordLength);
-    bytes.resize(headerLength);
-    file.header_ = std::move(bytes);
+    // The records stay in the buffer they came in: a large table is never
+    // held twice.
+    file.header_ = bytes.substr(0, headerLength);
+    bytes.erase(0, headerLength);
+    bytes.resize(recordCount * recordLength);
+    file.records_ = std::move(bytes);
     return file;
 }
 

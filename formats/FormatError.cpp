@@ -3,29 +3,28 @@
 namespace lantrevo {
 namespace {
 
-std::string dbfNote(DbfFormatError::Kind kind, const std::string& field, std::int64_t value,
-                    std::int64_t bound) {
+// A fixed note per kind: refusing a table is frequent where bytes of all
+// kinds are tried, and the values are in the error's accessors.
+const char* dbfNote(DbfFormatError::Kind kind) {
     using Kind = DbfFormatError::Kind;
-    const std::string v = std::to_string(value);
-    const std::string b = std::to_string(bound);
     switch (kind) {
-    case Kind::ShorterThanHeader: return "dBase: " + v + " bytes, shorter than a header";
-    case Kind::UnknownVersion: return "dBase: unknown version byte " + v;
-    case Kind::ImpossibleHeaderLength: return "dBase: impossible header length " + v;
-    case Kind::HeaderPastEnd: return "dBase: header of " + v + " bytes in a file of " + b;
-    case Kind::DescriptorsPastHeader: return "dBase: field descriptors past the header of " + v + " bytes";
-    case Kind::UnnamedField: return "dBase: field " + v + " has no name";
-    case Kind::EmptyField: return "dBase: field '" + field + "' has length 0";
+    case Kind::ShorterThanHeader: return "dBase: shorter than a header";
+    case Kind::UnknownVersion: return "dBase: unknown version byte";
+    case Kind::ImpossibleHeaderLength: return "dBase: impossible header length";
+    case Kind::HeaderPastEnd: return "dBase: header past the end of the file";
+    case Kind::DescriptorsPastHeader: return "dBase: field descriptors past the header";
+    case Kind::UnnamedField: return "dBase: a field without a name";
+    case Kind::EmptyField: return "dBase: a field of length 0";
     case Kind::NoFields: return "dBase: no fields";
-    case Kind::RecordLengthMismatch: return "dBase: record length " + v + ", fields add up to " + b;
-    case Kind::Truncated: return "dBase: " + v + " records announced, " + b + " fit";
+    case Kind::RecordLengthMismatch: return "dBase: record length unlike its fields' sum";
+    case Kind::Truncated: return "dBase: fewer records than announced";
     case Kind::NotAFile: return "dBase: not a regular file";
-    case Kind::InvalidFieldName: return "dBase: invalid field name '" + field + "'";
-    case Kind::UnsupportedFieldType: return "dBase: field '" + field + "' of unsupported type " + v;
-    case Kind::InvalidFieldLength: return "dBase: field '" + field + "' of invalid length " + v;
-    case Kind::InvalidDecimals: return "dBase: field '" + field + "' with invalid decimals " + v;
+    case Kind::InvalidFieldName: return "dBase: invalid field name";
+    case Kind::UnsupportedFieldType: return "dBase: unsupported field type";
+    case Kind::InvalidFieldLength: return "dBase: invalid field length";
+    case Kind::InvalidDecimals: return "dBase: invalid decimal count";
     case Kind::TooWide: return "dBase: too many or too long fields";
-    case Kind::NotBinaryNumber: return "dBase: field '" + field + "' is no binary number";
+    case Kind::NotBinaryNumber: return "dBase: not a binary number field";
     }
     return "dBase: invalid table";
 }
@@ -33,7 +32,7 @@ std::string dbfNote(DbfFormatError::Kind kind, const std::string& field, std::in
 }  // namespace
 
 DbfFormatError::DbfFormatError(Kind kind, std::string field, std::int64_t value, std::int64_t bound)
-    : FormatError(dbfNote(kind, field, value, bound)),
+    : FormatError(dbfNote(kind)),
       kind_(kind),
       field_(std::move(field)),
       value_(value),
