@@ -67,5 +67,34 @@ TEST(IniTextTest, FilesAreReadAndWrittenOrRefused) {
     EXPECT_EQ(test::readFile(file), "[General]\nk=v\n");
 }
 
+// The file writer changes nothing but the text update does: whatever bytes
+// the file holds (a byte-order mark, any line ends, NUL, no final line end),
+// its new content is exactly setIniValue of its old one, and writing the same
+// value again leaves it as it is.
+TEST(IniTextTest, TheFileTakesExactlyTheTextUpdate) {
+    const struct {
+        const char* label;
+        std::string before;
+    } cases[] = {
+        {"missing section, CRLF", "[Otra]\r\nclave=1\r\n"},
+        {"value replaced, lone CR", "[Transformadores]\rTransformado=3\r[x]\ry=1\r"},
+        {"byte-order mark, key without =", "\xEF\xBB\xBF[Transformadores]\nTransformado\n"},
+        {"no final line end", "[Transformadores]\nclave=1"},
+        {"NUL and end-of-file bytes", std::string("[Transformadores]\n\0x=\x1A\n", 23)},
+        {"empty file", ""},
+    };
+    test::TempDir dir;
+    const auto file = dir / "Merivane.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::writeFile(file, c.before);
+        const std::string expected = setIniValue(c.before, "Transformadores", "Transformado", "-1");
+        writeIniValue(file, "Transformadores", "Transformado", "-1");
+        EXPECT_EQ(test::readFile(file), expected);
+        writeIniValue(file, "Transformadores", "Transformado", "-1");
+        EXPECT_EQ(test::readFile(file), expected);
+    }
+}
+
 }  // namespace
 }  // namespace lantrevo

@@ -1,15 +1,15 @@
-// fuzz_dbf_reader: any bytes as a table file, read through the table service
-// as the runs read the exchange tables, then appended to and read again. A
-// refused file must give FormatError from the engine and lantrevo::Error from
-// the table service; any other exception escaping, a sanitizer report or a
+// fuzz_dbf_reader: any bytes as a table file, read by the engine and, when
+// it takes them, through the table service as the runs read the exchange
+// tables, then rewritten with one more record and read again, all in memory.
+// A refused file must give DbfFormatError, a value the table service cannot
+// read lantrevo::Error; any other exception escaping, a sanitizer report or a
 // failed check is a finding.
 #include "DbfFile.h"
 #include "Error.h"
 #include "FormatError.h"
 #include "FuzzCheck.h"
-#include "FuzzScratch.h"
+#include "FuzzInput.h"
 #include "Table.h"
-#include "TempDir.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +27,7 @@ auto attempt(Read read) -> std::optional<decltype(read())> {
         return read();
     } catch (const Error&) {
         return std::nullopt;
-    } catch (const FormatError&) {
+    } catch (const DbfFormatError&) {
         return std::nullopt;
     }
 }
@@ -37,15 +37,28 @@ bool isNumeric(FieldKind kind) {
     return kind != FieldKind::Text && kind != FieldKind::Logical && kind != FieldKind::Date;
 }
 
-// Every column of the current row as text, integer and float, with the
-// agreements between the three that hold whatever the bytes.
-std::vector<std::optional<std::string>> readRow(const Table& table,
-                                                const std::vector<DbfField>& fields) {
-    std::vector<std::optional<std::string>> texts;
+// A value decodes the same way in every row and, by its kind, in every
+// column, while a read that fails costs an exception: rows other than the
+// first and the last are only counted, and of the first row one column is
+// also read as numbers, one the input picks (by its size), so that every
+// column can be reached and a table of thousands of short rows or hundreds
+// of columns costs no more than one of a few.
+using Texts = std::vector<std::optional<std::string>>;
+
+// Every column of a row as text and the column numbers, when given, as
+// integer and float too, with the agreements between the three that hold
+// whatever the bytes.
+Texts readRow(const Table& table, const Table::Row& row, const std::vector<DbfField>& fields,
+              std::optional<std::size_t> numbers) {
+    Texts texts;
+    texts.reserve(fields.size());
     for (std::size_t c = 0; c < fields.size(); ++c) {
-        const auto text = attempt([&] { return table.asString(c); });
-        const auto integer = attempt([&] { return table.asInteger(c); });
-        const auto real = attempt([&] { return table.asFloat(c); });
+        const Table::Column column = table.columnAt(c);
+        const auto text = attempt([&] { return row.text(column); });
+        texts.push_back(text);
+        if (c != numbers) continue;
+        const auto integer = attempt([&] { return row.integer(column); });
+        const auto real = attempt([&] { return row.number(column); });
         if (isNumeric(fields[c].kind)) {
             FUZZ_CHECK(text.has_value());
             if (text->empty()) FUZZ_CHECK(integer == 0 && real == 0.0);
@@ -57,19 +70,24 @@ std::vector<std::optional<std::string>> readRow(const Table& table,
         } else if (integer) {
             FUZZ_CHECK(real.has_value() && *real == double(*integer));
         }
-        texts.push_back(text);
     }
     return texts;
 }
 
-std::size_t scan(Table& table, const std::vector<DbfField>& fields,
-                 std::vector<std::optional<std::string>>* firstRow) {
+// Counts the rows; the first and the last row are read, into first and last,
+// and numbers, when given, is the column of the first row read as numbers.
+std::size_t scan(const Table& table, const std::vector<DbfField>& fields, Texts& first, Texts& last,
+                 std::optional<std::size_t> numbers) {
     std::size_t rows = 0;
-    for (table.first(); !table.eof(); table.next()) {
-        auto texts = readRow(table, fields);
-        if (rows++ == 0 && firstRow) *firstRow = std::move(texts);
+    std::optional<Table::Row> firstRow, lastRow;
+    for (const Table::Row& row : table.rows()) {
+        if (!firstRow) firstRow = row;
+        lastRow = row;
+        ++rows;
     }
     FUZZ_CHECK(rows == table.rowCount());
+    if (firstRow) first = readRow(table, *firstRow, fields, numbers);
+    if (lastRow) last = rows == 1 ? first : readRow(table, *lastRow, fields, std::nullopt);
     return rows;
 }
 
@@ -96,70 +114,31 @@ void checkRewrite(const DbfFile& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lantrevo;
-    const std::string bytes = fuzz::asBytes(data, size);
-    const std::filesystem::path dir = fuzz::freshDir("dbf");
-    test::writeFile(dir / "FUZZ.DBF", bytes);
-
-    const std::optional<DbfFile> parsed = attempt([&] { return DbfFile::parse(bytes, "FUZZ.DBF"); });
-    std::vector<DbfField> fields;
-    std::size_t rows = 0;
-    std::vector<std::optional<std::string>> firstRow;
-    {
-        Table table(dir, "FUZZ", Table::Access::Shared);
-        const bool opened = attempt([&] {
-                                table.open();
-                                return true;
-                            }).has_value();
-        // The table service and the engine judge the same bytes alike.
-        FUZZ_CHECK(opened == parsed.has_value());
-        if (!opened) return 0;
-        if (fuzz::verbose())
-            std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed->fields().size(),
-                         parsed->recordCount());
-        checkRewrite(*parsed);
-        fields = parsed->fields();
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const std::size_t found = table.column(fields[c].name);
-            FUZZ_CHECK(found <= c);
-        }
-        rows = scan(table, fields, &firstRow);
-        table.close();
-    }
-
-    // Append a copy of the first row's texts; what the engine accepted to
-    // write it must read back.
-    Table table(dir, "FUZZ", Table::Access::Exclusive);
-    table.open();
-    table.append();
-    std::vector<std::optional<std::string>> written(fields.size());
-    for (std::size_t c = 0; c < fields.size(); ++c) {
-        if (c >= firstRow.size() || !firstRow[c]) continue;
-        if (attempt([&] {
-                table.setString(c, *firstRow[c]);
-                return true;
-            }))
-            written[c] = firstRow[c];
-    }
-    table.post();
-    if (!attempt([&] {
-            table.close();
-            return true;
-        }))
-        return 0;  // e.g. a header too long to write back
-
-    Table reread(dir, "FUZZ", Table::Access::Shared);
-    FUZZ_CHECK(attempt([&] {
-        reread.open();
-        return true;
-    }));
-    std::vector<std::optional<std::string>> lastRow;
-    std::size_t count = 0;
-    for (reread.first(); !reread.eof(); reread.next()) {
-        ++count;
-        lastRow = readRow(reread, fields);
-    }
-    FUZZ_CHECK(count == rows + 1);
+    const std::string_view bytes = fuzz::asText(data, size);
+    std::optional<DbfFile> parsed = attempt([&] { return DbfFile::parse(std::string(bytes), "FUZZ.DBF"); });
+    if (!parsed) return 0;
+    const Table table = Table::fromBytes("FUZZ", std::string(bytes));
+    if (fuzz::verbose())
+        std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed->fields().size(),
+                     parsed->recordCount());
+    checkRewrite(*parsed);
+    const std::vector<DbfField> fields = parsed->fields();
     for (std::size_t c = 0; c < fields.size(); ++c)
-        if (written[c] && !isNumeric(fields[c].kind)) FUZZ_CHECK(lastRow[c] == written[c]);
+        FUZZ_CHECK(table.column(fields[c].name).index() <= c);
+    Texts firstRow, lastRow;
+    const std::size_t rows = scan(table, fields, firstRow, lastRow, size % fields.size());
+    if (rows == 0) return 0;
+
+    // The first row copied to a new last record: the engine's bytes of the
+    // grown table must read back, through the table service, with that
+    // record last and reading as the first row does.
+    std::size_t first = 0;
+    while (parsed->isDeleted(first)) ++first;
+    const std::size_t added = parsed->appendBlank();
+    for (std::size_t f = 0; f < fields.size(); ++f) parsed->setValue(added, f, parsed->value(first, f));
+    const std::optional<Table> grown = attempt([&] { return Table::fromBytes("FUZZ", parsed->bytes()); });
+    FUZZ_CHECK(grown.has_value());
+    FUZZ_CHECK(scan(*grown, fields, firstRow, lastRow, std::nullopt) == rows + 1);
+    FUZZ_CHECK(lastRow == firstRow);
     return 0;
 }

@@ -2,7 +2,7 @@
 // from its rule: one or more of 0-9, A-F, a-f and nothing else, with a value
 // of at most 0xFFFFFFFF (leading zeros allowed).
 #include "FuzzCheck.h"
-#include "FuzzScratch.h"
+#include "FuzzInput.h"
 #include "HandleArgument.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ std::optional<std::uint32_t> reference(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text = lantrevo::fuzz::asBytes(data, size);
+    const std::string text(lantrevo::fuzz::asText(data, size));
     FUZZ_CHECK(lantrevo::parseHandleArgument(text) == reference(text));
     const std::string message = lantrevo::badHandleMessage(text);
     FUZZ_CHECK(message.find(text) != std::string::npos);

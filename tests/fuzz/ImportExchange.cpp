@@ -1,5 +1,6 @@
 #include "ImportExchange.h"
 
+#include "Error.h"
 #include "ExchangeTables.h"
 #include "TableFixture.h"
 #include "TempDir.h"
@@ -16,8 +17,9 @@ const std::string kImportDocument =
 
 namespace {
 
-// The catalogue tables' bytes, written once through the table service. The
-// codes are those of the seeds' SOLUC rows; the text is Windows-1252.
+// The catalogue tables' bytes by file name, written once per process through
+// the table service. The codes are those of the seeds' SOLUC rows; the text
+// is Windows-1252.
 const std::map<std::string, std::string>& catalogue() {
     static const std::map<std::string, std::string> files = [] {
         const test::TempDir dir;
@@ -40,17 +42,46 @@ const std::map<std::string, std::string>& catalogue() {
     return files;
 }
 
+// The input's DIASHORAST and, when it has one, its SOLUC.
+struct InputTables {
+    std::string_view dayHours;
+    std::optional<std::string_view> solution;
+};
+
+InputTables split(std::string_view input) {
+    const std::size_t at = input.find(kSolutionSeparator);
+    if (at == std::string_view::npos) return {input, std::nullopt};
+    return {input.substr(0, at), input.substr(at + kSolutionSeparator.size())};
+}
+
+Table catalogueTable(const TableDef& def) {
+    return Table::fromBytes(std::string(def.name), catalogue().at(std::string(def.name) + ".DBF"));
+}
+
 }  // namespace
+
+ImportTables importTablesOf(std::string_view input) {
+    const InputTables tables = split(input);
+    if (!tables.solution)
+        throw Error("No se encuentra la tabla '" + std::string(kSolution.name) + "' en la entrada");
+    // Named as on disk, where no table is read: these are all replaced.
+    ImportTables result("");
+    result.dayHours = Table::fromBytes(std::string(kDayHours.name), std::string(tables.dayHours));
+    result.solution = Table::fromBytes(std::string(kSolution.name), std::string(*tables.solution));
+    result.groups = catalogueTable(kGroups);
+    result.teachers = catalogueTable(kTeachers);
+    result.subjects = catalogueTable(kSubjects);
+    result.rooms = catalogueTable(kRooms);
+    return result;
+}
 
 ImportExchange prepareImport(const std::filesystem::path& dir, std::string_view input) {
     ImportExchange result{dir / "MTEMP", dir / "saga.xml"};
     std::filesystem::create_directory(result.exchange);
     for (const auto& [name, bytes] : catalogue()) test::writeFile(result.exchange / name, bytes);
-    const std::size_t split = input.find(kSolutionSeparator);
-    test::writeFile(result.exchange / "DIASHORAST.DBF", std::string(input.substr(0, split)));
-    if (split != std::string_view::npos)
-        test::writeFile(result.exchange / "SOLUC.DBF",
-                        std::string(input.substr(split + kSolutionSeparator.size())));
+    const InputTables tables = split(input);
+    test::writeFile(result.exchange / "DIASHORAST.DBF", std::string(tables.dayHours));
+    if (tables.solution) test::writeFile(result.exchange / "SOLUC.DBF", std::string(*tables.solution));
     test::writeFile(result.document, kImportDocument);
     return result;
 }

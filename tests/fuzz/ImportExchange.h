@@ -4,7 +4,10 @@
 // input.
 #pragma once
 
+#include "ImportTables.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,11 @@ inline constexpr std::string_view kSolutionSeparator = "--SOLUC--";
 // that encoding lacks.
 extern const std::string kImportDocument;
 
+// The import's six tables read from memory: the catalogue's and the input's
+// DIASHORAST and SOLUC. Throws lantrevo::Error, as opening them would, when
+// the input's bytes are no table, and when it has no SOLUC.
+ImportTables importTablesOf(std::string_view input);
+
 struct ImportExchange {
     std::filesystem::path exchange;  // dir/MTEMP
     std::filesystem::path document;  // dir/saga.xml
@@ -26,7 +34,7 @@ struct ImportExchange {
 
 // Writes into the existing directory dir the exchange directory with the
 // catalogue tables (ASIGNOMT, PROFT, AULAT, GRUPOST) and the tables of the
-// input, and the document.
+// input, and the document: the same exchange on disk, for a whole run.
 ImportExchange prepareImport(const std::filesystem::path& dir, std::string_view input);
 
 }  // namespace lantrevo::fuzz

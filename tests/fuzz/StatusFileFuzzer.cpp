@@ -1,15 +1,13 @@
 // fuzz_status_file: the input is the host's INI file as it is before the
-// tool writes its status (the status value itself and whether to go through
-// a real file are taken from the input's last bytes). Checks: the status
-// reads back from the result; a second update with the same value changes
-// nothing; only bytes of one line are lost; the file writer writes exactly
-// what the text update gives.
-#include "Error.h"
+// tool writes its status (the status value itself is taken from the input's
+// last four bytes), updated as text in memory. Checks: the status reads back
+// from the result; a second update with the same value changes nothing; only
+// bytes of one line are lost. That the file writer writes exactly what the
+// text update gives is a unit test (IniTextTest).
 #include "FuzzCheck.h"
-#include "FuzzScratch.h"
+#include "FuzzInput.h"
 #include "IniText.h"
 #include "StatusFile.h"
-#include "TempDir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -96,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace lantrevo;
     FuzzedDataProvider input(data, size);
     const auto status = input.ConsumeIntegral<std::int32_t>();
-    const bool throughFile = input.ConsumeBool();
     const std::string before = input.ConsumeRemainingBytesAsString();
     const std::string value = std::to_string(status);
 
@@ -115,14 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      show(before).c_str(), show(after).c_str());
     }
     checkUpdate(before, after, value);
-
-    if (throughFile) {
-        const std::filesystem::path path = fuzz::freshDir("ini") / std::string(kStatusFileName);
-        test::writeFile(path, before);
-        writeStatusFile(path, status);
-        FUZZ_CHECK(test::readFile(path) == after);
-        writeStatusFile(path, status);
-        FUZZ_CHECK(test::readFile(path) == after);
-    }
     return 0;
 }
