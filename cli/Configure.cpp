@@ -4,6 +4,7 @@
 #include "DriveMapping.h"
 #include "ExchangeTables.h"
 #include "Frontend.h"
+#include "Messages.h"
 
 #include <exception>
 #include <filesystem>

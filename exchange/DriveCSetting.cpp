@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "FileErrors.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "UserEnvironment.h"
 
 #include <string>
@@ -37,7 +38,7 @@ void saveDriveCSetting(const std::filesystem::path& driveC) {
         // A settings file of this system, edited with its editors: LF.
         writeIniValue(file, kSettingsSection, kDriveCKey, value, "\n");
     } catch (const std::system_error& e) {
-        throw Error("No se puede guardar la unidad C: " + writeFailure(e.code().value(), file));
+        throw Error(cannotSaveDriveC(writeFailure(e.code().value(), file)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DriveCSearch.h"
 #include "DriveCSetting.h"
 #include "ExchangeTables.h"
+#include "Messages.h"
 #include "Text.h"
 #include "UserEnvironment.h"
 
@@ -56,57 +57,11 @@ DriveC locateDriveC() {
 
     const DriveCSearch search = searchDriveC(homeDirectory());
     if (search.withExchange.size() == 1) return {search.withExchange.front(), DriveC::Source::Search};
-    std::string message;
-    if (search.withExchange.empty()) {
-        message = "No se encuentra el directorio de intercambio " + std::string(kExchangeDir) +
-                  ": ninguna unidad C de Wine lo tiene. Se ha buscado en:\n";
-        for (const std::string& place : search.places) message += "  " + place + "\n";
-        if (!search.withoutExchange.empty()) {
-            message += "Unidades C sin MTEMP:\n";
-            for (const fs::path& driveC : search.withoutExchange) message += "  " + driveC.string() + "\n";
-        }
-    } else {
-        message = "Hay varias unidades C de Wine con el directorio de intercambio " +
-                  std::string(kExchangeDir) + ", y no se sabe cuál usa el programa de horarios:\n";
-        for (const fs::path& driveC : search.withExchange) message += "  " + driveC.string() + "\n";
-    }
-    throw DriveCNotFound(message + howToChooseDriveC());
+    if (search.withExchange.empty()) throw DriveCNotFound(noDriveCWithExchange(search));
+    throw DriveCNotFound(severalDrivesCWithExchange(search));
 }
 
 fs::path driveCRoot() { return locateDriveC().root; }
-
-std::string driveCOrigin(const DriveC& driveC) {
-    switch (driveC.source) {
-    case DriveC::Source::Variable:
-        return "de la variable LANTREVO_DRIVE_C";
-    case DriveC::Source::WinePrefix:
-        return "de la variable WINEPREFIX";
-    case DriveC::Source::Setting:
-        return "del ajuste " + std::string(kDriveCKey) + " de '" + settingsFile().string() + "'";
-    case DriveC::Source::Search:
-        return "encontrada entre los prefijos de Wine";
-    }
-    return {};
-}
-
-std::string howToChooseDriveC(DriveC::Source failed) {
-    // The variables come before the setting, so only they can change a
-    // drive C they gave.
-    switch (failed) {
-    case DriveC::Source::Variable:
-        return "Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que tiene MTEMP), "
-               "o quítela.";
-    case DriveC::Source::WinePrefix:
-        return "Corrija la variable WINEPREFIX (el prefijo de Wine del programa de horarios), "
-               "o quítela, o indique la unidad C con la variable LANTREVO_DRIVE_C.";
-    case DriveC::Source::Setting:
-    case DriveC::Source::Search:
-        break;
-    }
-    return "Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con "
-           "'lantrevo-cli configurar --unidad-c RUTA', que la guarda en '" +
-           settingsFile().string() + "', o con la variable LANTREVO_DRIVE_C.";
-}
 
 bool isDirectory(const fs::path& path) {
     std::error_code ec;
@@ -138,7 +93,7 @@ fs::path mapWindowsPath(std::string_view windowsPath, const fs::path& driveC) {
     std::string_view rest = windowsPath;
     if (isWindowsPath(rest)) {
         if (!isOnDriveC(rest))
-            throw Error("La ruta '" + std::string(windowsPath) + "' no está en la unidad C:");
+            throw Error(pathNotOnDriveC(windowsPath));
         rest.remove_prefix(2);
     }
     fs::path mapped = driveC;

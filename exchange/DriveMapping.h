@@ -33,13 +33,6 @@ struct DriveC {
 DriveC locateDriveC();
 std::filesystem::path driveCRoot();
 
-// Where drive C came from, to end a sentence: "de la variable WINEPREFIX".
-std::string driveCOrigin(const DriveC& driveC);
-
-// The sentence that tells the person how to choose drive C, given where the
-// drive C that failed came from.
-std::string howToChooseDriveC(DriveC::Source failed = DriveC::Source::Search);
-
 // Whether path is a directory; false also when it cannot be looked at.
 bool isDirectory(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include "DriveMapping.h"
 #include "Error.h"
 #include "FileErrors.h"
+#include "Messages.h"
 #include "TablesHeldElsewhere.h"
 
 #include <system_error>
@@ -35,7 +36,7 @@ NewTableSet::~NewTableSet() = default;
 NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
     for (NewTable& t : tables_)
         if (t.name == def.name) return t;
-    throw Error("La tabla " + std::string(def.name) + " no se ha creado");
+    throw Error(misuse::tableNotCreated(def.name));
 }
 
 FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
@@ -64,7 +65,7 @@ FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> 
 
 Table& NewTableSet::create(const TableDef& def) {
     for (const NewTable& t : tables_)
-        if (t.name == def.name) throw Error("La tabla " + t.name + " ya se ha creado");
+        if (t.name == def.name) throw Error(misuse::tableAlreadyCreated(t.name));
     NewTable t;
     t.name = std::string(def.name);
     t.fileName = t.name + std::string(kTableExtension);
@@ -75,7 +76,7 @@ Table& NewTableSet::create(const TableDef& def) {
     try {
         if (!inMemory_) t.file = std::make_unique<AtomicFile>(path);
     } catch (const std::system_error& e) {
-        throw Error("No se puede crear la tabla " + t.name + ": " + writeFailure(e.code().value(), path));
+        throw Error(cannotCreateTable(t.name, writeFailure(e.code().value(), path)));
     }
     t.table = std::make_unique<Table>(directory_, t.fileName, Table::Access::Exclusive);
     t.table->defineColumns({def.columns.begin(), def.columns.end()});
@@ -86,7 +87,7 @@ Table& NewTableSet::create(const TableDef& def) {
 
 void NewTableSet::save(const TableDef& def) {
     NewTable& t = find(def);
-    if (t.saved) throw Error("La tabla " + t.name + " ya se ha guardado");
+    if (t.saved) throw Error(misuse::tableAlreadySaved(t.name));
     if (inMemory_) {
         t.saved = true;
         return;
@@ -95,8 +96,7 @@ void NewTableSet::save(const TableDef& def) {
         t.table->writeTo(*t.file);
         t.file->flush();
     } catch (const std::system_error& e) {
-        throw Error("No se puede guardar la tabla " + t.name + ": " +
-                    writeFailure(e.code().value(), directory_ / t.fileName));
+        throw Error(cannotSaveTable(t.name, writeFailure(e.code().value(), directory_ / t.fileName)));
     }
     t.saved = true;
 }
@@ -104,9 +104,9 @@ void NewTableSet::save(const TableDef& def) {
 Table& NewTableSet::table(const TableDef& def) { return *find(def).table; }
 
 void NewTableSet::replaceOldTables() {
-    if (inMemory_) throw Error("Las tablas de una comprobación no se guardan");
+    if (inMemory_) throw Error(misuse::checkTablesNotSaved());
     for (const NewTable& t : tables_)
-        if (!t.saved || !t.file) throw Error("La tabla " + t.name + " no está completa");
+        if (!t.saved || !t.file) throw Error(misuse::tableIncomplete(t.name));
 
     // Taken all or none: a table in use leaves the others free too.
     std::map<std::string, HeldTableFiles> heldNow;
@@ -131,16 +131,13 @@ void NewTableSet::replaceOldTables() {
         try {
             placed.push_back(t.file->commit(AtomicFile::DirectorySync::Later));
         } catch (const std::system_error& e) {
-            std::string message = "No se puede guardar la tabla " + t.name + ": " +
-                                  writeFailure(e.code().value(), directory_ / t.fileName);
+            const std::string why = writeFailure(e.code().value(), directory_ / t.fileName);
             if (replaced.empty()) {
                 record.done();
-            } else {
-                for (std::size_t rest = i; rest < tables_.size(); ++rest) tables_[rest].file->keepTemporary();
-                message += "; ya se habían sustituido " + replaced +
-                           ", y la próxima conversión completará la sustitución de las demás";
+                throw Error(cannotSaveTable(t.name, why));
             }
-            throw Error(message);
+            for (std::size_t rest = i; rest < tables_.size(); ++rest) tables_[rest].file->keepTemporary();
+            throw Error(cannotSaveTableAfterReplacing(t.name, why, replaced));
         }
         t.file.reset();
         for (const fs::path& path : held_.at(t.name).paths)

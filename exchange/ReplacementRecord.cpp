@@ -6,6 +6,7 @@
 #include "ExchangeTables.h"
 #include "FileErrors.h"
 #include "FileLock.h"
+#include "Messages.h"
 #include "Table.h"
 
 #include <cerrno>
@@ -110,7 +111,7 @@ ReplacementRecord::ReplacementRecord(const fs::path& directory, const std::vecto
         file.write(recordText(renames));
         held_ = file.commit(AtomicFile::DirectorySync::Now);
     } catch (const std::system_error& e) {
-        throw Error("No se pueden sustituir las tablas: " + writeFailure(e.code().value(), path));
+        throw Error(cannotReplaceTables(writeFailure(e.code().value(), path)));
     }
 }
 
@@ -131,21 +132,18 @@ FinishedReplacement finishInterruptedReplacement(const fs::path& directory) {
         throw Error(openFailure(e.code().value(), path));
     }
     if (!record)
-        throw Error("Las tablas de " + quoted(directory) +
-                    " están en uso por otra conversión, que las está sustituyendo");
+        throw Error(tablesBeingReplaced(directory));
     // Another run finished it while this one waited for the lock.
     if (!isFileAt(record.get(), path)) return finished;
 
     const std::optional<std::vector<PendingRename>> renames = parseRecord(readAll(record.get(), path));
     if (!renames)
-        throw Error("El archivo " + quoted(path) +
-                    " no es un registro válido de sustitución de tablas: no se sabe qué tablas quedaron a medias");
+        throw Error(invalidReplacementRecord(path));
     for (const PendingRename& rename : *renames) {
         const fs::path temporary = directory / rename.temporary;
         if (!isThere(temporary)) continue;  // renamed before the crash
         if (::rename(temporary.c_str(), (directory / rename.table).c_str()) != 0)
-            throw Error("No se puede completar la sustitución de la tabla " + rename.table + ": " +
-                        writeFailure(errno, directory / rename.table));
+            throw Error(cannotFinishReplacing(rename.table, writeFailure(errno, directory / rename.table)));
         finished.placed.push_back(rename.table);
     }
     for (const PendingRename& rename : *renames) removeOtherSpellings(directory, rename.table);

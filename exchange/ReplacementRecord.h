@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Error.h"
+#include "Messages.h"
 #include "UniqueFd.h"
 
 #include <filesystem>
@@ -86,8 +87,7 @@ auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& f
             if (!replacementPending(directory)) return held;
         }
         if (attempt == 2)
-            throw Error("Las tablas de intercambio están a medio sustituir y no se ha podido completar la "
-                        "sustitución: vuelva a intentarlo");
+            throw Error(replacementKeepsFailing());
     }
 }
 

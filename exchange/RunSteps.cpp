@@ -1,6 +1,7 @@
 #include "RunSteps.h"
 
 #include "FileErrors.h"
+#include "Messages.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -32,27 +33,24 @@ bool isExistingDocument(const std::string& path) {
 
 std::string noDocumentMessage(const std::string& path, const DocumentPath& found) {
     const std::filesystem::path named(path);
-    const auto notADocument = [&named](const char* what) {
-        return quoted(named) + " es " + what + ", no un documento de SAGA";
-    };
     switch (found.kind) {
     case DocumentPathKind::Missing:
-        return "No existe el archivo " + quoted(named);
+        return documentMissing(named);
     case DocumentPathKind::Directory:
-        return notADocument("una carpeta");
+        return documentIsFolder(named);
     case DocumentPathKind::Fifo:
-        return notADocument("una tubería (FIFO)");
+        return documentIsFifo(named);
     case DocumentPathKind::Device:
-        return notADocument("un dispositivo");
+        return documentIsDevice(named);
     case DocumentPathKind::Other:
-        return notADocument("un archivo especial");
+        return documentIsSpecialFile(named);
     case DocumentPathKind::Unreachable:
         return openFailure(found.error, named);
     case DocumentPathKind::RegularFile:
     case DocumentPathKind::Empty:
         break;
     }
-    return kNoFileMessage;
+    return noFileChosen();
 }
 
 bool chooseExistingDocument(Session& session, Frontend& frontend) {
@@ -66,6 +64,6 @@ bool chooseExistingDocument(Session& session, Frontend& frontend) {
     return false;
 }
 
-void finishRun(Frontend& frontend, const ConversionReport& report) { frontend.showFinished(kDoneMessage, report); }
+void finishRun(Frontend& frontend, const ConversionReport& report) { frontend.showFinished(runFinished(), report); }
 
 }  // namespace lantrevo

@@ -10,9 +10,6 @@
 
 namespace lantrevo {
 
-inline constexpr const char* kNoFileMessage = "No existe archivo";
-inline constexpr const char* kDoneMessage = "Proceso finalizado";
-
 // What a path given as the document names. Found by stat alone, never by
 // opening it: the open of a FIFO waits for a writer that may never come.
 enum class DocumentPathKind { RegularFile, Empty, Missing, Directory, Fifo, Device, Other, Unreachable };

@@ -51,9 +51,9 @@ private:
 // which neither run may take for an empty school.
 std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
 
-// The messages above, for a run that reads the document its own way.
-Error documentFailure(const std::filesystem::path& path, const XmlParseError& failure);
-Error unreadableDocument(const std::filesystem::path& path);
+// The refusal of a root that is not SAGA's, for a run that reads the document
+// its own way; such a run words its other failures with documentFailure()
+// and unreadableDocument() (Messages.h), as the load above does.
 void requireSagaRoot(const std::filesystem::path& path, std::string_view rootName);
 
 // Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is

@@ -3,22 +3,19 @@
 #include "DriveMapping.h"
 #include "Error.h"
 #include "ExchangeTables.h"
+#include "Messages.h"
 
 namespace lantrevo {
 
 std::filesystem::path Session::exchangeDirectory() const {
     if (exchangeOverride) {
         if (!isDirectory(*exchangeOverride))
-            throw Error("No existe el directorio de intercambio '" + exchangeOverride->string() + "'");
+            throw Error(exchangeDirectoryMissing(*exchangeOverride));
         return *exchangeOverride;
     }
     const DriveC driveC = locateDriveC();
     const std::filesystem::path dir = mapWindowsPath(kExchangeDir, driveC.root);
-    // Chosen drives C may be the wrong ones: say which was taken, and how to
-    // take another.
-    if (!isDirectory(dir))
-        throw DriveCNotFound("No existe el directorio de intercambio '" + dir.string() + "' (unidad C " +
-                             driveCOrigin(driveC) + "). " + howToChooseDriveC(driveC.source));
+    if (!isDirectory(dir)) throw DriveCNotFound(exchangeDirectoryMissing(dir, driveC));
     return dir;
 }
 

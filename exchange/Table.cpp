@@ -8,6 +8,7 @@
 #include "FileErrors.h"
 #include "FileLock.h"
 #include "FormatError.h"
+#include "Messages.h"
 #include "Text.h"
 
 #include <cerrno>
@@ -52,10 +53,6 @@ std::vector<fs::path> spellings(const fs::path& dir, std::string_view name) {
 
 LockMode lockMode(Table::Access access) {
     return access == Table::Access::Shared ? LockMode::Shared : LockMode::Exclusive;
-}
-
-std::string inUseMessage(std::string_view displayName) {
-    return "La tabla " + std::string(displayName) + " está en uso por otro programa";
 }
 
 // The dBase fields of a table's column definitions.
@@ -216,11 +213,10 @@ Table::~Table() = default;
 void Table::defineColumns(std::vector<ColumnDef> columns) { definition_ = std::move(columns); }
 
 void Table::create() {
-    if (file_) throw Error("No se puede crear la tabla " + displayName_ + " mientras está abierta");
+    if (file_) throw Error(misuse::tableCreatedWhileOpen(displayName_));
     std::error_code ec;
     if (!fs::is_directory(directory_, ec))
-        throw Error("No se puede crear la tabla " + displayName_ + ": no existe el directorio '" +
-                    directory_.string() + "'");
+        throw Error(cannotCreateTable(displayName_, directoryMissing(directory_)));
 
     std::vector<DbfField> fields = dbfFields(definition_);
 
@@ -230,9 +226,7 @@ void Table::create() {
     const std::vector<fs::path> old = spellings(directory_, fileName_);
     std::optional<std::vector<UniqueFd>> held;
     const fs::path path = directory_ / fileName_;
-    const auto fail = [&](const std::string& why) {
-        return Error("No se puede crear la tabla " + displayName_ + ": " + why);
-    };
+    const auto fail = [&](const std::string& why) { return Error(cannotCreateTable(displayName_, why)); };
     try {
         held = lockAll(old);
         if (held) DbfFile::create(std::move(fields), path).save();
@@ -243,17 +237,17 @@ void Table::create() {
     } catch (const Error& e) {
         throw fail(e.what());
     }
-    if (!held) throw Error(inUse());
+    if (!held) throw Error(tableInUse(displayName_));
     for (const fs::path& path : old)
         if (path.filename() != fileName_) ::unlink(path.c_str());
 }
 
 void Table::createInMemory() {
-    if (file_) throw Error("No se puede crear la tabla " + displayName_ + " mientras está abierta");
+    if (file_) throw Error(misuse::tableCreatedWhileOpen(displayName_));
     try {
         file_ = std::make_unique<DbfFile>(DbfFile::create(dbfFields(definition_), directory_ / fileName_));
     } catch (const DbfFormatError& e) {
-        throw Error("No se puede crear la tabla " + displayName_ + ": " + dbfProblem(e));
+        throw Error(cannotCreateTable(displayName_, dbfProblem(e)));
     }
     inMemory_ = true;
     appended_ = false;
@@ -267,7 +261,7 @@ void Table::lock() {
     if (file_ || locked_) return;
     const std::optional<fs::path> found = findIgnoringCase(directory_, fileName_);
     if (!found)
-        throw Error("No se encuentra la tabla '" + displayName_ + "' en '" + directory_.string() + "'");
+        throw Error(tableNotFound(displayName_, directory_));
     // A table replaced by a rename between our open and our lock would leave
     // us holding, and later reading, the file that is no longer the table.
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -284,7 +278,7 @@ void Table::lock() {
             return;
         }
     }
-    throw Error(inUse());
+    throw Error(tableInUse(displayName_));
 }
 
 void Table::open() {
@@ -313,18 +307,15 @@ void Table::close() {
         try {
             file->save();
         } catch (const std::system_error& e) {
-            throw Error("No se puede guardar la tabla " + displayName_ + ": " +
-                        writeFailure(e.code().value(), file->path()));
+            throw Error(cannotSaveTable(displayName_, writeFailure(e.code().value(), file->path())));
         }
     }
 }
 
 bool Table::isOpen() const { return file_ != nullptr; }
 
-std::string Table::inUse() const { return inUseMessage(displayName_); }
-
 const DbfFile& Table::openFile() const {
-    if (!file_) throw Error("La tabla " + displayName_ + " no está abierta");
+    if (!file_) throw Error(misuse::tableNotOpen(displayName_));
     return *file_;
 }
 
@@ -346,7 +337,7 @@ Table::Rows::Iterator& Table::Rows::Iterator::operator++() {
 
 Table::NewRow Table::appendRow() {
     openFile();
-    if (fromBytes_) throw Error("La tabla " + displayName_ + " es de solo lectura");
+    if (fromBytes_) throw Error(tableReadOnly(displayName_));
     appended_ = true;
     return NewRow(*this, file_->appendBlank());
 }
@@ -355,7 +346,7 @@ Table::Column Table::column(std::string_view name) const {
     const std::vector<DbfField>& fields = openFile().fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (equalsIgnoringCase(fields[i].name, name)) return Column(i);
-    throw Error("No se encuentra el campo '" + std::string(name) + "' en " + fileName_);
+    throw Error(columnNotFound(name, fileName_));
 }
 
 Table::Column Table::columnAt(std::size_t index) const {
@@ -369,17 +360,15 @@ std::size_t Table::columnCount() const { return openFile().fields().size(); }
 const DbfFile& Table::fileFor(Column column) const {
     const DbfFile& file = openFile();
     if (column.index() >= file.fields().size())
-        throw Error("La tabla " + displayName_ + " no tiene la columna número " +
-                    std::to_string(column.index() + 1));
+        throw Error(misuse::noColumnNumber(displayName_, column.index() + 1));
     return file;
 }
 
 // Text and column names are the table's Windows-1252 bytes; messages are UTF-8.
 std::string Table::valueError(std::size_t record, Column column, std::string_view text,
-                              std::string_view problem) const {
-    return "'" + fromAnsi(text) + "' " + std::string(problem) + " en el campo '" +
-           fromAnsi(file_->fields()[column.index()].name) + "' de la fila " +
-           std::to_string(record + 1) + " de " + displayName_;
+                              ValueProblem problem) const {
+    return invalidValue(fromAnsi(text), problem, fromAnsi(file_->fields()[column.index()].name), record + 1,
+                        displayName_);
 }
 
 std::string Table::textAt(std::size_t record, Column column) const {
@@ -426,21 +415,21 @@ double Table::numberAt(std::size_t record, Column column) const {
     if (value.known) return *value.known;
     const std::optional<double> parsed = parseDecimal(value.text);
     if (!parsed)
-        throw Error(valueError(record, column, value.text, "no es un valor de punto flotante válido"));
+        throw Error(valueError(record, column, value.text, ValueProblem::NotFloatingPoint));
     return *parsed;
 }
 
 // A number column's value is rounded; other text must be an integer as written.
 std::int32_t Table::integerAt(std::size_t record, Column column) const {
     const NumericValue value = numericAt(record, column);
-    const auto error = [&](std::string_view problem) {
+    const auto error = [&](ValueProblem problem) {
         return Error(valueError(record, column, value.text, problem));
     };
     if (value.numberColumn) {
         const std::optional<double> number = value.known ? value.known : parseDecimal(value.text);
-        if (!number) throw error("no es un valor entero válido");
+        if (!number) throw error(ValueProblem::NotInteger);
         const std::optional<std::int32_t> rounded = roundToInt32(*number);
-        if (!rounded) throw error("está fuera del rango de los enteros");
+        if (!rounded) throw error(ValueProblem::OutOfIntegerRange);
         return *rounded;
     }
     std::int32_t integer = 0;
@@ -448,11 +437,11 @@ std::int32_t Table::integerAt(std::size_t record, Column column) const {
     case IntegerText::Ok:
         return integer;
     case IntegerText::OutOfRange:
-        throw error("está fuera del rango de los enteros");
+        throw error(ValueProblem::OutOfIntegerRange);
     case IntegerText::NotNumber:
         break;
     }
-    throw error("no es un valor entero válido");
+    throw error(ValueProblem::NotInteger);
 }
 
 void Table::setTextAt(std::size_t record, Column column, std::string_view text) {
@@ -464,7 +453,7 @@ void Table::setTextAt(std::size_t record, Column column, std::string_view text) 
         }
         const std::optional<double> value = parseDecimal(text);
         if (!value)
-            throw Error(valueError(record, column, text, "no es un valor de punto flotante válido"));
+            throw Error(valueError(record, column, text, ValueProblem::NotFloatingPoint));
         setNumberAt(record, column, *value);
         return;
     }
@@ -485,8 +474,7 @@ void Table::setNumberAt(std::size_t record, Column column, double value) {
                                    std::chars_format::fixed, field.decimals);
     const std::size_t length = std::size_t(end - buffer);
     if (ec != std::errc{} || !std::isfinite(value) || length > field.length)
-        throw Error("El valor " + formatNumber(value) + " no cabe en el campo '" +
-                    fromAnsi(field.name) + "' de " + displayName_);
+        throw Error(valueDoesNotFit(formatNumber(value), fromAnsi(field.name), displayName_));
     std::string text(field.length - length, ' ');
     text.append(buffer, length);
     file_->setValue(record, column.index(), text);
@@ -494,8 +482,7 @@ void Table::setNumberAt(std::size_t record, Column column, double value) {
 
 std::string Table::unsupportedWrite(Column column) const {
     const DbfField& field = file_->fields()[column.index()];
-    return "No se puede escribir en el campo '" + fromAnsi(field.name) + "' de " + displayName_ +
-           ": tipo de campo '" + fromAnsi(std::string_view(&field.type, 1)) + "' no admitido";
+    return unsupportedFieldType(fromAnsi(field.name), displayName_, fromAnsi(std::string_view(&field.type, 1)));
 }
 
 std::size_t Table::rowCount() const {
@@ -523,9 +510,8 @@ void requireReplaceable(const fs::path& directory, std::string_view tableName) {
             const int error = e.code().value();
             if (error == ENOENT) continue;  // gone meanwhile: nothing to replace
             if (isReadOnlyFailure(error))
-                throw Error("La tabla " + displayNameOf(fileName) + " es de solo lectura");
-            throw Error("No se puede crear la tabla " + displayNameOf(fileName) + ": " +
-                        writeFailure(error, path));
+                throw Error(tableReadOnly(displayNameOf(fileName)));
+            throw Error(cannotCreateTable(displayNameOf(fileName), writeFailure(error, path)));
         }
     }
 }
@@ -534,7 +520,7 @@ HeldTableFiles holdTableFiles(const fs::path& directory, std::string_view fileNa
     const std::string name = withExtension(fileName);
     HeldTableFiles held{spellings(directory, name), {}};
     std::optional<std::vector<UniqueFd>> locks = lockAll(held.paths);
-    if (!locks) throw Error(inUseMessage(displayNameOf(name)));
+    if (!locks) throw Error(tableInUse(displayNameOf(name)));
     held.locks = std::move(*locks);
     return held;
 }

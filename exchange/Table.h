@@ -22,6 +22,7 @@ namespace lantrevo {
 
 class AtomicFile;
 class DbfFile;
+enum class ValueProblem;
 
 class Table {
 public:
@@ -150,9 +151,8 @@ private:
     double numberAt(std::size_t record, Column column) const;
     void setTextAt(std::size_t record, Column column, std::string_view text);
     void setNumberAt(std::size_t record, Column column, double value);
-    std::string inUse() const;
     std::string valueError(std::size_t record, Column column, std::string_view text,
-                           std::string_view problem) const;
+                           ValueProblem problem) const;
     std::string unsupportedWrite(Column column) const;
 };
 

@@ -1,6 +1,7 @@
 #include "TablesHeldElsewhere.h"
 
 #include "Error.h"
+#include "Messages.h"
 #include "OpenFileHolders.h"
 
 #include <algorithm>
@@ -12,12 +13,9 @@ namespace lantrevo {
 namespace {
 
 std::string heldMessage(const OpenFileHolder& holder) {
-    const std::string table = "La tabla " + holder.file.filename().string();
-    if (holder.wineServer)
-        return table +
-               " está en uso por un programa de Windows (como Merivane): ciérrela allí y vuelva a intentarlo";
-    return table + " está en uso por otro programa (" + holder.program + ", proceso " +
-           std::to_string(holder.pid) + ")";
+    const std::string table = holder.file.filename().string();
+    if (holder.wineServer) return tableHeldByWindowsProgram(table);
+    return tableHeldByProgram(table, holder.program, holder.pid);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "UserEnvironment.h"
 
 #include "Error.h"
+#include "Messages.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -18,8 +19,7 @@ std::filesystem::path homeDirectory() {
     if (auto home = environmentValue("HOME")) return *home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
         return entry->pw_dir;
-    throw Error("No se encuentra el directorio personal para situar la unidad C: "
-                "defina LANTREVO_DRIVE_C");
+    throw Error(noHomeDirectory());
 }
 
 std::filesystem::path configDirectory() {

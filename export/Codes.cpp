@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Error.h"
+#include "Messages.h"
 #include "Table.h"
 #include "Text.h"
 
@@ -30,8 +31,7 @@ std::string UniqueCodes::make(std::string_view base) {
         ++n;
         const std::string digits = std::to_string(n);
         if (digits.size() > width_)
-            throw Error("No quedan códigos libres para '" + fromAnsi(base) + "'" +
-                        (table_.empty() ? "" : " en la tabla " + table_));
+            throw Error(noCodesLeft(fromAnsi(base), table_));
         code.assign(leftChars(base, width_ - digits.size()));
         code += digits;
         if (take(code)) return code;

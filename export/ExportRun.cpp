@@ -5,6 +5,7 @@
 #include "CatalogueBuilders.h"
 #include "CatalogueElements.h"
 #include "ExchangeTables.h"
+#include "Messages.h"
 #include "NewTableSet.h"
 #include "RunSteps.h"
 #include "SagaCatalogue.h"
@@ -24,9 +25,9 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path, const std::string
     try {
         catalogue = inMemory ? readSagaCatalogue(*inMemory, path) : readSagaCatalogue(path);
     } catch (const XmlParseError& e) {
-        throw documentFailure(path, e);
+        throw Error(documentFailure(path, e));
     } catch (const std::system_error&) {
-        throw unreadableDocument(path);
+        throw Error(unreadableDocument(path));
     }
     requireSagaRoot(path, catalogue.rootName);
     return catalogue;

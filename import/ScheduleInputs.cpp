@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "Error.h"
 #include "ExchangeTables.h"
+#include "Messages.h"
 #include "SagaNames.h"
 
 #include <charconv>
@@ -195,8 +196,7 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
         const std::string* subjectId = subjectIds.find(subjectCode);
         const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
         if (!activity)
-            throw Error("La asignatura '" + fromAnsi(subjectCode) + "' de la fila " +
-                        std::to_string(rowNumber) + " de SOLUC no existe en ASIGNOMT");
+            throw Error(unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber));
         input.setAttribute(saga::kActivityAttr, *activity);
         inputs.appendChild(input);
 

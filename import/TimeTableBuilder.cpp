@@ -2,6 +2,7 @@
 
 #include "DayIntervals.h"
 #include "Error.h"
+#include "Messages.h"
 #include "PlacedLessons.h"
 #include "ResourceLists.h"
 #include "SagaNames.h"
@@ -21,7 +22,7 @@ void removeTimeTables(XmlNode root) {
 
 void buildTimeTables(XmlDocument& doc, const ImportTables& t, char decimal, ImportReport& report) {
     XmlNode root = doc.documentElement();
-    if (!root) throw Error("El documento XML no tiene elemento raíz");
+    if (!root) throw Error(misuse::documentWithoutRoot());
 
     const DayIntervals days(t.dayHours);
     requirePlacedLessons(t.solution, days);

@@ -1,0 +1,142 @@
+// Every sentence the person can meet from the exchange and the two
+// conversions, one function per situation, taking the values it names. The
+// words for files that fail to open, read or save are FileErrors'; the
+// conversion report keeps its own.
+#pragma once
+
+#include "DriveMapping.h"
+#include "FormatError.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lantrevo {
+
+struct DriveCSearch;
+
+// Tables are named as messages name them: without extension ("SOLUC"),
+// unless a function says it takes the file name. A "why" is a clause that
+// follows a colon, such as writeFailure() gives.
+
+// --- The exchange tables --------------------------------------------------
+
+// "La tabla SOLUC está en uso por otro programa"
+std::string tableInUse(std::string_view table);
+std::string tableNotFound(std::string_view table, const std::filesystem::path& directory);
+std::string cannotCreateTable(std::string_view table, std::string_view why);
+// The why of a table that cannot be created: "no existe el directorio '<d>'".
+std::string directoryMissing(const std::filesystem::path& directory);
+std::string tableReadOnly(std::string_view table);
+std::string cannotSaveTable(std::string_view table, std::string_view why);
+// fileName: the table's file, as the person finds it in the directory.
+std::string columnNotFound(std::string_view column, std::string_view fileName);
+
+// What is wrong with a value read from a table.
+enum class ValueProblem { NotFloatingPoint, NotInteger, OutOfIntegerRange };
+// "'x' no es un valor entero válido en el campo 'DIA' de la fila 3 de
+// SOLUC"; row counts from 1, value and column are UTF-8.
+std::string invalidValue(std::string_view value, ValueProblem problem, std::string_view column, std::size_t row,
+                         std::string_view table);
+// A number too wide for its column, as decimal text.
+std::string valueDoesNotFit(std::string_view value, std::string_view column, std::string_view table);
+// type: the dBase field type letter.
+std::string unsupportedFieldType(std::string_view column, std::string_view table, std::string_view type);
+
+// A table that another program has open without a lock we would meet;
+// fileName is the table's file.
+std::string tableHeldByWindowsProgram(std::string_view fileName);
+std::string tableHeldByProgram(std::string_view fileName, std::string_view program, long pid);
+
+// --- Replacing the set of tables ------------------------------------------
+
+std::string cannotReplaceTables(std::string_view why);
+std::string tablesBeingReplaced(const std::filesystem::path& directory);
+std::string invalidReplacementRecord(const std::filesystem::path& record);
+// table: the table's file name, as the record lists it.
+std::string cannotFinishReplacing(std::string_view table, std::string_view why);
+std::string replacementKeepsFailing();
+// A table that cannot be saved once others were replaced: replaced lists
+// those ("ASIGNOMT, PROFT"), which the next conversion completes.
+std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why, std::string_view replaced);
+
+// --- The SAGA document ----------------------------------------------------
+
+std::string unreadableDocument(const std::filesystem::path& path);
+// A document the parser refused: for bytes that are not in the declared
+// encoding, which encoding they probably are in; for entities that stand for
+// far more text than the document holds, the entity and the bound; otherwise
+// the line and the parser's detail.
+std::string documentFailure(const std::filesystem::path& path, const XmlParseError& failure);
+std::string notASagaDocument(const std::filesystem::path& path, std::string_view rootName);
+std::string documentInUse(const std::filesystem::path& path);
+// error: the errno of the failed save; a read-only file system is named as such.
+std::string cannotSaveDocument(const std::filesystem::path& path, int error);
+std::string cannotSaveDocument(const std::filesystem::path& path, std::string_view why);
+
+// A path chosen as the document that names no document to convert.
+std::string documentMissing(const std::filesystem::path& path);
+std::string documentIsFolder(const std::filesystem::path& path);
+std::string documentIsFifo(const std::filesystem::path& path);
+std::string documentIsDevice(const std::filesystem::path& path);
+std::string documentIsSpecialFile(const std::filesystem::path& path);
+// No document chosen at all: "No existe archivo".
+std::string noFileChosen();
+// The end of a completed run: "Proceso finalizado".
+std::string runFinished();
+
+// --- Drive C and the exchange directory -----------------------------------
+
+// Where drive C came from, to end a sentence: "de la variable WINEPREFIX".
+std::string driveCOrigin(const DriveC& driveC);
+// The sentence that tells the person how to choose drive C, given where the
+// drive C that failed came from.
+std::string howToChooseDriveC(DriveC::Source failed = DriveC::Source::Search);
+// The search found no drive C with the exchange directory: where it looked,
+// the drives C it found without one, and how to choose drive C.
+std::string noDriveCWithExchange(const DriveCSearch& search);
+// The search found several, and cannot tell which one the timetabler uses.
+std::string severalDrivesCWithExchange(const DriveCSearch& search);
+// A directory given in place of the exchange directory that does not exist.
+std::string exchangeDirectoryMissing(const std::filesystem::path& directory);
+// The exchange directory missing from the drive C that was taken.
+std::string exchangeDirectoryMissing(const std::filesystem::path& directory, const DriveC& driveC);
+std::string pathNotOnDriveC(std::string_view windowsPath);
+std::string noHomeDirectory();
+std::string cannotSaveDriveC(std::string_view why);
+
+// --- The export -----------------------------------------------------------
+
+// base: UTF-8; table empty when the codes belong to no table.
+std::string noCodesLeft(std::string_view base, std::string_view table);
+
+// --- The import -----------------------------------------------------------
+
+std::string noPlacedLessons();
+std::string noDaysInTimetable();
+// The lessons of SOLUC on a day DIASHORAST lacks: rows holds the first few
+// of their row numbers, count how many there are; day is UTF-8.
+std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count, std::string_view day);
+// code: UTF-8; row counts from 1.
+std::string unknownSubjectInSolution(std::string_view code, std::size_t row);
+
+// --- Misuse ---------------------------------------------------------------
+
+// A caller that breaks a service's rules. No person should ever read these;
+// they name the mistake for a test or a bug report.
+namespace misuse {
+std::string tableCreatedWhileOpen(std::string_view table);
+std::string tableNotOpen(std::string_view table);
+// number counts from 1.
+std::string noColumnNumber(std::string_view table, std::size_t number);
+std::string tableNotCreated(std::string_view table);
+std::string tableAlreadyCreated(std::string_view table);
+std::string tableAlreadySaved(std::string_view table);
+std::string tableIncomplete(std::string_view table);
+std::string checkTablesNotSaved();
+std::string documentWithoutRoot();
+}  // namespace misuse
+
+}  // namespace lantrevo
