@@ -63,8 +63,16 @@ public:
         }
         return list;
     }
-    auto operator[](List<T> list) const {
-        return std::ranges::subrange(items_.begin() + list.first, items_.begin() + list.first + list.size);
+    // The items of list, for a range-for. A pair of iterators rather than
+    // std::ranges::subrange, which clang 14 (the fuzz build) cannot compile
+    // over libstdc++ 12's deque iterators.
+    struct Items {
+        typename std::deque<T>::const_iterator first, last;
+        auto begin() const { return first; }
+        auto end() const { return last; }
+    };
+    Items operator[](List<T> list) const {
+        return {items_.begin() + list.first, items_.begin() + list.first + list.size};
     }
 
 private:
