@@ -91,10 +91,12 @@ std::size_t scan(const Table& table, const std::vector<DbfField>& fields, Texts&
     return rows;
 }
 
-// A table the engine reads must survive a rewrite by the engine unchanged.
+// A table the engine reads must survive a rewrite by the engine unchanged:
+// read again, its bytes are the same but for the date of the last update,
+// which is today's at each rewrite.
 void checkRewrite(const DbfFile& file) {
-    const std::optional<DbfFile> again =
-        attempt([&] { return DbfFile::parse(file.bytes(), file.path()); });
+    const std::string bytes = file.bytes();
+    const std::optional<DbfFile> again = attempt([&] { return DbfFile::parse(bytes, file.path()); });
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->recordCount() == file.recordCount());
     FUZZ_CHECK(again->fields().size() == file.fields().size());
@@ -102,11 +104,10 @@ void checkRewrite(const DbfFile& file) {
         FUZZ_CHECK(again->fields()[f].kind == file.fields()[f].kind);
         FUZZ_CHECK(again->fields()[f].length == file.fields()[f].length);
     }
-    for (std::size_t r = 0; r < file.recordCount(); ++r) {
-        FUZZ_CHECK(again->isDeleted(r) == file.isDeleted(r));
-        for (std::size_t f = 0; f < file.fields().size(); ++f)
-            FUZZ_CHECK(again->value(r, f) == file.value(r, f));
-    }
+    const std::string rewritten = again->bytes();
+    FUZZ_CHECK(rewritten.size() == bytes.size());
+    FUZZ_CHECK(rewritten[0] == bytes[0]);
+    FUZZ_CHECK(rewritten.compare(4, std::string::npos, bytes, 4) == 0);
 }
 
 }  // namespace
