@@ -1,6 +1,6 @@
-#include "DisplayCheck.h"
+#include "app/DisplayCheck.h"
 
-#include "UserEnvironment.h"
+#include "exchange/UserEnvironment.h"
 
 namespace lantrevo {
 

@@ -1,6 +1,6 @@
-#include "HandleArgument.h"
+#include "app/HandleArgument.h"
 
-#include "HandleText.h"
+#include "windows/HandleText.h"
 
 #include <string>
 

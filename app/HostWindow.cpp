@@ -1,4 +1,4 @@
-#include "HostWindow.h"
+#include "app/HostWindow.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

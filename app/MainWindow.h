@@ -3,10 +3,10 @@
 // status the tool leaves for the host when it closes.
 #pragma once
 
-#include "Dialogs.h"
-#include "Frontend.h"
-#include "HostLaunch.h"
-#include "Session.h"
+#include "app/Dialogs.h"
+#include "exchange/Frontend.h"
+#include "app/HostLaunch.h"
+#include "exchange/Session.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "SpanishTranslations.h"
+#include "app/SpanishTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
-#include "StatusFile.h"
+#include "app/StatusFile.h"
 
-#include "Error.h"
-#include "IniFile.h"
+#include "exchange/Error.h"
+#include "formats/IniFile.h"
 
 #include <string>
 #include <system_error>

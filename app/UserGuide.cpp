@@ -1,4 +1,4 @@
-#include "UserGuide.h"
+#include "app/UserGuide.h"
 
 #include <QCoreApplication>
 #include <QDir>

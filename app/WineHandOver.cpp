@@ -1,7 +1,7 @@
-#include "WineHandOver.h"
+#include "app/WineHandOver.h"
 
-#include "HandleArgument.h"
-#include "UserEnvironment.h"
+#include "app/HandleArgument.h"
+#include "exchange/UserEnvironment.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "WineHost.h"
+#include "app/WineHost.h"
 
-#include "HostWindow.h"
+#include "app/HostWindow.h"
 
 #include <QBackingStore>
 #include <QEvent>

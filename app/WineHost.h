@@ -7,7 +7,7 @@
 // through the damage extension).
 #pragma once
 
-#include "WineHandOver.h"
+#include "app/WineHandOver.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>

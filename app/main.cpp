@@ -2,12 +2,12 @@
 // and the help file next to the executable. Started by the Windows launcher
 // of a host under Wine, the status file is the one beside the launcher, and
 // the window embeds in the X11 window behind the host's Windows handle.
-#include "DisplayCheck.h"
-#include "MainWindow.h"
-#include "SpanishTranslations.h"
-#include "StatusFile.h"
-#include "WineHandOver.h"
-#include "WineHost.h"
+#include "app/DisplayCheck.h"
+#include "app/MainWindow.h"
+#include "app/SpanishTranslations.h"
+#include "app/StatusFile.h"
+#include "app/WineHandOver.h"
+#include "app/WineHost.h"
 
 #include <QApplication>
 #include <QDir>

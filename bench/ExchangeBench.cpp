@@ -8,11 +8,11 @@
 // measurement runs in a child process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
-#include "ExportRun.h"
-#include "ImportRun.h"
-#include "SchoolGenerator.h"
-#include "SimulatedTimetabler.h"
-#include "TempDir.h"
+#include "export/ExportRun.h"
+#include "import/ImportRun.h"
+#include "bench/SchoolGenerator.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "tests/support/TempDir.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

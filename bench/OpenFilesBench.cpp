@@ -8,8 +8,8 @@
 //
 //   lantrevo-open-files-bench [PROCESSES [DESCRIPTORS [RUNS]]]
 //                              (default: 300 processes of 64 descriptors, 50 runs)
-#include "OpenFileHolders.h"
-#include "TempDir.h"
+#include "formats/OpenFileHolders.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "SchoolGenerator.h"
+#include "bench/SchoolGenerator.h"
 
 #include <cstdio>
 #include <random>

@@ -4,7 +4,7 @@
 // The sample school in examples/ was made with it.
 //
 //   lantrevo-simulate DIR
-#include "SimulatedTimetabler.h"
+#include "tests/support/SimulatedTimetabler.h"
 
 #include <cstdio>
 #include <exception>

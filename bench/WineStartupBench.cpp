@@ -4,11 +4,11 @@
 // Runs the stand-in host of the Wine tests on a private Xvfb, in a fresh
 // prefix, N times (10 by default); the first run, with cold caches, is shown
 // apart.
-#include "HostRun.h"
-#include "TempDir.h"
-#include "WinePrefix.h"
-#include "XClient.h"
-#include "XServer.h"
+#include "tests/wine/HostRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/wine/WinePrefix.h"
+#include "tests/support/XClient.h"
+#include "tests/support/XServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

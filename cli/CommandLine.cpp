@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "DriveMapping.h"
-#include "Text.h"
+#include "exchange/DriveMapping.h"
+#include "formats/Text.h"
 
 #include <string_view>
 

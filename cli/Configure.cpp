@@ -1,10 +1,10 @@
-#include "Configure.h"
+#include "cli/Configure.h"
 
-#include "DriveCSetting.h"
-#include "DriveMapping.h"
-#include "ExchangeTables.h"
-#include "Frontend.h"
-#include "Messages.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Frontend.h"
+#include "exchange/Messages.h"
 
 #include <exception>
 #include <filesystem>

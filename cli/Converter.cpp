@@ -1,13 +1,13 @@
-#include "Converter.h"
+#include "cli/Converter.h"
 
-#include "CommandLine.h"
-#include "Configure.h"
-#include "DriveMapping.h"
-#include "ExportRun.h"
-#include "ImportRun.h"
-#include "RunSteps.h"
-#include "TerminalFrontend.h"
-#include "UserDecimalSeparator.h"
+#include "cli/CommandLine.h"
+#include "cli/Configure.h"
+#include "exchange/DriveMapping.h"
+#include "export/ExportRun.h"
+#include "import/ImportRun.h"
+#include "exchange/RunSteps.h"
+#include "cli/TerminalFrontend.h"
+#include "exchange/UserDecimalSeparator.h"
 
 #include <cstdio>
 #include <exception>

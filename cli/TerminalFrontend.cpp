@@ -1,4 +1,4 @@
-#include "TerminalFrontend.h"
+#include "cli/TerminalFrontend.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // the command line, messages and errors go to stderr, and nothing waits.
 #pragma once
 
-#include "Frontend.h"
+#include "exchange/Frontend.h"
 
 #include <iosfwd>
 #include <optional>

@@ -1,5 +1,5 @@
 // lantrevo-cli: the export and import of the window, from a script.
-#include "Converter.h"
+#include "cli/Converter.h"
 
 #include <clocale>
 #include <iostream>

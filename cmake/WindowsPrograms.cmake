@@ -32,7 +32,7 @@ function(lantrevo_windows_program target)
   add_custom_command(OUTPUT ${arg_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${compiler} -std=c11 -O2 -Wall -Wextra -Wpedantic -Werror -municode ${subsystem}
-            -static -static-libgcc -s -o ${arg_OUTPUT} ${arg_SOURCES} ${libs}
+            -static -static-libgcc -s -I${PROJECT_SOURCE_DIR} -o ${arg_OUTPUT} ${arg_SOURCES} ${libs}
     DEPENDS ${arg_SOURCES} ${arg_DEPENDS}
     COMMENT "Cross-building ${arg_OUTPUT}"
     VERBATIM)

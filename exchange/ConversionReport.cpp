@@ -1,9 +1,9 @@
-#include "ConversionReport.h"
+#include "exchange/ConversionReport.h"
 
-#include "AtomicFile.h"
-#include "CodePage.h"
-#include "Error.h"
-#include "FileErrors.h"
+#include "formats/AtomicFile.h"
+#include "formats/CodePage.h"
+#include "exchange/Error.h"
+#include "exchange/FileErrors.h"
 
 #include <array>
 #include <cstdio>

@@ -11,7 +11,7 @@
 // together only when someone reads the report.
 #pragma once
 
-#include "ReportFacts.h"
+#include "exchange/ReportFacts.h"
 
 #include <cstddef>
 #include <cstdint>

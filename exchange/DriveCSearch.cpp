@@ -1,7 +1,7 @@
-#include "DriveCSearch.h"
+#include "exchange/DriveCSearch.h"
 
-#include "DriveMapping.h"
-#include "ExchangeTables.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/ExchangeTables.h"
 
 #include <algorithm>
 #include <set>

@@ -1,10 +1,10 @@
-#include "DriveCSetting.h"
+#include "exchange/DriveCSetting.h"
 
-#include "Error.h"
-#include "FileErrors.h"
-#include "IniFile.h"
-#include "Messages.h"
-#include "UserEnvironment.h"
+#include "exchange/Error.h"
+#include "exchange/FileErrors.h"
+#include "formats/IniFile.h"
+#include "exchange/Messages.h"
+#include "exchange/UserEnvironment.h"
 
 #include <string>
 #include <system_error>

@@ -1,12 +1,12 @@
-#include "DriveMapping.h"
+#include "exchange/DriveMapping.h"
 
-#include "CodePage.h"
-#include "DriveCSearch.h"
-#include "DriveCSetting.h"
-#include "ExchangeTables.h"
-#include "Messages.h"
-#include "Text.h"
-#include "UserEnvironment.h"
+#include "formats/CodePage.h"
+#include "exchange/DriveCSearch.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
+#include "formats/Text.h"
+#include "exchange/UserEnvironment.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // case, as a Windows file system does.
 #pragma once
 
-#include "Error.h"
+#include "exchange/Error.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 // their names and their columns (in file order).
 #pragma once
 
-#include "ColumnDef.h"
+#include "exchange/ColumnDef.h"
 
 #include <cstddef>
 #include <span>

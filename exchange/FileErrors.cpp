@@ -1,6 +1,6 @@
-#include "FileErrors.h"
+#include "exchange/FileErrors.h"
 
-#include "CodePage.h"
+#include "formats/CodePage.h"
 
 #include <cerrno>
 #include <cstdio>

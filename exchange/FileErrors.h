@@ -3,7 +3,7 @@
 // as plain facts.
 #pragma once
 
-#include "FormatError.h"
+#include "formats/FormatError.h"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 // dialog or wait for a person themselves.
 #pragma once
 
-#include "ConversionReport.h"
+#include "exchange/ConversionReport.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "Messages.h"
+#include "exchange/Messages.h"
 
-#include "DriveCSearch.h"
-#include "DriveCSetting.h"
-#include "ExchangeTables.h"
-#include "FileErrors.h"
-#include "SagaNames.h"
+#include "exchange/DriveCSearch.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/FileErrors.h"
+#include "exchange/SagaNames.h"
 
 #include <cerrno>
 

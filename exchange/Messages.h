@@ -4,8 +4,8 @@
 // conversion report keeps its own.
 #pragma once
 
-#include "DriveMapping.h"
-#include "FormatError.h"
+#include "exchange/DriveMapping.h"
+#include "formats/FormatError.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "NewTableSet.h"
+#include "exchange/NewTableSet.h"
 
-#include "DriveMapping.h"
-#include "Error.h"
-#include "FileErrors.h"
-#include "Messages.h"
-#include "TablesHeldElsewhere.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "exchange/FileErrors.h"
+#include "exchange/Messages.h"
+#include "exchange/TablesHeldElsewhere.h"
 
 #include <system_error>
 #include <utility>

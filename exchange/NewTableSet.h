@@ -6,10 +6,10 @@
 // crash cuts the series short (ReplacementRecord).
 #pragma once
 
-#include "AtomicFile.h"
-#include "ExchangeTables.h"
-#include "ReplacementRecord.h"
-#include "Table.h"
+#include "formats/AtomicFile.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/ReplacementRecord.h"
+#include "exchange/Table.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,13 +1,13 @@
-#include "ReplacementRecord.h"
+#include "exchange/ReplacementRecord.h"
 
-#include "AtomicFile.h"
-#include "DriveMapping.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "FileErrors.h"
-#include "FileLock.h"
-#include "Messages.h"
-#include "Table.h"
+#include "formats/AtomicFile.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/FileErrors.h"
+#include "formats/FileLock.h"
+#include "exchange/Messages.h"
+#include "exchange/Table.h"
 
 #include <cerrno>
 #include <optional>

@@ -6,9 +6,9 @@
 // the directory is never left with a set that is half old and half new.
 #pragma once
 
-#include "Error.h"
-#include "Messages.h"
-#include "UniqueFd.h"
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
+#include "formats/UniqueFd.h"
 
 #include <filesystem>
 #include <string>

@@ -6,7 +6,7 @@
 // together from these only when the report is read (ConversionReport.cpp).
 #pragma once
 
-#include "TextPool.h"
+#include "exchange/TextPool.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "RunSteps.h"
+#include "exchange/RunSteps.h"
 
-#include "FileErrors.h"
-#include "Messages.h"
+#include "exchange/FileErrors.h"
+#include "exchange/Messages.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -3,8 +3,8 @@
 // a host that started the tool is the window's to decide.
 #pragma once
 
-#include "Frontend.h"
-#include "Session.h"
+#include "exchange/Frontend.h"
+#include "exchange/Session.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "SagaDocument.h"
+#include "exchange/SagaDocument.h"
 
-#include "AtomicFile.h"
-#include "Error.h"
-#include "FileLock.h"
-#include "FormatError.h"
-#include "Messages.h"
-#include "SagaNames.h"
+#include "formats/AtomicFile.h"
+#include "exchange/Error.h"
+#include "formats/FileLock.h"
+#include "formats/FormatError.h"
+#include "exchange/Messages.h"
+#include "exchange/SagaNames.h"
 
 #include <string>
 #include <system_error>

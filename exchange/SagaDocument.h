@@ -3,10 +3,10 @@
 // rewrites it meanwhile.
 #pragma once
 
-#include "Error.h"
-#include "FormatError.h"
-#include "UniqueFd.h"
-#include "XmlDocument.h"
+#include "exchange/Error.h"
+#include "formats/FormatError.h"
+#include "formats/UniqueFd.h"
+#include "formats/XmlDocument.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "Session.h"
+#include "exchange/Session.h"
 
-#include "DriveMapping.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "Messages.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
 
 namespace lantrevo {
 

@@ -1,15 +1,15 @@
-#include "Table.h"
+#include "exchange/Table.h"
 
-#include "AtomicFile.h"
-#include "CodePage.h"
-#include "DbfFile.h"
-#include "DriveMapping.h"
-#include "Error.h"
-#include "FileErrors.h"
-#include "FileLock.h"
-#include "FormatError.h"
-#include "Messages.h"
-#include "Text.h"
+#include "formats/AtomicFile.h"
+#include "formats/CodePage.h"
+#include "formats/DbfFile.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "exchange/FileErrors.h"
+#include "formats/FileLock.h"
+#include "formats/FormatError.h"
+#include "exchange/Messages.h"
+#include "formats/Text.h"
 
 #include <cerrno>
 #include <charconv>

@@ -6,8 +6,8 @@
 // converts it. Numbers in the file always use "." whatever the locale.
 #pragma once
 
-#include "ColumnDef.h"
-#include "UniqueFd.h"
+#include "exchange/ColumnDef.h"
+#include "formats/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "TablesHeldElsewhere.h"
+#include "exchange/TablesHeldElsewhere.h"
 
-#include "Error.h"
-#include "Messages.h"
-#include "OpenFileHolders.h"
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
+#include "formats/OpenFileHolders.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TextPool.h"
+#include "exchange/TextPool.h"
 
 #include <algorithm>
 #include <cstring>

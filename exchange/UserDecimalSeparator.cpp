@@ -1,4 +1,4 @@
-#include "UserDecimalSeparator.h"
+#include "exchange/UserDecimalSeparator.h"
 
 #include <cstring>
 

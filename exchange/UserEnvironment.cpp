@@ -1,7 +1,7 @@
-#include "UserEnvironment.h"
+#include "exchange/UserEnvironment.h"
 
-#include "Error.h"
-#include "Messages.h"
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,8 +1,8 @@
-#include "AssignmentBuilder.h"
+#include "export/AssignmentBuilder.h"
 
-#include "AssignmentNotes.h"
-#include "ExchangeTables.h"
-#include "Hours.h"
+#include "export/AssignmentNotes.h"
+#include "exchange/ExchangeTables.h"
+#include "export/Hours.h"
 
 #include <cstdint>
 #include <string>

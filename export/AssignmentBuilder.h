@@ -3,9 +3,9 @@
 // table DIASHORAST: the last two steps of the export.
 #pragma once
 
-#include "ConversionReport.h"
-#include "NewTableSet.h"
-#include "SagaCatalogue.h"
+#include "exchange/ConversionReport.h"
+#include "exchange/NewTableSet.h"
+#include "export/SagaCatalogue.h"
 
 #include <cstddef>
 

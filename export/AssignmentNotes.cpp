@@ -1,4 +1,4 @@
-#include "AssignmentNotes.h"
+#include "export/AssignmentNotes.h"
 
 #include <algorithm>
 #include <string_view>

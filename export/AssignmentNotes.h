@@ -5,8 +5,8 @@
 // that no catalogue row has.
 #pragma once
 
-#include "ConversionReport.h"
-#include "SagaCatalogue.h"
+#include "exchange/ConversionReport.h"
+#include "export/SagaCatalogue.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "CatalogueBuilders.h"
+#include "export/CatalogueBuilders.h"
 
-#include "Codes.h"
-#include "ExchangeTables.h"
-#include "GroupName.h"
-#include "Hours.h"
-#include "Table.h"
-#include "TableNotes.h"
-#include "Text.h"
+#include "export/Codes.h"
+#include "exchange/ExchangeTables.h"
+#include "export/GroupName.h"
+#include "export/Hours.h"
+#include "exchange/Table.h"
+#include "export/TableNotes.h"
+#include "formats/Text.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 // to change, goes into the report.
 #pragma once
 
-#include "ConversionReport.h"
-#include "NewTableSet.h"
-#include "SagaCatalogue.h"
+#include "exchange/ConversionReport.h"
+#include "exchange/NewTableSet.h"
+#include "export/SagaCatalogue.h"
 
 #include <cstddef>
 

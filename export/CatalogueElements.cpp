@@ -1,4 +1,4 @@
-#include "CatalogueElements.h"
+#include "export/CatalogueElements.h"
 
 namespace lantrevo {
 

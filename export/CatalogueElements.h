@@ -3,8 +3,8 @@
 // of the elements it speaks of.
 #pragma once
 
-#include "ConversionReport.h"
-#include "SagaCatalogue.h"
+#include "exchange/ConversionReport.h"
+#include "export/SagaCatalogue.h"
 
 #include <memory>
 #include <utility>

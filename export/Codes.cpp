@@ -1,10 +1,10 @@
-#include "Codes.h"
+#include "export/Codes.h"
 
-#include "CodePage.h"
-#include "Error.h"
-#include "Messages.h"
-#include "Table.h"
-#include "Text.h"
+#include "formats/CodePage.h"
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
+#include "exchange/Table.h"
+#include "formats/Text.h"
 
 namespace lantrevo {
 

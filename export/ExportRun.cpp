@@ -1,16 +1,16 @@
-#include "ExportRun.h"
+#include "export/ExportRun.h"
 
-#include "AssignmentBuilder.h"
-#include "AtomicFile.h"
-#include "CatalogueBuilders.h"
-#include "CatalogueElements.h"
-#include "ExchangeTables.h"
-#include "Messages.h"
-#include "NewTableSet.h"
-#include "RunSteps.h"
-#include "SagaCatalogue.h"
-#include "SagaDocument.h"
-#include "TableNotes.h"
+#include "export/AssignmentBuilder.h"
+#include "formats/AtomicFile.h"
+#include "export/CatalogueBuilders.h"
+#include "export/CatalogueElements.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
+#include "exchange/NewTableSet.h"
+#include "exchange/RunSteps.h"
+#include "export/SagaCatalogue.h"
+#include "exchange/SagaDocument.h"
+#include "export/TableNotes.h"
 
 #include <memory>
 

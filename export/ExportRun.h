@@ -2,10 +2,10 @@
 // "exportar").
 #pragma once
 
-#include "ConversionReport.h"
-#include "Frontend.h"
-#include "ReplacementRecord.h"
-#include "Session.h"
+#include "exchange/ConversionReport.h"
+#include "exchange/Frontend.h"
+#include "exchange/ReplacementRecord.h"
+#include "exchange/Session.h"
 
 #include <cstddef>
 #include <filesystem>

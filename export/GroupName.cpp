@@ -1,4 +1,4 @@
-#include "GroupName.h"
+#include "export/GroupName.h"
 
 namespace lantrevo {
 

@@ -1,6 +1,6 @@
-#include "Hours.h"
+#include "export/Hours.h"
 
-#include "Text.h"
+#include "formats/Text.h"
 
 #include <cmath>
 

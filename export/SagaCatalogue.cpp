@@ -1,9 +1,9 @@
-#include "SagaCatalogue.h"
+#include "export/SagaCatalogue.h"
 
-#include "FormatError.h"
-#include "SagaNames.h"
-#include "SagaValues.h"
-#include "XmlElementStream.h"
+#include "formats/FormatError.h"
+#include "exchange/SagaNames.h"
+#include "export/SagaValues.h"
+#include "formats/XmlElementStream.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // tables' code page. A missing attribute or child reads as empty.
 #pragma once
 
-#include "ConversionReport.h"
+#include "exchange/ConversionReport.h"
 
 #include <cstdint>
 #include <filesystem>

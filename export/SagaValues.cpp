@@ -1,7 +1,7 @@
-#include "SagaValues.h"
+#include "export/SagaValues.h"
 
-#include "CodePage.h"
-#include "Text.h"
+#include "formats/CodePage.h"
+#include "formats/Text.h"
 
 namespace lantrevo {
 namespace {

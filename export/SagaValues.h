@@ -2,7 +2,7 @@
 // the tables' 8-bit code page. A missing attribute or child reads as empty.
 #pragma once
 
-#include "XmlDocument.h"
+#include "formats/XmlDocument.h"
 
 #include <string>
 #include <string_view>

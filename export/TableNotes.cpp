@@ -1,7 +1,7 @@
-#include "TableNotes.h"
+#include "export/TableNotes.h"
 
-#include "CatalogueElements.h"
-#include "Table.h"
+#include "export/CatalogueElements.h"
+#include "exchange/Table.h"
 
 namespace lantrevo {
 

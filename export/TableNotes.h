@@ -4,9 +4,9 @@
 // an earlier row of the table has already.
 #pragma once
 
-#include "ConversionReport.h"
-#include "ExchangeTables.h"
-#include "SagaCatalogue.h"
+#include "exchange/ConversionReport.h"
+#include "exchange/ExchangeTables.h"
+#include "export/SagaCatalogue.h"
 
 #include <cstddef>
 #include <cstdint>

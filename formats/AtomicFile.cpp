@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "formats/AtomicFile.h"
 
-#include "FileLock.h"
+#include "formats/FileLock.h"
 
 #include <cerrno>
 #include <random>

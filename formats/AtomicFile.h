@@ -8,7 +8,7 @@
 // one still being written.
 #pragma once
 
-#include "UniqueFd.h"
+#include "formats/UniqueFd.h"
 
 #include <sys/types.h>
 

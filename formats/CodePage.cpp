@@ -1,6 +1,6 @@
-#include "CodePage.h"
+#include "formats/CodePage.h"
 
-#include "FormatError.h"
+#include "formats/FormatError.h"
 
 #include <array>
 #include <cerrno>

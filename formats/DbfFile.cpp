@@ -1,8 +1,8 @@
-#include "DbfFile.h"
+#include "formats/DbfFile.h"
 
-#include "AtomicFile.h"
-#include "FileLock.h"
-#include "FormatError.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
+#include "formats/FormatError.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,9 +3,9 @@
 // atomically. It knows nothing of what the tables hold.
 #pragma once
 
-#include "AtomicFile.h"
-#include "FileLock.h"
-#include "UniqueFd.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
+#include "formats/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>

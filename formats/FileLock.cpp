@@ -1,4 +1,4 @@
-#include "FileLock.h"
+#include "formats/FileLock.h"
 
 #include <cerrno>
 #include <system_error>

@@ -5,7 +5,7 @@
 // Wine does for the Windows programs it runs.
 #pragma once
 
-#include "UniqueFd.h"
+#include "formats/UniqueFd.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "FormatError.h"
+#include "formats/FormatError.h"
 
 namespace lantrevo {
 namespace {

@@ -1,7 +1,7 @@
-#include "IniFile.h"
+#include "formats/IniFile.h"
 
-#include "AtomicFile.h"
-#include "IniText.h"
+#include "formats/AtomicFile.h"
+#include "formats/IniText.h"
 
 #include <cerrno>
 #include <fstream>

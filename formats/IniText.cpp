@@ -1,6 +1,6 @@
-#include "IniText.h"
+#include "formats/IniText.h"
 
-#include "Text.h"
+#include "formats/Text.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "LibxmlQuiet.h"
+#include "formats/LibxmlQuiet.h"
 
 #include <algorithm>
 #include <mutex>

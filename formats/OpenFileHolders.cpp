@@ -1,6 +1,6 @@
-#include "OpenFileHolders.h"
+#include "formats/OpenFileHolders.h"
 
-#include "UniqueFd.h"
+#include "formats/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>

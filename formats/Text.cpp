@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "formats/Text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "TextEncoding.h"
+#include "formats/TextEncoding.h"
 
-#include "Text.h"
+#include "formats/Text.h"
 
 #include <algorithm>
 #include <cstdio>

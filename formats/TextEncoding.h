@@ -4,7 +4,7 @@
 // UTF-8, US-ASCII, Windows-1252 and the ISO-8859 family.
 #pragma once
 
-#include "FormatError.h"
+#include "formats/FormatError.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "XmlContent.h"
+#include "formats/XmlContent.h"
 
-#include "FormatError.h"
+#include "formats/FormatError.h"
 
 #include <libxml/entities.h>
 

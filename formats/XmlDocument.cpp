@@ -1,12 +1,12 @@
-#include "XmlDocument.h"
+#include "formats/XmlDocument.h"
 
-#include "AtomicFile.h"
-#include "FormatError.h"
-#include "LibxmlQuiet.h"
-#include "Text.h"
-#include "TextEncoding.h"
-#include "UniqueFd.h"
-#include "XmlContent.h"
+#include "formats/AtomicFile.h"
+#include "formats/FormatError.h"
+#include "formats/LibxmlQuiet.h"
+#include "formats/Text.h"
+#include "formats/TextEncoding.h"
+#include "formats/UniqueFd.h"
+#include "formats/XmlContent.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -4,7 +4,7 @@
 // All text crossing this interface is UTF-8.
 #pragma once
 
-#include "UniqueFd.h"
+#include "formats/UniqueFd.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "XmlElementStream.h"
+#include "formats/XmlElementStream.h"
 
-#include "FormatError.h"
-#include "LibxmlQuiet.h"
-#include "TextEncoding.h"
-#include "XmlContent.h"
+#include "formats/FormatError.h"
+#include "formats/LibxmlQuiet.h"
+#include "formats/TextEncoding.h"
+#include "formats/XmlContent.h"
 
 #include <libxml/xmlreader.h>
 

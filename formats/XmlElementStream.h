@@ -4,7 +4,7 @@
 // the element being looked at, and the one being expanded, are in memory.
 #pragma once
 
-#include "XmlDocument.h"
+#include "formats/XmlDocument.h"
 
 #include <filesystem>
 #include <memory>

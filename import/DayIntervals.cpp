@@ -1,8 +1,8 @@
-#include "DayIntervals.h"
+#include "import/DayIntervals.h"
 
-#include "CodePage.h"
-#include "ExchangeTables.h"
-#include "SagaNames.h"
+#include "formats/CodePage.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/SagaNames.h"
 
 namespace lantrevo {
 namespace {

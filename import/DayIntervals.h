@@ -2,9 +2,9 @@
 // intervals for periods 1 to 40.
 #pragma once
 
-#include "ImportRun.h"
-#include "Table.h"
-#include "XmlDocument.h"
+#include "import/ImportRun.h"
+#include "exchange/Table.h"
+#include "formats/XmlDocument.h"
 
 #include <array>
 #include <optional>

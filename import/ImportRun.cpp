@@ -1,13 +1,13 @@
-#include "ImportRun.h"
+#include "import/ImportRun.h"
 
-#include "DriveMapping.h"
-#include "ExchangeTables.h"
-#include "ImportTables.h"
-#include "ReplacementRecord.h"
-#include "RunSteps.h"
-#include "SagaDocument.h"
-#include "TablesHeldElsewhere.h"
-#include "TimeTableBuilder.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/ExchangeTables.h"
+#include "import/ImportTables.h"
+#include "exchange/ReplacementRecord.h"
+#include "exchange/RunSteps.h"
+#include "exchange/SagaDocument.h"
+#include "exchange/TablesHeldElsewhere.h"
+#include "import/TimeTableBuilder.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ImportTables.h"
+#include "import/ImportTables.h"
 
-#include "ExchangeTables.h"
+#include "exchange/ExchangeTables.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the days and hours, the solution and the four catalogue tables.
 #pragma once
 
-#include "Table.h"
+#include "exchange/Table.h"
 
 #include <array>
 #include <filesystem>

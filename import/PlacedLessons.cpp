@@ -1,9 +1,9 @@
-#include "PlacedLessons.h"
+#include "import/PlacedLessons.h"
 
-#include "CodePage.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "Messages.h"
+#include "formats/CodePage.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // lessons that the timetabler placed, on days that DIASHORAST defines.
 #pragma once
 
-#include "DayIntervals.h"
-#include "Table.h"
+#include "import/DayIntervals.h"
+#include "exchange/Table.h"
 
 namespace lantrevo {
 

@@ -1,9 +1,9 @@
-#include "ResourceLists.h"
+#include "import/ResourceLists.h"
 
-#include "CodePage.h"
-#include "ExchangeTables.h"
-#include "SagaNames.h"
-#include "Text.h"
+#include "formats/CodePage.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/SagaNames.h"
+#include "formats/Text.h"
 
 namespace lantrevo {
 

@@ -3,10 +3,10 @@
 // activity with its subject's SAGA identifier for the inputs.
 #pragma once
 
-#include "ImportRun.h"
-#include "SolutionCodes.h"
-#include "Table.h"
-#include "XmlDocument.h"
+#include "import/ImportRun.h"
+#include "import/SolutionCodes.h"
+#include "exchange/Table.h"
+#include "formats/XmlDocument.h"
 
 #include <string>
 #include <unordered_map>

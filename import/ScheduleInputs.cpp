@@ -1,10 +1,10 @@
-#include "ScheduleInputs.h"
+#include "import/ScheduleInputs.h"
 
-#include "CodePage.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "Messages.h"
-#include "SagaNames.h"
+#include "formats/CodePage.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
+#include "exchange/SagaNames.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SolutionCodes.h"
+#include "import/SolutionCodes.h"
 
-#include "ExchangeTables.h"
+#include "exchange/ExchangeTables.h"
 
 namespace lantrevo {
 

@@ -1,7 +1,7 @@
 // The codes the solution table SOLUC uses, collected in one pass.
 #pragma once
 
-#include "Table.h"
+#include "exchange/Table.h"
 
 #include <string>
 #include <unordered_set>

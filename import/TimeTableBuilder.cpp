@@ -1,13 +1,13 @@
-#include "TimeTableBuilder.h"
+#include "import/TimeTableBuilder.h"
 
-#include "DayIntervals.h"
-#include "Error.h"
-#include "Messages.h"
-#include "PlacedLessons.h"
-#include "ResourceLists.h"
-#include "SagaNames.h"
-#include "ScheduleInputs.h"
-#include "SolutionCodes.h"
+#include "import/DayIntervals.h"
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
+#include "import/PlacedLessons.h"
+#include "import/ResourceLists.h"
+#include "exchange/SagaNames.h"
+#include "import/ScheduleInputs.h"
+#include "import/SolutionCodes.h"
 
 #include <string>
 

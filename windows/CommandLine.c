@@ -1,5 +1,5 @@
 /* Argument quoting for the launcher's command lines. */
-#include "CommandLine.h"
+#include "windows/CommandLine.h"
 
 static bool needsQuotes(const wchar_t* argument) {
     if (!*argument) return true;

@@ -2,7 +2,7 @@
  * Windows command line. */
 #pragma once
 
-#include "WideText.h"
+#include "windows/WideText.h"
 
 #include <stdbool.h>
 #include <stdint.h>

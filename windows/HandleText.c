@@ -1,4 +1,4 @@
-#include "HandleText.h"
+#include "windows/HandleText.h"
 
 static int hexDigitValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';

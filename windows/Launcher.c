@@ -7,12 +7,12 @@
  * system), hands it to the Linux program in environment variables, runs
  * that program with the same arguments and ends with its exit code, so
  * that the host's wait on Lantrevo.exe lasts as long as the tool. */
-#include "CommandLine.h"
-#include "HandleText.h"
-#include "Messages.h"
-#include "UnixProcess.h"
-#include "WideText.h"
-#include "WineBridge.h"
+#include "windows/CommandLine.h"
+#include "windows/HandleText.h"
+#include "windows/Messages.h"
+#include "windows/UnixProcess.h"
+#include "windows/WideText.h"
+#include "windows/WineBridge.h"
 
 #include <windows.h>
 

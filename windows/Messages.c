@@ -1,7 +1,7 @@
 /* Error reporting of the launcher. */
-#include "Messages.h"
+#include "windows/Messages.h"
 
-#include "WideText.h"
+#include "windows/WideText.h"
 
 #include <windows.h>
 

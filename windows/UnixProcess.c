@@ -1,8 +1,8 @@
 /* The wait for a Unix program through its wrapper script's files. */
-#include "UnixProcess.h"
+#include "windows/UnixProcess.h"
 
-#include "CommandLine.h"
-#include "WideText.h"
+#include "windows/CommandLine.h"
+#include "windows/WideText.h"
 
 #include <stdbool.h>
 #include <stdio.h>

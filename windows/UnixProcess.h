@@ -10,7 +10,7 @@
  * too, as lost. */
 #pragma once
 
-#include "WineBridge.h"
+#include "windows/WineBridge.h"
 
 #include <wchar.h>
 

@@ -1,5 +1,5 @@
 /* Growable wide strings and the UTF-8 conversions the Unix side needs. */
-#include "WideText.h"
+#include "windows/WideText.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 /* Wine's own exports and window properties, looked up at run time. */
-#include "WineBridge.h"
+#include "windows/WineBridge.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,17 +1,17 @@
 // The window and the command line must never drift apart: for the same
 // document and the same timetabler answer they write byte-identical tables
 // and documents, under any locale.
-#include "ExchangeTables.h"
-#include "InstalledLocale.h"
-#include "MainWindow.h"
-#include "Process.h"
-#include "RequiredInCi.h"
-#include "ScopedEnv.h"
-#include "ScriptedDialogs.h"
-#include "SimulatedTimetabler.h"
-#include "Table.h"
-#include "TableFixture.h"
-#include "TempDir.h"
+#include "exchange/ExchangeTables.h"
+#include "tests/support/InstalledLocale.h"
+#include "app/MainWindow.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "exchange/Table.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // the host with a window of its own, and checks that the tool embeds in it,
 // refuses a handle that names no window, and ends and reports when the host
 // window goes away.
-#include "MainWindow.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "XClient.h"
-#include "XvfbTestMain.h"
+#include "app/MainWindow.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XClient.h"
+#include "tests/support/XvfbTestMain.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

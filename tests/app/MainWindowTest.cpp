@@ -1,16 +1,16 @@
 // The main window driven for real (offscreen): the command line, the host's
 // verb, the status file, help and the dialogs, with the modal dialogs
 // answered in advance.
-#include "ConversionReport.h"
-#include "ExportRun.h"
-#include "GradientPanel.h"
-#include "MainWindow.h"
-#include "OpenDialog.h"
-#include "SagaDocument.h"
-#include "ScriptedDialogs.h"
-#include "TableFixture.h"
-#include "TempDir.h"
-#include "UserGuide.h"
+#include "exchange/ConversionReport.h"
+#include "export/ExportRun.h"
+#include "app/GradientPanel.h"
+#include "app/MainWindow.h"
+#include "tests/app/OpenDialog.h"
+#include "exchange/SagaDocument.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
+#include "app/UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // The window program without a display: a Spanish message that points to
 // lantrevo-cli and exit status 1, instead of Qt's abort.
-#include "DisplayCheck.h"
-#include "Process.h"
+#include "app/DisplayCheck.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 

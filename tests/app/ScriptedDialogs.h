@@ -2,7 +2,7 @@
 // window showed, so that a test drives the real window without blocking.
 #pragma once
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
 #include <QString>
 #include <QStringList>

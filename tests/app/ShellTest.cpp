@@ -1,9 +1,9 @@
 // The Qt-free parts of the shell: the host's INI file and the handle argument.
-#include "Error.h"
-#include "HandleArgument.h"
-#include "IniText.h"
-#include "StatusFile.h"
-#include "TempDir.h"
+#include "exchange/Error.h"
+#include "app/HandleArgument.h"
+#include "formats/IniText.h"
+#include "app/StatusFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

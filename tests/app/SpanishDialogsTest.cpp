@@ -1,10 +1,10 @@
 // Qt's own texts in the real dialogs read in Spanish once the program has
 // loaded Qt's translations: the buttons and labels of the file dialog and of
 // a message box with standard buttons.
-#include "Dialogs.h"
-#include "OpenDialog.h"
-#include "SpanishTranslations.h"
-#include "TempDir.h"
+#include "app/Dialogs.h"
+#include "tests/app/OpenDialog.h"
+#include "app/SpanishTranslations.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // Reading what the Windows launcher hands over, and the handle argument the
 // window embeds by as a result.
-#include "WineHandOver.h"
+#include "app/WineHandOver.h"
 
 #include <gtest/gtest.h>
 

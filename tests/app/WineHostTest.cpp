@@ -3,12 +3,12 @@
 // window, a virtual desktop, a panel painted over the tool with
 // IncludeInferiors), first with the window in this process, then with the
 // built program given the launcher's environment variables.
-#include "MainWindow.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "WineHost.h"
-#include "XClient.h"
-#include "XvfbTestMain.h"
+#include "app/MainWindow.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "app/WineHost.h"
+#include "tests/support/XClient.h"
+#include "tests/support/XvfbTestMain.h"
 
 #include <QImage>
 #include <QProcess>

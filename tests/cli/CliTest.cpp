@@ -1,13 +1,13 @@
 // Golden tests of lantrevo-cli: what it wrote, what it printed and its exit
 // status, and that a failing run leaves the document and tables as they were.
-#include "DbfDump.h"
-#include "ImportRun.h"
-#include "Process.h"
-#include "RequiredInCi.h"
-#include "ScriptedFrontend.h"
-#include "SimulatedTimetabler.h"
-#include "TableFixture.h"
-#include "TempDir.h"
+#include "tests/support/DbfDump.h"
+#include "import/ImportRun.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // what the runs pass, names numbered elements through the run's document,
 // makes one entry of consecutive facts about one element, table and kind,
 // and writes its text in one string of the exact size.
-#include "ConversionReport.h"
+#include "exchange/ConversionReport.h"
 
 #include <gtest/gtest.h>
 

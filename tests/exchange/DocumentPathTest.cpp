@@ -1,9 +1,9 @@
 // The document a run is given, when it names no regular file: the person is
 // told the path and what it is, nothing is opened (a FIFO would hang the
 // run), and a run started by the host ends with its no-file status.
-#include "RunSteps.h"
-#include "ScriptedFrontend.h"
-#include "TempDir.h"
+#include "exchange/RunSteps.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

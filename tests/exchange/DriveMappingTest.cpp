@@ -1,13 +1,13 @@
 // Where drive C is (the variables, the setting, the search of the Wine
 // prefixes), and how Windows paths find their files without regard to letter
 // case.
-#include "DriveCSearch.h"
-#include "DriveCSetting.h"
-#include "DriveMapping.h"
-#include "Error.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
-#include "UserEnvironment.h"
+#include "exchange/DriveCSearch.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+#include "exchange/UserEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The system's errors as the person reads them: in Spanish whatever the
 // locale, never the C library's English.
-#include "FileErrors.h"
+#include "exchange/FileErrors.h"
 
 #include <gtest/gtest.h>
 

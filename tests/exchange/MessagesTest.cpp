@@ -2,17 +2,17 @@
 // tests reach only in passing: the exchange directory missing from a drive C
 // that was chosen, a replacement of tables that cannot go on, a path that is
 // a socket and a binary column that cannot be written.
-#include "DriveCSetting.h"
-#include "DriveMapping.h"
-#include "Error.h"
-#include "FileErrors.h"
-#include "FileLock.h"
-#include "ReplacementRecord.h"
-#include "RunSteps.h"
-#include "ScopedEnv.h"
-#include "Session.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
+#include "exchange/FileErrors.h"
+#include "formats/FileLock.h"
+#include "exchange/ReplacementRecord.h"
+#include "exchange/RunSteps.h"
+#include "tests/support/ScopedEnv.h"
+#include "exchange/Session.h"
+#include "exchange/Table.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // whole set is put in place, a set given up or cut short by a crash leaves
 // the old tables and only temporary files that the next save removes, and a
 // table in use stops the replacement before the first rename.
-#include "AtomicFile.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "NewTableSet.h"
-#include "Table.h"
-#include "TableFixture.h"
-#include "TempDir.h"
+#include "formats/AtomicFile.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/NewTableSet.h"
+#include "exchange/Table.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // one cut short listed, once, and never trusts a record to rename anything
 // but a table's own temporary; a replacement still going on is in use; a
 // failed rename after the first leaves the record for the next run.
-#include "AtomicFile.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "FileLock.h"
-#include "NewTableSet.h"
-#include "ReplacementRecord.h"
-#include "TableFixture.h"
-#include "TempDir.h"
+#include "formats/AtomicFile.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "formats/FileLock.h"
+#include "exchange/NewTableSet.h"
+#include "exchange/ReplacementRecord.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // file that is no XML, one whose bytes are not in the encoding it declares,
 // with the encoding they probably are in, one whose entities stand for far
 // more text than it holds, and one that cannot be read or written.
-#include "Error.h"
-#include "SagaDocument.h"
-#include "TempDir.h"
+#include "exchange/Error.h"
+#include "exchange/SagaDocument.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

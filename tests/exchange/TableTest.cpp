@@ -1,10 +1,10 @@
 // The table service over the dBase engine: create and replace, finding files
 // without regard to letter case, appending and reading back, the text and
 // number rules, the messages, and locks against other programs.
-#include "DbfFile.h"
-#include "Error.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "formats/DbfFile.h"
+#include "exchange/Error.h"
+#include "exchange/Table.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The refusal of a run while another program has an exchange table open, in
 // the person's words: a Windows program (Wine's server) or any other.
-#include "TablesHeldElsewhere.h"
+#include "exchange/TablesHeldElsewhere.h"
 
-#include "Error.h"
-#include "FileHoldingProcess.h"
-#include "TempDir.h"
+#include "exchange/Error.h"
+#include "tests/support/FileHoldingProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

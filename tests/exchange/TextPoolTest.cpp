@@ -1,6 +1,6 @@
 // The pool of texts: one number per text, the text back by its number, and
 // every text left where it was as the pool grows.
-#include "TextPool.h"
+#include "exchange/TextPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Initials, unique codes, group names, hours and lesson patterns.
-#include "Codes.h"
-#include "GroupName.h"
-#include "Hours.h"
-#include "Text.h"
+#include "export/Codes.h"
+#include "export/GroupName.h"
+#include "export/Hours.h"
+#include "formats/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The export's report: every kind of entry on a small school made for it,
 // each naming its element, table and column; the same report from a check
 // that writes nothing; and the rules behind the entries on their own.
-#include "ConversionReport.h"
-#include "DbfDump.h"
-#include "Error.h"
-#include "ExportRun.h"
-#include "GroupName.h"
-#include "Hours.h"
-#include "ImportRun.h"
-#include "SagaCatalogue.h"
-#include "ScriptedFrontend.h"
-#include "TempDir.h"
+#include "exchange/ConversionReport.h"
+#include "tests/support/DbfDump.h"
+#include "exchange/Error.h"
+#include "export/ExportRun.h"
+#include "export/GroupName.h"
+#include "export/Hours.h"
+#include "import/ImportRun.h"
+#include "export/SagaCatalogue.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Whole export runs: a small school in ISO-8859-1 read back with an
 // independent dBase reader, and the runs that must touch nothing.
-#include "DbfDump.h"
-#include "Error.h"
-#include "ExportRun.h"
-#include "FileHoldingProcess.h"
-#include "ScriptedFrontend.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "tests/support/DbfDump.h"
+#include "exchange/Error.h"
+#include "export/ExportRun.h"
+#include "tests/support/FileHoldingProcess.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "exchange/Table.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

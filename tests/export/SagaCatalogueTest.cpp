@@ -1,11 +1,11 @@
 // The export's one-pass reading of the SAGA document: what a streaming reader
 // could get wrong that a whole tree could not.
-#include "CodePage.h"
-#include "FormatError.h"
-#include "SagaCatalogue.h"
-#include "TempDir.h"
-#include "Text.h"
-#include "XmlDocument.h"
+#include "formats/CodePage.h"
+#include "formats/FormatError.h"
+#include "export/SagaCatalogue.h"
+#include "tests/support/TempDir.h"
+#include "formats/Text.h"
+#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Atomic saves: a save flushed ahead and committed without syncing the
 // directory at once, and the names of temporary files in forked children.
-#include "AtomicFile.h"
-#include "FileLock.h"
-#include "TempDir.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The tables' code page and the 8-bit text helpers.
-#include "CodePage.h"
-#include "Text.h"
+#include "formats/CodePage.h"
+#include "formats/Text.h"
 
 #include <gtest/gtest.h>
 

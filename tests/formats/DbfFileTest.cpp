@@ -1,12 +1,12 @@
 // The dBase engine: files by other writers read correctly, ours read by other
 // readers, binary columns of FoxPro and level-7 tables, and files that are no
 // valid table refused with a message that names them.
-#include "DbfFile.h"
-#include "FileErrors.h"
-#include "FormatError.h"
-#include "RequiredInCi.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "formats/DbfFile.h"
+#include "exchange/FileErrors.h"
+#include "formats/FormatError.h"
+#include "tests/support/RequiredInCi.h"
+#include "exchange/Table.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading one value of an INI text (setting one is covered with the status
 // file, tests/app/ShellTest.cpp), and both on disk.
-#include "IniFile.h"
-#include "IniText.h"
-#include "TempDir.h"
+#include "formats/IniFile.h"
+#include "formats/IniText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Finding the other processes that hold a file open: by device and inode
 // whatever the name, each once, never the calling process, and without
 // tripping over processes that cannot be looked into or that end meanwhile.
-#include "OpenFileHolders.h"
+#include "formats/OpenFileHolders.h"
 
-#include "ChildProcess.h"
-#include "FileHoldingProcess.h"
-#include "RequiredInCi.h"
-#include "TempDir.h"
-#include "UniqueFd.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileHoldingProcess.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/TempDir.h"
+#include "formats/UniqueFd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which encoding a document's bytes fit, and what its declaration says.
-#include "TextEncoding.h"
+#include "formats/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

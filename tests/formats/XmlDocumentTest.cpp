@@ -1,12 +1,12 @@
 // The document service: loading safely, selecting and reading, building and
 // the atomic save.
-#include "ChildProcess.h"
-#include "Error.h"
-#include "FormatError.h"
-#include "RequiredInCi.h"
-#include "TempDir.h"
-#include "XmlDocument.h"
-#include "XmlElementStream.h"
+#include "tests/support/ChildProcess.h"
+#include "exchange/Error.h"
+#include "formats/FormatError.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/TempDir.h"
+#include "formats/XmlDocument.h"
+#include "formats/XmlElementStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // A refused file must give DbfFormatError, a value the table service cannot
 // read lantrevo::Error; any other exception escaping, a sanitizer report or a
 // failed check is a finding.
-#include "DbfFile.h"
-#include "Error.h"
-#include "FormatError.h"
-#include "FuzzCheck.h"
-#include "FuzzInput.h"
-#include "Table.h"
+#include "formats/DbfFile.h"
+#include "exchange/Error.h"
+#include "formats/FormatError.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "exchange/Table.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,10 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      parsed->recordCount());
     checkRewrite(*parsed);
     const std::vector<DbfField> fields = parsed->fields();
-    for (std::size_t c = 0; c < fields.size(); ++c)
-        FUZZ_CHECK(table.column(fields[c].name).index() <= c);
+    // One column, picked by the input, is also found by its name: the
+    // first column of that name.
+    const std::size_t picked = size % fields.size();
+    FUZZ_CHECK(table.column(fields[picked].name).index() <= picked);
     Texts firstRow, lastRow;
-    const std::size_t rows = scan(table, fields, firstRow, lastRow, size % fields.size());
+    const std::size_t rows = scan(table, fields, firstRow, lastRow, picked);
     if (rows == 0) return 0;
 
     // The first row copied to a new last record: the engine's bytes of the

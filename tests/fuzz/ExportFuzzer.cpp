@@ -3,12 +3,12 @@
 // accepted outcome; any other exception, a sanitizer report or a failed
 // check is a finding. A run that completes must report the six tables in the
 // timetabler's order, each holding the rows it reports.
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "ExportRun.h"
-#include "FuzzCheck.h"
-#include "FuzzInput.h"
-#include "NewTableSet.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "export/ExportRun.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "exchange/NewTableSet.h"
 
 #include <cstddef>
 #include <cstdint>

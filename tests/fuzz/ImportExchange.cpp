@@ -1,9 +1,9 @@
-#include "ImportExchange.h"
+#include "tests/fuzz/ImportExchange.h"
 
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "TableFixture.h"
-#include "TempDir.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <map>
 

@@ -4,7 +4,7 @@
 // input.
 #pragma once
 
-#include "ImportTables.h"
+#include "import/ImportTables.h"
 
 #include <filesystem>
 #include <optional>

@@ -6,14 +6,14 @@
 // completed import must give a document that parses again and holds the
 // time-table it reports. Any other exception, a sanitizer report or a failed
 // check is a finding.
-#include "Error.h"
-#include "FormatError.h"
-#include "FuzzCheck.h"
-#include "FuzzInput.h"
-#include "ImportExchange.h"
-#include "ImportRun.h"
-#include "TimeTableBuilder.h"
-#include "XmlDocument.h"
+#include "exchange/Error.h"
+#include "formats/FormatError.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/ImportExchange.h"
+#include "import/ImportRun.h"
+#include "import/TimeTableBuilder.h"
+#include "formats/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Inputs that the fuzz targets found faulty, replayed as ordinary tests in
 // the environment the target gave them (tests/data/fuzz), with the behaviour
 // that replaced the fault.
-#include "Error.h"
-#include "ImportExchange.h"
-#include "ImportRun.h"
-#include "ScriptedFrontend.h"
-#include "TempDir.h"
-#include "XmlDocument.h"
+#include "exchange/Error.h"
+#include "tests/fuzz/ImportExchange.h"
+#include "import/ImportRun.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/TempDir.h"
+#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

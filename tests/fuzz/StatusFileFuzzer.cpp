@@ -4,10 +4,10 @@
 // from the result; a second update with the same value changes nothing; only
 // bytes of one line are lost. That the file writer writes exactly what the
 // text update gives is a unit test (IniTextTest).
-#include "FuzzCheck.h"
-#include "FuzzInput.h"
-#include "IniText.h"
-#include "StatusFile.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzInput.h"
+#include "formats/IniText.h"
+#include "app/StatusFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,19 +2,19 @@
 // user reads and the proof that nothing changed: the document byte for byte
 // and every file of the exchange directory. Then the odd inputs that are no
 // error, and the host's INI file with unusual line ends.
-#include "ChildProcess.h"
-#include "Error.h"
-#include "ExchangeTables.h"
-#include "ExportRun.h"
-#include "ImportRun.h"
-#include "SchoolGenerator.h"
-#include "ScriptedFrontend.h"
-#include "SimulatedTimetabler.h"
-#include "StatusFile.h"
-#include "Table.h"
-#include "TableFixture.h"
-#include "TempDir.h"
-#include "XmlDocument.h"
+#include "tests/support/ChildProcess.h"
+#include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "export/ExportRun.h"
+#include "import/ImportRun.h"
+#include "bench/SchoolGenerator.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "app/StatusFile.h"
+#include "exchange/Table.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
+#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // directories the user may not write, tables another program holds. Each
 // stops with a message that names the file or table, changes nothing it was
 // not meant to change, and leaves no temporary file behind.
-#include "ChildProcess.h"
-#include "AtomicFile.h"
-#include "DbfFile.h"
-#include "ExportRun.h"
-#include "FileLock.h"
-#include "ImportRun.h"
-#include "RequiredInCi.h"
-#include "SchoolGenerator.h"
-#include "ScriptedFrontend.h"
-#include "SimulatedTimetabler.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "tests/support/ChildProcess.h"
+#include "formats/AtomicFile.h"
+#include "formats/DbfFile.h"
+#include "export/ExportRun.h"
+#include "formats/FileLock.h"
+#include "import/ImportRun.h"
+#include "tests/support/RequiredInCi.h"
+#include "bench/SchoolGenerator.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "exchange/Table.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,18 +6,18 @@
 // file is being saved, or the test proves nothing. A kill between the
 // export's renames leaves a mixed set, with the record of the renames that
 // remain: the next run finishes them before anything else.
-#include "AtomicFile.h"
-#include "ChildProcess.h"
-#include "ExchangeTables.h"
-#include "ExportRun.h"
-#include "ImportRun.h"
-#include "NewTableSet.h"
-#include "ReplacementRecord.h"
-#include "SchoolGenerator.h"
-#include "ScriptedFrontend.h"
-#include "SimulatedTimetabler.h"
-#include "TempDir.h"
-#include "XmlDocument.h"
+#include "formats/AtomicFile.h"
+#include "tests/support/ChildProcess.h"
+#include "exchange/ExchangeTables.h"
+#include "export/ExportRun.h"
+#include "import/ImportRun.h"
+#include "exchange/NewTableSet.h"
+#include "exchange/ReplacementRecord.h"
+#include "bench/SchoolGenerator.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/SimulatedTimetabler.h"
+#include "tests/support/TempDir.h"
+#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Whole import runs: a document with other content in ISO-8859-1, tables
 // built by the test, and the saved file compared with a tree worked out by
 // hand; then the runs that must leave the file as it was.
-#include "CodePage.h"
-#include "Error.h"
-#include "FileLock.h"
-#include "ImportRun.h"
-#include "ScriptedFrontend.h"
-#include "TableFixture.h"
-#include "TempDir.h"
-#include "TreeDump.h"
-#include "XmlDocument.h"
+#include "formats/CodePage.h"
+#include "exchange/Error.h"
+#include "formats/FileLock.h"
+#include "import/ImportRun.h"
+#include "tests/support/ScriptedFrontend.h"
+#include "tests/support/TableFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TreeDump.h"
+#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

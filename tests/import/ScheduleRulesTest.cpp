@@ -1,7 +1,7 @@
 // The small rules of the import: end-time padding, interval numbers and how
 // they are written.
-#include "DayIntervals.h"
-#include "ScheduleInputs.h"
+#include "import/DayIntervals.h"
+#include "import/ScheduleInputs.h"
 
 #include <gtest/gtest.h>
 

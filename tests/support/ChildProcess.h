@@ -4,7 +4,7 @@
 // test process (its temporary directories above all) is torn down twice.
 #pragma once
 
-#include "Error.h"
+#include "exchange/Error.h"
 
 #include <cerrno>
 #include <cstdio>

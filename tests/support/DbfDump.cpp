@@ -1,4 +1,4 @@
-#include "DbfDump.h"
+#include "tests/support/DbfDump.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Lessons.h"
+#include "tests/support/Lessons.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // A round trip through the timetabler must give the same set.
 #pragma once
 
-#include "XmlDocument.h"
+#include "formats/XmlDocument.h"
 
 #include <string>
 #include <tuple>

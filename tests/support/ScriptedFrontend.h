@@ -2,7 +2,7 @@
 // run showed, so a test drives a whole run without a screen.
 #pragma once
 
-#include "Frontend.h"
+#include "exchange/Frontend.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "SimulatedTimetabler.h"
+#include "tests/support/SimulatedTimetabler.h"
 
-#include "ExchangeTables.h"
-#include "Table.h"
-#include "TableFixture.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Table.h"
+#include "tests/support/TableFixture.h"
 
 #include <cmath>
 #include <string>

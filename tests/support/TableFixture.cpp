@@ -1,6 +1,6 @@
-#include "TableFixture.h"
+#include "tests/support/TableFixture.h"
 
-#include "Table.h"
+#include "exchange/Table.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,8 @@
 // number; an empty text leaves any column blank.
 #pragma once
 
-#include "ColumnDef.h"
-#include "ExchangeTables.h"
+#include "exchange/ColumnDef.h"
+#include "exchange/ExchangeTables.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TreeDump.h"
+#include "tests/support/TreeDump.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

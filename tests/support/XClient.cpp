@@ -1,4 +1,4 @@
-#include "XClient.h"
+#include "tests/support/XClient.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

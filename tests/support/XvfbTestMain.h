@@ -3,8 +3,8 @@
 // it is skipped on a developer's machine and fails in continuous integration.
 #pragma once
 
-#include "RequiredInCi.h"
-#include "XServer.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/XServer.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "HostRun.h"
+#include "tests/wine/HostRun.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -4,7 +4,7 @@
 // Windows' own, so that copying Lantrevo.exe alone into a prefix is enough.
 // The 32-bit one cannot run under a 64-bit-only Wine; this is all that can
 // be checked of it here.
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

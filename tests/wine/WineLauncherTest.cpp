@@ -6,12 +6,12 @@
 //
 // Without Wine, Xvfb or xdotool (or the window manager asked for with
 // LANTREVO_TEST_WINDOW_MANAGER) the test is skipped, and fails when CI=true.
-#include "TempDir.h"
-#include "HostRun.h"
-#include "WinePrefix.h"
-#include "XClient.h"
-#include "RequiredInCi.h"
-#include "XServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/wine/HostRun.h"
+#include "tests/wine/WinePrefix.h"
+#include "tests/support/XClient.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/XServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
