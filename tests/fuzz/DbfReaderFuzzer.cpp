@@ -4,16 +4,16 @@
 // A refused file must give DbfFormatError, a value the table service cannot
 // read lantrevo::Error; any other exception escaping, a sanitizer report or a
 // failed check is a finding.
-#include "formats/DbfFile.h"
 #include "exchange/Error.h"
+#include "exchange/Table.h"
+#include "formats/DbfFile.h"
 #include "formats/FormatError.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "exchange/Table.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
