@@ -5,8 +5,7 @@
 
 namespace lantrevo {
 
-GradientPanel::GradientPanel(const QColor& start, const QColor& middle, const QColor& end,
-                             QWidget* parent)
+GradientPanel::GradientPanel(const QColor& start, const QColor& middle, const QColor& end, QWidget* parent)
     : QWidget(parent), start_(start), middle_(middle), end_(end) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,17 +1,17 @@
 #include "app/MainWindow.h"
 
-#include "exchange/DriveCSetting.h"
-#include "exchange/DriveMapping.h"
-#include "exchange/ExchangeTables.h"
-#include "export/ExportRun.h"
 #include "app/GradientPanel.h"
 #include "app/HandleArgument.h"
 #include "app/HostWindow.h"
-#include "import/ImportRun.h"
 #include "app/StatusFile.h"
-#include "formats/Text.h"
-#include "exchange/UserDecimalSeparator.h"
 #include "app/UserGuide.h"
+#include "exchange/DriveCSetting.h"
+#include "exchange/DriveMapping.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/UserDecimalSeparator.h"
+#include "export/ExportRun.h"
+#include "formats/Text.h"
+#include "import/ImportRun.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,8 +65,8 @@ QFont captionFont() {
     return font;
 }
 
-GradientPanel* makePanel(QWidget* parent, const char* name, const QRect& geometry, QRgb start,
-                         QRgb middle, QRgb end) {
+GradientPanel* makePanel(QWidget* parent, const char* name, const QRect& geometry, QRgb start, QRgb middle,
+                         QRgb end) {
     auto* panel = new GradientPanel(QColor(start), QColor(middle), QColor(end), parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setGeometry(geometry);
@@ -110,7 +110,7 @@ QString fileDialogDirectory() {
 }  // namespace
 
 MainWindow::MainWindow(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
-               Dialogs* dialogs, QWidget* parent)
+                       Dialogs* dialogs, QWidget* parent)
     : QWidget(parent),
       arguments_(arguments),
       statusFile_(statusFile),
@@ -134,8 +134,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildWidgets() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Exportar e importar datos entre Merivane y SAGA"));
     setFixedSize(632, 266);
     setFont(windowFont());
@@ -150,16 +150,18 @@ void MainWindow::buildWidgets() {
     importPanel_ = makePanel(this, "importPanel", QRect(316, 0, 317, 169), 0xF9D37D, 0xFFFFFF, 0xFFEEDD);
     bottomPanel_ = makePanel(this, "bottomPanel", QRect(0, 168, 633, 97), 0xC2CDFE, 0xCFF2FE, 0xCCD8E6);
 
-    exportCaption_ = makeCaption(exportPanel_, "exportCaption", QStringLiteral("Transformar datos desde SAGA hacia Merivane "),
-                         QRect(24, 24, 265, 57));
-    exportButton_ = makeButton(exportPanel_, "exportButton", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
-                           QStyle::SP_DialogOkButton);
+    exportCaption_ =
+        makeCaption(exportPanel_, "exportCaption",
+                    QStringLiteral("Transformar datos desde SAGA hacia Merivane "), QRect(24, 24, 265, 57));
+    exportButton_ = makeButton(exportPanel_, "exportButton", QStringLiteral("Aceptar"),
+                               QRect(96, 120, 89, 25), QStyle::SP_DialogOkButton);
     exportButton_->setDefault(true);
 
-    importCaption_ = makeCaption(importPanel_, "importCaption", QStringLiteral("Transformar datos desde Merivane hacia SAGA"),
-                         QRect(8, 24, 305, 57));
-    importButton_ = makeButton(importPanel_, "importButton", QStringLiteral("Aceptar"), QRect(96, 120, 89, 25),
-                           QStyle::SP_DialogOkButton);
+    importCaption_ =
+        makeCaption(importPanel_, "importCaption",
+                    QStringLiteral("Transformar datos desde Merivane hacia SAGA"), QRect(8, 24, 305, 57));
+    importButton_ = makeButton(importPanel_, "importButton", QStringLiteral("Aceptar"),
+                               QRect(96, 120, 89, 25), QStyle::SP_DialogOkButton);
 
     versionLabel_ = new QLabel(QStringLiteral("Lantrevo para TZ5 V-1.4"), bottomPanel_);
     versionLabel_->setObjectName(QStringLiteral("versionLabel"));
@@ -173,9 +175,9 @@ void MainWindow::buildWidgets() {
     versionLabel_->adjustSize();
 
     closeButton_ = makeButton(bottomPanel_, "closeButton", QStringLiteral("&Salir"), QRect(256, 32, 89, 25),
-                        QStyle::SP_DialogCloseButton);
+                              QStyle::SP_DialogCloseButton);
     helpButton_ = makeButton(bottomPanel_, "helpButton", QStringLiteral("F1 AYUDA"), QRect(265, 67, 75, 18),
-                         QStyle::SP_CustomBase);
+                             QStyle::SP_CustomBase);
 
     // Creation order is the tab order: exportButton_, importButton_, closeButton_, helpButton_.
     exportButton_->setFocus();
@@ -319,8 +321,10 @@ void MainWindow::openHelp() {
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(userGuide_)))
-        showError("No se puede abrir la guía de uso: el escritorio no tiene ningún navegador para "
-                  "mostrarla. Ábrala con uno: '" + userGuide_.toStdString() + "'");
+        showError(
+            "No se puede abrir la guía de uso: el escritorio no tiene ningún navegador para "
+            "mostrarla. Ábrala con uno: '" +
+            userGuide_.toStdString() + "'");
 }
 
 std::optional<std::string> MainWindow::chooseXmlFile() {
@@ -330,7 +334,9 @@ std::optional<std::string> MainWindow::chooseXmlFile() {
     return QFile::encodeName(*chosen).toStdString();
 }
 
-void MainWindow::showMessage(const std::string& text) { dialogs_->message(this, QString::fromStdString(text)); }
+void MainWindow::showMessage(const std::string& text) {
+    dialogs_->message(this, QString::fromStdString(text));
+}
 
 void MainWindow::showFinished(const std::string& text, const ConversionReport& report) {
     // Set before the box, which the host's window may take away with it.
@@ -349,11 +355,11 @@ void MainWindow::showFinished(const std::string& text, const ConversionReport& r
 void MainWindow::saveReport(QWidget* parent, const QString& report) {
     const QFileInfo document(QFile::decodeName(session_.documentPath.c_str()));
     const QString folder = document.fileName().isEmpty() ? QDir::homePath() : document.absolutePath();
-    const QString suggested = folder + QLatin1Char('/') +
-                              (document.completeBaseName().isEmpty() ? QStringLiteral("informe")
-                                                                     : document.completeBaseName() +
-                                                                           QStringLiteral("-informe")) +
-                              QStringLiteral(".txt");
+    const QString suggested =
+        folder + QLatin1Char('/') +
+        (document.completeBaseName().isEmpty() ? QStringLiteral("informe")
+                                               : document.completeBaseName() + QStringLiteral("-informe")) +
+        QStringLiteral(".txt");
     const std::optional<QString> chosen = dialogs_->chooseReportFile(parent, suggested);
     if (!chosen) return;
     try {

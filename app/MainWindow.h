@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/Dialogs.h"
-#include "exchange/Frontend.h"
 #include "app/HostLaunch.h"
+#include "exchange/Frontend.h"
 #include "exchange/Session.h"
 
 #include <QStringList>
@@ -34,7 +34,7 @@ public:
     // name is matched without regard to letter case. dialogs: the modal
     // dialogs, not owned; the widget ones when null.
     MainWindow(const QStringList& arguments, const QString& statusFile, const QString& helpFile,
-           Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+               Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Session& session() { return session_; }

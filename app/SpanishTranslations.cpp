@@ -15,9 +15,10 @@ bool installSpanishTranslations(QCoreApplication& app) {
     if (!translator->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"), directory) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
-        qWarning("lantrevo: no se encuentran las traducciones de Qt al español en %s (paquete "
-                 "qt6-translations-l10n); los diálogos de Qt se verán en inglés",
-                 qPrintable(directory));
+        qWarning(
+            "lantrevo: no se encuentran las traducciones de Qt al español en %s (paquete "
+            "qt6-translations-l10n); los diálogos de Qt se verán en inglés",
+            qPrintable(directory));
         return false;
     }
     return true;

@@ -8,7 +8,8 @@ namespace lantrevo {
 
 QString findUserGuide() {
     const QStringList candidates = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/lantrevo/guia/index.html")),
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../share/lantrevo/guia/index.html")),
         QStringLiteral(LANTREVO_GUIDE_INSTALL_DIR "/index.html"),
     };
     for (const QString& candidate : candidates)

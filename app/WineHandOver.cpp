@@ -89,13 +89,16 @@ WineHandOver wineHandOverFromEnvironment() {
     const auto x11Desktop = environmentValue("LANTREVO_HOST_X11_DESKTOP");
     const auto clientArea = environmentValue("LANTREVO_HOST_CLIENT_AREA");
     const auto statusFile = environmentValue("LANTREVO_STATUS_FILE");
-    const auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? value->c_str() : nullptr;
+    };
     return parseWineHandOver(text(x11Window), text(x11Desktop), text(clientArea), text(statusFile));
 }
 
 std::string embeddingHandleArgument(std::string_view handleArgument, const WineHandOver& handOver) {
     const std::optional<std::uint32_t> handle = parseHandleArgument(handleArgument);
-    if (!handle || *handle == 0 || (!handOver.host && handOver.error.empty())) return std::string(handleArgument);
+    if (!handle || *handle == 0 || (!handOver.host && handOver.error.empty()))
+        return std::string(handleArgument);
     if (!handOver.host) return "0";
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(handOver.host->x11Window));

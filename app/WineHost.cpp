@@ -2,12 +2,12 @@
 
 #include "app/HostWindow.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -69,15 +69,16 @@ QPoint WineHost::centredPosition(const QSize& windowSize) const {
     if (xcb_connection_t* connection = x11Connection()) {
         xcb_window_t reference = host_.x11Desktop;
         if (reference == 0) {
-            if (auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host_.x11Window),
-                                                        nullptr)) {
+            if (auto* geometry = xcb_get_geometry_reply(
+                    connection, xcb_get_geometry(connection, host_.x11Window), nullptr)) {
                 reference = geometry->root;
                 std::free(geometry);
             }
         }
         if (auto* translated = xcb_translate_coordinates_reply(
                 connection,
-                xcb_translate_coordinates(connection, reference, host_.x11Window, static_cast<std::int16_t>(host_.left),
+                xcb_translate_coordinates(connection, reference, host_.x11Window,
+                                          static_cast<std::int16_t>(host_.left),
                                           static_cast<std::int16_t>(host_.top)),
                 nullptr)) {
             origin = QPoint(translated->dst_x, translated->dst_y);
@@ -101,8 +102,9 @@ void WineHost::watchDamage() {
     xcb_connection_t* connection = x11Connection();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_damage_id);
     if (!extension || !extension->present) {
-        qWarning("lantrevo: the X server has no DAMAGE extension; the window is not repainted when "
-                 "the host paints over it");
+        qWarning(
+            "lantrevo: the X server has no DAMAGE extension; the window is not repainted when "
+            "the host paints over it");
         return;
     }
     std::free(xcb_damage_query_version_reply(
@@ -115,9 +117,7 @@ void WineHost::watchDamage() {
     xcb_flush(connection);
 }
 
-std::uint32_t WineHost::nextSequence() {
-    return xcb_no_operation(x11Connection()).sequence;
-}
+std::uint32_t WineHost::nextSequence() { return xcb_no_operation(x11Connection()).sequence; }
 
 template <typename Requests>
 void WineHost::asOwnPaint(Requests requests) {

@@ -35,13 +35,14 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (hostedByWine && arguments.size() == 2) {
         if (!wine.error.empty()) std::fprintf(stderr, "lantrevo: %s\n", wine.error.c_str());
-        arguments[1] = QString::fromStdString(lantrevo::embeddingHandleArgument(arguments[1].toStdString(), wine));
+        arguments[1] =
+            QString::fromStdString(lantrevo::embeddingHandleArgument(arguments[1].toStdString(), wine));
     }
     const QDir here(QCoreApplication::applicationDirPath());
-    const QString statusFile =
-        wine.statusFile ? QFile::decodeName(wine.statusFile->c_str())
-                        : here.filePath(QString::fromLatin1(lantrevo::kStatusFileName.data(),
-                                                            lantrevo::kStatusFileName.size()));
+    const QString statusFile = wine.statusFile
+                                   ? QFile::decodeName(wine.statusFile->c_str())
+                                   : here.filePath(QString::fromLatin1(lantrevo::kStatusFileName.data(),
+                                                                       lantrevo::kStatusFileName.size()));
     lantrevo::MainWindow form(arguments, statusFile,
                               QFileInfo(statusFile).dir().filePath(QStringLiteral("SAGA.chm")));
     QObject::connect(&form, &lantrevo::MainWindow::closed, &app, &QCoreApplication::quit,

@@ -8,9 +8,9 @@
 // measurement runs in a child process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
+#include "bench/SchoolGenerator.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
-#include "bench/SchoolGenerator.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TempDir.h"
 
@@ -100,7 +100,8 @@ void streamParseOnly(const std::string& path) {
     xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     if (!reader) throw std::runtime_error("libxml2 could not open " + path);
     int result;
-    while ((result = xmlTextReaderRead(reader)) == 1) {}
+    while ((result = xmlTextReaderRead(reader)) == 1) {
+    }
     xmlFreeTextReader(reader);
     if (result != 0) throw std::runtime_error("libxml2 could not parse " + path);
 }
@@ -156,8 +157,7 @@ void parseAndSave(const std::string& path, const std::string& out) {
 
 void row(const char* what, int n, const Measure& m, const Measure& base) {
     std::printf("%-24s N=%-4d %9.3f s  %9.1f MiB", what, n, m.seconds, m.peakKiB / 1024.0);
-    if (&m != &base)
-        std::printf("   x%5.2f", base.seconds > 0 ? m.seconds / base.seconds : 0.0);
+    if (&m != &base) std::printf("   x%5.2f", base.seconds > 0 ? m.seconds / base.seconds : 0.0);
     std::printf("\n");
 }
 

@@ -8,29 +8,48 @@ namespace lantrevo::bench {
 namespace {
 
 const std::vector<std::string> kFirstNames = {
-    "María", "Manuel", "Marta", "Miguel", "Montserrat", "Jordi", "Josep", "José", "Juan",
-    "Ana", "Antonio", "Àngels", "Carmen", "Carlos", "Núria", "Pedro", "Pilar", "Laura",
-    "Lluís", "Elena", "Francisco", "Isabel", "Raúl", "Rosa", "Sergio", "Sílvia", "Teresa"};
+    "María", "Manuel",  "Marta",     "Miguel", "Montserrat", "Jordi", "Josep",  "José",   "Juan",
+    "Ana",   "Antonio", "Àngels",    "Carmen", "Carlos",     "Núria", "Pedro",  "Pilar",  "Laura",
+    "Lluís", "Elena",   "Francisco", "Isabel", "Raúl",       "Rosa",  "Sergio", "Sílvia", "Teresa"};
 const std::vector<std::string> kSurnames = {
-    "García", "Martínez", "López", "Sánchez", "Pérez", "Gómez", "Martín", "Jiménez", "Ruiz",
-    "Hernández", "Díaz", "Moreno", "Álvarez", "Muñoz", "Romero", "Puig", "Vidal", "Ferrer",
-    "Serra", "Soler", "Font", "Casas", "Mas", "Roca", "Pujol", "Ibáñez", "Núñez"};
-const std::vector<std::string> kSubjectNames = {
-    "Matemáticas", "Lengua Castellana y Literatura", "Llengua Catalana", "Inglés",
-    "Física y Química", "Biología y Geología", "Geografía e Historia", "Educación Física",
-    "Música", "Tecnología", "Educación Plástica", "Filosofía", "Latín", "Griego",
-    "Economía", "Francés", "Dibujo Técnico", "Religión", "Informática", "Psicología"};
+    "García",    "Martínez", "López",  "Sánchez", "Pérez", "Gómez",  "Martín", "Jiménez", "Ruiz",
+    "Hernández", "Díaz",     "Moreno", "Álvarez", "Muñoz", "Romero", "Puig",   "Vidal",   "Ferrer",
+    "Serra",     "Soler",    "Font",   "Casas",   "Mas",   "Roca",   "Pujol",  "Ibáñez",  "Núñez"};
+const std::vector<std::string> kSubjectNames = {"Matemáticas",
+                                                "Lengua Castellana y Literatura",
+                                                "Llengua Catalana",
+                                                "Inglés",
+                                                "Física y Química",
+                                                "Biología y Geología",
+                                                "Geografía e Historia",
+                                                "Educación Física",
+                                                "Música",
+                                                "Tecnología",
+                                                "Educación Plástica",
+                                                "Filosofía",
+                                                "Latín",
+                                                "Griego",
+                                                "Economía",
+                                                "Francés",
+                                                "Dibujo Técnico",
+                                                "Religión",
+                                                "Informática",
+                                                "Psicología"};
 const std::vector<std::string> kLevels = {"ESO", "BACH", "BACH CIENCIAS", "CFGM", "PFI"};
-const std::vector<std::string> kRoomKinds = {"Aula", "Laboratorio", "Taller", "Gimnasio",
-                                             "Aula de Música", "Sala de Informática"};
+const std::vector<std::string> kRoomKinds = {"Aula",     "Laboratorio",    "Taller",
+                                             "Gimnasio", "Aula de Música", "Sala de Informática"};
 
 std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -70,7 +89,8 @@ std::string generateSchool(int times, unsigned seed, SchoolSize size) {
         std::string name = pick(kSubjectNames);
         if (i % 3 == 1) name += " " + std::to_string(i % 4 + 1);
         xml += "    <subject id=\"" + subjectId(i) + "\" name=\"" + escaped(name) + "\"";
-        if (i % 5 != 0) xml += " hours=\"" + std::string(i % 7 == 0 ? "2.5" : std::to_string(i % 4 + 1)) + "\"";
+        if (i % 5 != 0)
+            xml += " hours=\"" + std::string(i % 7 == 0 ? "2.5" : std::to_string(i % 4 + 1)) + "\"";
         xml += "/>\n";
     }
     xml += "  </subjects>\n  <teachers>\n";
@@ -86,8 +106,8 @@ std::string generateSchool(int times, unsigned seed, SchoolSize size) {
     std::uniform_int_distribution<int> anySubject(0, subjects - 1);
     std::uniform_int_distribution<int> anyTeacher(0, teachers - 1);
     for (int g = 0; g < groups; ++g) {
-        const std::string name = std::to_string(g % 4 + 1) + " " + pick(kLevels) + " " +
-                                 static_cast<char>('A' + g % 6);
+        const std::string name =
+            std::to_string(g % 4 + 1) + " " + pick(kLevels) + " " + static_cast<char>('A' + g % 6);
         xml += "    <group id=\"" + numbered("GRP", g) + "\" name=\"" + escaped(name) +
                "\">\n      <assigned-subjects>\n";
         for (int a = 0; a < size.assignedPerGroup; ++a) {
@@ -95,8 +115,7 @@ std::string generateSchool(int times, unsigned seed, SchoolSize size) {
                    "\">\n          <assigned-teachers>\n";
             const int count = a % 3 == 0 ? 2 : 1;
             for (int t = 0; t < count; ++t)
-                xml += "            <assigned-teacher id=\"" + numbered("PRF", anyTeacher(random)) +
-                       "\"/>\n";
+                xml += "            <assigned-teacher id=\"" + numbered("PRF", anyTeacher(random)) + "\"/>\n";
             xml += "          </assigned-teachers>\n        </assigned-subject>\n";
         }
         xml += "      </assigned-subjects>\n    </group>\n";

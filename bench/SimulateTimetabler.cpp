@@ -12,9 +12,10 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: lantrevo-simulate DIR\n"
-                             "Places every lesson of DIR/ASIGT.DBF in a week of 5 days and 8 periods,\n"
-                             "writing DIR/DIASHORAST.DBF and DIR/SOLUC.DBF.\n");
+        std::fprintf(stderr,
+                     "usage: lantrevo-simulate DIR\n"
+                     "Places every lesson of DIR/ASIGT.DBF in a week of 5 days and 8 periods,\n"
+                     "writing DIR/DIASHORAST.DBF and DIR/SOLUC.DBF.\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];

@@ -4,11 +4,11 @@
 // Runs the stand-in host of the Wine tests on a private Xvfb, in a fresh
 // prefix, N times (10 by default); the first run, with cold caches, is shown
 // apart.
-#include "tests/wine/HostRun.h"
 #include "tests/support/TempDir.h"
-#include "tests/wine/WinePrefix.h"
 #include "tests/support/XClient.h"
 #include "tests/support/XServer.h"
+#include "tests/wine/HostRun.h"
+#include "tests/wine/WinePrefix.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     std::vector<qint64> warm(times.begin() + 1, times.end());
     std::sort(warm.begin(), warm.end());
     std::printf("CreateProcess to file dialog, %zu warm runs: min %lld ms, median %lld ms, max %lld ms\n",
-                warm.size(), static_cast<long long>(warm.front()), static_cast<long long>(warm[warm.size() / 2]),
-                static_cast<long long>(warm.back()));
+                warm.size(), static_cast<long long>(warm.front()),
+                static_cast<long long>(warm[warm.size() / 2]), static_cast<long long>(warm.back()));
     return 0;
 }

@@ -37,8 +37,8 @@ std::string optionValue(const std::vector<std::string>& args, std::size_t& i, st
 }
 
 bool startsWithOption(const std::string& arg, std::string_view name) {
-    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-                           arg[name.size()] == '=');
+    return arg == name ||
+           (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!action) {
         if (looksLikeDocument(words[0]))
             throw UsageError("falta la orden (exportar, importar o comprobar) delante de '" + words[0] + "'");
-        throw UsageError("orden desconocida '" + words[0] + "': use exportar, importar, comprobar o configurar");
+        throw UsageError("orden desconocida '" + words[0] +
+                         "': use exportar, importar, comprobar o configurar");
     }
     line.action = *action;
 

@@ -52,8 +52,7 @@ int saveDriveC(const std::string& given, bool quiet, std::ostream& out, std::ost
 
 }  // namespace
 
-int runConfigure(const std::optional<std::string>& driveC, bool quiet, std::ostream& out,
-                 std::ostream& err) {
+int runConfigure(const std::optional<std::string>& driveC, bool quiet, std::ostream& out, std::ostream& err) {
     try {
         if (driveC) return saveDriveC(*driveC, quiet, out, err);
         return showDriveC(out);

@@ -13,7 +13,6 @@ namespace lantrevo {
 // saves it as the drive C setting (an empty one forgets the setting) and
 // says what was saved; returns 1 when it is no directory or cannot be
 // saved. A Wine prefix given instead of its drive_c is taken for its drive_c.
-int runConfigure(const std::optional<std::string>& driveC, bool quiet, std::ostream& out,
-                 std::ostream& err);
+int runConfigure(const std::optional<std::string>& driveC, bool quiet, std::ostream& out, std::ostream& err);
 
 }  // namespace lantrevo

@@ -2,12 +2,12 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Configure.h"
+#include "cli/TerminalFrontend.h"
 #include "exchange/DriveMapping.h"
+#include "exchange/RunSteps.h"
+#include "exchange/UserDecimalSeparator.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
-#include "exchange/RunSteps.h"
-#include "cli/TerminalFrontend.h"
-#include "exchange/UserDecimalSeparator.h"
 
 #include <cstdio>
 #include <exception>
@@ -84,8 +84,8 @@ void printExport(const ExportReport& report, std::ostream& out) {
 
 void printImport(const ImportReport& r, std::ostream& out) {
     out << "días        " << r.days << "\nintervalos  " << r.intervals << "\ngrupos      " << r.groups
-        << "\nmiembros    " << r.members << "\nactividades " << r.activities << "\nentradas    "
-        << r.inputs << "\n";
+        << "\nmiembros    " << r.members << "\nactividades " << r.activities << "\nentradas    " << r.inputs
+        << "\n";
 }
 
 // After the summary, set apart from it.
@@ -152,8 +152,9 @@ int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!isExistingDocument(line.document)) return refuseDocument(line.document, err);
     try {
         const ExportReport report = checkExport(line.document);
-        if (!line.quiet) out << (report.conversion.empty() ? std::string(kNothingToReport) + "\n"
-                                                           : report.conversion.text());
+        if (!line.quiet)
+            out << (report.conversion.empty() ? std::string(kNothingToReport) + "\n"
+                                              : report.conversion.text());
         return report.conversion.empty() ? kExitDone : kExitReported;
     } catch (const std::exception& e) {
         err << errorBoxText(e.what()) << '\n';

@@ -4,8 +4,6 @@
 
 namespace lantrevo {
 
-void TerminalFrontend::showError(const std::string& text) {
-    err_ << errorBoxText(text) << '\n';
-}
+void TerminalFrontend::showError(const std::string& text) { err_ << errorBoxText(text) << '\n'; }
 
 }  // namespace lantrevo

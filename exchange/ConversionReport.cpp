@@ -1,9 +1,9 @@
 #include "exchange/ConversionReport.h"
 
-#include "formats/AtomicFile.h"
-#include "formats/CodePage.h"
 #include "exchange/Error.h"
 #include "exchange/FileErrors.h"
+#include "formats/AtomicFile.h"
+#include "formats/CodePage.h"
 
 #include <array>
 #include <cstdio>
@@ -36,11 +36,16 @@ constexpr std::array<const char*, kReportKinds> kTitles = {
 
 const char* noun(ElementKind kind) {
     switch (kind) {
-    case ElementKind::Subject: return "asignatura";
-    case ElementKind::Teacher: return "profesor";
-    case ElementKind::Room: return "aula";
-    case ElementKind::Group: return "grupo";
-    case ElementKind::Code: return "código";
+    case ElementKind::Subject:
+        return "asignatura";
+    case ElementKind::Teacher:
+        return "profesor";
+    case ElementKind::Room:
+        return "aula";
+    case ElementKind::Group:
+        return "grupo";
+    case ElementKind::Code:
+        return "código";
     }
     return "";
 }
@@ -139,7 +144,8 @@ bool sameEntry(const FactHead& a, const FactHead& b) {
 // and elements, and their words.
 class FactReader {
 public:
-    FactReader(const facts::Store& store, const ReportElements* elements) : store_(store), elements_(elements) {}
+    FactReader(const facts::Store& store, const ReportElements* elements)
+        : store_(store), elements_(elements) {}
 
     std::size_t size() const { return store_.facts.size(); }
 
@@ -322,7 +328,8 @@ private:
         if (f.noneOrFewer) {
             out += ": ASIGT no le da ninguna sesión";
         } else {
-            out += " a la semana son más de " + std::to_string(f.mostInAWeek) + ": ASIGT las pasa tal cual (SESIONES ";
+            out += " a la semana son más de " + std::to_string(f.mostInAWeek) +
+                   ": ASIGT las pasa tal cual (SESIONES ";
             appendQuoted(out, text(f.sessions));
             out += ")";
         }
@@ -331,8 +338,9 @@ private:
     template <typename Out>
     void appendDetail(Out& out, const facts::TeacherInNoRow& f) const {
         const std::size_t count = f.assignments.size;
-        out += count == 1 ? std::string("no es el último profesor de su asignación")
-                          : "no es el último profesor de ninguna de sus " + std::to_string(count) + " asignaciones";
+        out += count == 1
+                   ? std::string("no es el último profesor de su asignación")
+                   : "no es el último profesor de ninguna de sus " + std::to_string(count) + " asignaciones";
         out += ", y Merivane no le pondrá clases: ";
         appendAssignments(out, f.assignments);
     }
@@ -352,7 +360,8 @@ private:
         out += text(f.catalogue);
         out += " tiene este IDSAGA, y ASIGT no lo lleva en ";
         out += text(f.column);
-        out += count == 1 ? std::string(" en su asignación") : " en sus " + std::to_string(count) + " asignaciones";
+        out += count == 1 ? std::string(" en su asignación")
+                          : " en sus " + std::to_string(count) + " asignaciones";
         out += ": ";
         appendAssignments(out, f.assignments);
     }
@@ -404,8 +413,9 @@ private:
 
     template <typename Out>
     void appendDetail(Out& out, const facts::FinishedReplacement& f) const {
-        out += "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
-               "leerlas o escribirlas, esta conversión ha completado la sustitución";
+        out +=
+            "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
+            "leerlas o escribirlas, esta conversión ha completado la sustitución";
         if (f.tables.size > 0) {
             out += " (";
             appendList(out, store_.tables[f.tables], [&](TextId table) { appendAnsi(out, text(table)); });
@@ -436,19 +446,20 @@ void ConversionReport::lostCharacters(ReportElementRef element, std::string_view
 
 void ConversionReport::cutText(ReportElementRef element, std::string_view table, std::string_view column,
                                std::string_view text, std::size_t width) {
-    store_.facts.emplace_back(
-        facts::CutText{keep(element), keep(table), keep(column), keep(text), static_cast<std::uint32_t>(width)});
+    store_.facts.emplace_back(facts::CutText{keep(element), keep(table), keep(column), keep(text),
+                                             static_cast<std::uint32_t>(width)});
 }
 
 void ConversionReport::changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                                    std::string_view base, std::string_view code) {
-    store_.facts.emplace_back(facts::ChangedCode{keep(element), keep(table), keep(column), keep(base), keep(code)});
+    store_.facts.emplace_back(
+        facts::ChangedCode{keep(element), keep(table), keep(column), keep(base), keep(code)});
 }
 
 void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_view table,
                                           std::size_t firstRow, std::string_view firstName) {
-    store_.facts.emplace_back(facts::RepeatedIdentifier{keep(element), keep(table),
-                                                        static_cast<std::uint32_t>(firstRow), keep(firstName)});
+    store_.facts.emplace_back(facts::RepeatedIdentifier{
+        keep(element), keep(table), static_cast<std::uint32_t>(firstRow), keep(firstName)});
 }
 
 void ConversionReport::unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,
@@ -472,8 +483,8 @@ void ConversionReport::impossibleHours(ReportElementRef subject, std::string_vie
         facts::ImpossibleHours{keep(subject), keep(hours), keep(sessions), mostInAWeek, noneOrFewer});
 }
 
-void ConversionReport::teacherLeftOut(ReportElementRef teacher, const std::vector<ReportAssignment>& assignments,
-                                      bool inNoRow) {
+void ConversionReport::teacherLeftOut(ReportElementRef teacher,
+                                      const std::vector<ReportAssignment>& assignments, bool inNoRow) {
     const facts::Element element = keep(teacher);
     const auto list = store_.assignments.add(assignments, [this](const ReportAssignment& a) {
         return facts::Assignment{keep(a.subject), keep(a.group)};
@@ -485,7 +496,8 @@ void ConversionReport::teacherLeftOut(ReportElementRef teacher, const std::vecto
 }
 
 void ConversionReport::missingElement(ReportElementRef element, std::string_view catalogue,
-                                      std::string_view column, const std::vector<ReportAssignment>& assignments) {
+                                      std::string_view column,
+                                      const std::vector<ReportAssignment>& assignments) {
     const facts::Element kept = keep(element);
     const auto list = store_.assignments.add(assignments, [this](const ReportAssignment& a) {
         return facts::Assignment{keep(a.subject), keep(a.group)};

@@ -2,9 +2,9 @@
 
 #include "exchange/Error.h"
 #include "exchange/FileErrors.h"
-#include "formats/IniFile.h"
 #include "exchange/Messages.h"
 #include "exchange/UserEnvironment.h"
+#include "formats/IniFile.h"
 
 #include <string>
 #include <system_error>

@@ -1,12 +1,12 @@
 #include "exchange/DriveMapping.h"
 
-#include "formats/CodePage.h"
 #include "exchange/DriveCSearch.h"
 #include "exchange/DriveCSetting.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/Messages.h"
-#include "formats/Text.h"
 #include "exchange/UserEnvironment.h"
+#include "formats/CodePage.h"
+#include "formats/Text.h"
 
 #include <optional>
 #include <string>
@@ -92,8 +92,7 @@ bool isOnDriveC(std::string_view windowsPath) {
 fs::path mapWindowsPath(std::string_view windowsPath, const fs::path& driveC) {
     std::string_view rest = windowsPath;
     if (isWindowsPath(rest)) {
-        if (!isOnDriveC(rest))
-            throw Error(pathNotOnDriveC(windowsPath));
+        if (!isOnDriveC(rest)) throw Error(pathNotOnDriveC(windowsPath));
         rest.remove_prefix(2);
     }
     fs::path mapped = driveC;
@@ -112,9 +111,7 @@ fs::path mapWindowsPath(std::string_view windowsPath, const fs::path& driveC) {
     return mapped;
 }
 
-fs::path mapWindowsPath(std::string_view windowsPath) {
-    return mapWindowsPath(windowsPath, driveCRoot());
-}
+fs::path mapWindowsPath(std::string_view windowsPath) { return mapWindowsPath(windowsPath, driveCRoot()); }
 
 FileNameMatcher::FileNameMatcher(std::string_view name) : name_(name), folded_(foldName(name)) {}
 

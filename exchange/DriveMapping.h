@@ -53,8 +53,7 @@ bool isOnDriveC(std::string_view windowsPath);
 // Maps "C:\A\B" (either slash, any letter case) below driveC. Each component
 // that exists on disk under another letter case takes its name from disk;
 // components that do not exist keep the spelling given.
-std::filesystem::path mapWindowsPath(std::string_view windowsPath,
-                                     const std::filesystem::path& driveC);
+std::filesystem::path mapWindowsPath(std::string_view windowsPath, const std::filesystem::path& driveC);
 std::filesystem::path mapWindowsPath(std::string_view windowsPath);
 
 // One file name, told apart from the entries of a directory as Windows does:

@@ -54,8 +54,8 @@ inline constexpr std::string_view AULA = "AULA";
 }  // namespace col
 
 struct TableDef {
-    std::string_view name;                 // file name without extension
-    std::span<const ColumnDef> columns;    // empty for SOLUC, which we never create
+    std::string_view name;               // file name without extension
+    std::span<const ColumnDef> columns;  // empty for SOLUC, which we never create
 };
 
 namespace detail {
@@ -73,19 +73,17 @@ inline constexpr ColumnDef kRoomColumns[] = {
     {col::MAXALUM, Integer, 0}, {col::IDSAGA, String, 60},
 };
 inline constexpr ColumnDef kGroupColumns[] = {
-    {col::ABREV, String, 4}, {col::TURNO, String, 1},   {col::NIVEL, String, 5},
-    {col::CURSO, String, 3}, {col::GRUPO, String, 2},   {col::IDSAGA, String, 60},
-    {col::DESCRIP, String, 40},
+    {col::ABREV, String, 4}, {col::TURNO, String, 1},   {col::NIVEL, String, 5},    {col::CURSO, String, 3},
+    {col::GRUPO, String, 2}, {col::IDSAGA, String, 60}, {col::DESCRIP, String, 40},
 };
 inline constexpr ColumnDef kAssignmentColumns[] = {
-    {col::CASIG, String, 4}, {col::CPROF, String, 4},     {col::CGRUP, String, 4},
-    {col::CAULA, String, 4}, {col::TURNO, String, 1},     {col::NIVEL, String, 5},
-    {col::CURSO, String, 3}, {col::GRUPO, String, 2},     {col::HORAS, Float, 0},
-    {col::SESIONES, String, 20},
+    {col::CASIG, String, 4}, {col::CPROF, String, 4},     {col::CGRUP, String, 4}, {col::CAULA, String, 4},
+    {col::TURNO, String, 1}, {col::NIVEL, String, 5},     {col::CURSO, String, 3}, {col::GRUPO, String, 2},
+    {col::HORAS, Float, 0},  {col::SESIONES, String, 20},
 };
 inline constexpr ColumnDef kDayHourColumns[] = {
-    {col::DIHO, String, 10},     {col::CODDIHO, String, 10},  {col::DIA, String, 20},
-    {col::TEXTODIA, String, 20}, {col::HORA, String, 8},      {col::HORADESDE, String, 8},
+    {col::DIHO, String, 10},     {col::CODDIHO, String, 10}, {col::DIA, String, 20},
+    {col::TEXTODIA, String, 20}, {col::HORA, String, 8},     {col::HORADESDE, String, 8},
     {col::HORAHASTA, String, 8}, {col::MINUTOS, String, 8},
 };
 }  // namespace detail
@@ -100,7 +98,7 @@ inline constexpr TableDef kSolution{"SOLUC", {}};
 
 // The tables the export writes, in the order it writes them.
 inline constexpr const TableDef* kExportedTables[] = {&kSubjects, &kTeachers,    &kRooms,
-                                                     &kGroups,   &kAssignments, &kDayHours};
+                                                      &kGroups,   &kAssignments, &kDayHours};
 
 // The width of a column of a table definition; 0 when it has none.
 constexpr std::size_t columnWidth(const TableDef& def, std::string_view column) {

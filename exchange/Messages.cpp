@@ -45,9 +45,8 @@ std::string encodingFailure(const fs::path& path, const XmlEncodingError& e) {
     if (!e.known())
         return file + " declara la codificación '" + declared + "', que no se conoce" + line + likely +
                ": corrija su declaración (" + declaration + "): " + e.detail();
-    return file + " declara la codificación " + declared + " pero no está en " + declared + line +
-           likely + ": corrija su declaración (" + declaration + ") o guárdelo en " + declared + ": " +
-           e.detail();
+    return file + " declara la codificación " + declared + " pero no está en " + declared + line + likely +
+           ": corrija su declaración (" + declaration + ") o guárdelo en " + declared + ": " + e.detail();
 }
 
 // SAGA writes no entities: a document whose entities stand for this much
@@ -106,8 +105,8 @@ std::string columnNotFound(std::string_view column, std::string_view fileName) {
     return "No se encuentra el campo '" + std::string(column) + "' en " + std::string(fileName);
 }
 
-std::string invalidValue(std::string_view value, ValueProblem problem, std::string_view column, std::size_t row,
-                         std::string_view table) {
+std::string invalidValue(std::string_view value, ValueProblem problem, std::string_view column,
+                         std::size_t row, std::string_view table) {
     return "'" + std::string(value) + "' " + valueProblem(problem) + " en el campo '" + std::string(column) +
            "' de la fila " + std::to_string(row) + " de " + std::string(table);
 }
@@ -139,7 +138,8 @@ std::string cannotReplaceTables(std::string_view why) {
 }
 
 std::string tablesBeingReplaced(const fs::path& directory) {
-    return "Las tablas de " + quoted(directory) + " están en uso por otra conversión, que las está sustituyendo";
+    return "Las tablas de " + quoted(directory) +
+           " están en uso por otra conversión, que las está sustituyendo";
 }
 
 std::string invalidReplacementRecord(const fs::path& record) {
@@ -156,7 +156,8 @@ std::string replacementKeepsFailing() {
            "sustitución: vuelva a intentarlo";
 }
 
-std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why, std::string_view replaced) {
+std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,
+                                          std::string_view replaced) {
     return cannotSaveTable(table, why) + "; ya se habían sustituido " + std::string(replaced) +
            ", y la próxima conversión completará la sustitución de las demás";
 }
@@ -184,7 +185,8 @@ std::string documentInUse(const fs::path& path) {
 }
 
 std::string cannotSaveDocument(const fs::path& path, int error) {
-    return cannotSaveDocument(path, error == EROFS ? "el archivo es de solo lectura" : systemErrorText(error));
+    return cannotSaveDocument(path,
+                              error == EROFS ? "el archivo es de solo lectura" : systemErrorText(error));
 }
 
 std::string cannotSaveDocument(const fs::path& path, std::string_view why) {
@@ -238,7 +240,8 @@ std::string noDriveCWithExchange(const DriveCSearch& search) {
     std::string message = "No se encuentra el directorio de intercambio " + std::string(kExchangeDir) +
                           ": ninguna unidad C de Wine lo tiene. Se ha buscado en:\n";
     for (const std::string& place : search.places) message += "  " + place + "\n";
-    if (!search.withoutExchange.empty()) message += "Unidades C sin MTEMP:\n" + listed(search.withoutExchange);
+    if (!search.withoutExchange.empty())
+        message += "Unidades C sin MTEMP:\n" + listed(search.withoutExchange);
     return message + howToChooseDriveC();
 }
 
@@ -267,7 +270,9 @@ std::string noHomeDirectory() {
     return "No se encuentra el directorio personal para situar la unidad C: defina LANTREVO_DRIVE_C";
 }
 
-std::string cannotSaveDriveC(std::string_view why) { return "No se puede guardar la unidad C: " + std::string(why); }
+std::string cannotSaveDriveC(std::string_view why) {
+    return "No se puede guardar la unidad C: " + std::string(why);
+}
 
 // --- The export -----------------------------------------------------------
 
@@ -287,7 +292,8 @@ std::string noDaysInTimetable() {
     return "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane";
 }
 
-std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count, std::string_view day) {
+std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count,
+                                std::string_view day) {
     const bool one = count == 1;
     return std::string(one ? "La clase de " : "Las clases de ") + rowsText(rows, count) + " de SOLUC.DBF " +
            (one ? "está" : "están") + " en el día " + std::string(day) + ", que DIASHORAST.DBF no tiene";

@@ -38,8 +38,8 @@ std::string columnNotFound(std::string_view column, std::string_view fileName);
 enum class ValueProblem { NotFloatingPoint, NotInteger, OutOfIntegerRange };
 // "'x' no es un valor entero válido en el campo 'DIA' de la fila 3 de
 // SOLUC"; row counts from 1, value and column are UTF-8.
-std::string invalidValue(std::string_view value, ValueProblem problem, std::string_view column, std::size_t row,
-                         std::string_view table);
+std::string invalidValue(std::string_view value, ValueProblem problem, std::string_view column,
+                         std::size_t row, std::string_view table);
 // A number too wide for its column, as decimal text.
 std::string valueDoesNotFit(std::string_view value, std::string_view column, std::string_view table);
 // type: the dBase field type letter.
@@ -60,7 +60,8 @@ std::string cannotFinishReplacing(std::string_view table, std::string_view why);
 std::string replacementKeepsFailing();
 // A table that cannot be saved once others were replaced: replaced lists
 // those ("ASIGNOMT, PROFT"), which the next conversion completes.
-std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why, std::string_view replaced);
+std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,
+                                          std::string_view replaced);
 
 // --- The SAGA document ----------------------------------------------------
 
@@ -118,7 +119,8 @@ std::string noPlacedLessons();
 std::string noDaysInTimetable();
 // The lessons of SOLUC on a day DIASHORAST lacks: rows holds the first few
 // of their row numbers, count how many there are; day is UTF-8.
-std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count, std::string_view day);
+std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count,
+                                std::string_view day);
 // code: UTF-8; row counts from 1.
 std::string unknownSubjectInSolution(std::string_view code, std::size_t row);
 

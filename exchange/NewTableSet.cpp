@@ -44,15 +44,17 @@ FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> 
     held_ = holdWholeSet(directory_, finished, [&] {
         std::vector<fs::path> present;
         for (const TableDef* def : defs)
-            if (auto found = findIgnoringCase(directory_, std::string(def->name) + std::string(kTableExtension)))
+            if (auto found =
+                    findIgnoringCase(directory_, std::string(def->name) + std::string(kTableExtension)))
                 present.push_back(std::move(*found));
         const TableHoldersCheck holders(present);
         std::map<std::string, HeldTableFiles> held;
         std::vector<fs::path> files;
         for (const TableDef* def : defs) {
             const std::string name(def->name);
-            HeldTableFiles& table = held.emplace(name, holdTableFiles(directory_, name + std::string(kTableExtension)))
-                                        .first->second;
+            HeldTableFiles& table =
+                held.emplace(name, holdTableFiles(directory_, name + std::string(kTableExtension)))
+                    .first->second;
             files.insert(files.end(), table.paths.begin(), table.paths.end());
         }
         // A Windows program under Wine may hold a table with no lock that

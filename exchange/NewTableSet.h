@@ -6,10 +6,10 @@
 // crash cuts the series short (ReplacementRecord).
 #pragma once
 
-#include "formats/AtomicFile.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/ReplacementRecord.h"
 #include "exchange/Table.h"
+#include "formats/AtomicFile.h"
 
 #include <cstddef>
 #include <filesystem>

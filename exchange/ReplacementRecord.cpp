@@ -1,13 +1,13 @@
 #include "exchange/ReplacementRecord.h"
 
-#include "formats/AtomicFile.h"
 #include "exchange/DriveMapping.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/FileErrors.h"
-#include "formats/FileLock.h"
 #include "exchange/Messages.h"
 #include "exchange/Table.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
 
 #include <cerrno>
 #include <optional>
@@ -131,14 +131,12 @@ FinishedReplacement finishInterruptedReplacement(const fs::path& directory) {
         if (e.code().value() == ENOENT) return finished;
         throw Error(openFailure(e.code().value(), path));
     }
-    if (!record)
-        throw Error(tablesBeingReplaced(directory));
+    if (!record) throw Error(tablesBeingReplaced(directory));
     // Another run finished it while this one waited for the lock.
     if (!isFileAt(record.get(), path)) return finished;
 
     const std::optional<std::vector<PendingRename>> renames = parseRecord(readAll(record.get(), path));
-    if (!renames)
-        throw Error(invalidReplacementRecord(path));
+    if (!renames) throw Error(invalidReplacementRecord(path));
     for (const PendingRename& rename : *renames) {
         const fs::path temporary = directory / rename.temporary;
         if (!isThere(temporary)) continue;  // renamed before the crash

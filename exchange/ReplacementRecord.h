@@ -86,8 +86,7 @@ auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& f
             auto held = hold();
             if (!replacementPending(directory)) return held;
         }
-        if (attempt == 2)
-            throw Error(replacementKeepsFailing());
+        if (attempt == 2) throw Error(replacementKeepsFailing());
     }
 }
 

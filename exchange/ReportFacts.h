@@ -19,20 +19,20 @@ namespace lantrevo {
 
 // In the order the report lists them: what costs the timetable most first.
 enum class ReportKind : std::uint8_t {
-    FinishedReplacement, // tables an interrupted export left half replaced, put in place by this run
-    UnplacedLessons,     // SOLUC lessons without a day, which SAGA does not get
-    LessonOutsideDay,    // SOLUC lessons in an interval that DIASHORAST does not give their day
-    TeacherInNoRow,      // an assigned teacher that no ASIGT row carries
-    TeacherLeftOut,      // a co-teacher left out of some ASIGT rows
-    MissingElement,      // a reference that no catalogue row answers
-    RepeatedIdentifier,  // two elements with one SAGA identifier
+    FinishedReplacement,  // tables an interrupted export left half replaced, put in place by this run
+    UnplacedLessons,      // SOLUC lessons without a day, which SAGA does not get
+    LessonOutsideDay,     // SOLUC lessons in an interval that DIASHORAST does not give their day
+    TeacherInNoRow,       // an assigned teacher that no ASIGT row carries
+    TeacherLeftOut,       // a co-teacher left out of some ASIGT rows
+    MissingElement,       // a reference that no catalogue row answers
+    RepeatedIdentifier,   // two elements with one SAGA identifier
     HoursNotANumber,
     ImpossibleHours,
-    GroupNameNotSplit,   // a group name not of the form "course level group"
-    UnreadEntity,        // a value that lacks an external entity's text, never read
-    LostCharacters,      // characters Windows-1252 lacks, stored as "?"
-    CutText,             // a text longer than its column
-    ChangedCode,         // a code numbered or shortened to stay unique
+    GroupNameNotSplit,  // a group name not of the form "course level group"
+    UnreadEntity,       // a value that lacks an external entity's text, never read
+    LostCharacters,     // characters Windows-1252 lacks, stored as "?"
+    CutText,            // a text longer than its column
+    ChangedCode,        // a code numbered or shortened to stay unique
 };
 inline constexpr std::size_t kReportKinds = static_cast<std::size_t>(ReportKind::ChangedCode) + 1;
 
@@ -222,9 +222,10 @@ struct FinishedReplacement {
     List<TextId> tables;  // their files
 };
 
-using Fact = std::variant<LostCharacters, CutText, ChangedCode, RepeatedIdentifier, UnreadEntity, GroupNameNotSplit,
-                          HoursNotANumber, ImpossibleHours, TeacherInNoRow, TeacherLeftOut, MissingElement,
-                          UnknownCode, UnplacedLessons, LessonsOutsideDay, FinishedReplacement>;
+using Fact =
+    std::variant<LostCharacters, CutText, ChangedCode, RepeatedIdentifier, UnreadEntity, GroupNameNotSplit,
+                 HoursNotANumber, ImpossibleHours, TeacherInNoRow, TeacherLeftOut, MissingElement,
+                 UnknownCode, UnplacedLessons, LessonsOutsideDay, FinishedReplacement>;
 
 // A report's facts in the order the run gave them, and what they refer to.
 struct Store {

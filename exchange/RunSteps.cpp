@@ -64,6 +64,8 @@ bool chooseExistingDocument(Session& session, Frontend& frontend) {
     return false;
 }
 
-void finishRun(Frontend& frontend, const ConversionReport& report) { frontend.showFinished(runFinished(), report); }
+void finishRun(Frontend& frontend, const ConversionReport& report) {
+    frontend.showFinished(runFinished(), report);
+}
 
 }  // namespace lantrevo

@@ -1,11 +1,11 @@
 #include "exchange/SagaDocument.h"
 
-#include "formats/AtomicFile.h"
 #include "exchange/Error.h"
-#include "formats/FileLock.h"
-#include "formats/FormatError.h"
 #include "exchange/Messages.h"
 #include "exchange/SagaNames.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
+#include "formats/FormatError.h"
 
 #include <string>
 #include <system_error>
@@ -56,8 +56,7 @@ std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path)
     return document;
 }
 
-void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path,
-                      DocumentLock* lock) {
+void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path, DocumentLock* lock) {
     try {
         UniqueFd saved = document.save(path);
         if (lock) lock->moveTo(std::move(saved));

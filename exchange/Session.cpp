@@ -9,8 +9,7 @@ namespace lantrevo {
 
 std::filesystem::path Session::exchangeDirectory() const {
     if (exchangeOverride) {
-        if (!isDirectory(*exchangeOverride))
-            throw Error(exchangeDirectoryMissing(*exchangeOverride));
+        if (!isDirectory(*exchangeOverride)) throw Error(exchangeDirectoryMissing(*exchangeOverride));
         return *exchangeOverride;
     }
     const DriveC driveC = locateDriveC();

@@ -1,14 +1,14 @@
 #include "exchange/Table.h"
 
-#include "formats/AtomicFile.h"
-#include "formats/CodePage.h"
-#include "formats/DbfFile.h"
 #include "exchange/DriveMapping.h"
 #include "exchange/Error.h"
 #include "exchange/FileErrors.h"
+#include "exchange/Messages.h"
+#include "formats/AtomicFile.h"
+#include "formats/CodePage.h"
+#include "formats/DbfFile.h"
 #include "formats/FileLock.h"
 #include "formats/FormatError.h"
-#include "exchange/Messages.h"
 #include "formats/Text.h"
 
 #include <cerrno>
@@ -141,8 +141,10 @@ IntegerText parseInteger(std::string_view text, std::int32_t& out) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     // from_chars takes a "-" but no "+".
     std::size_t firstDigit = 0;
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    else if (!text.empty() && text[0] == '-') firstDigit = 1;
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    else if (!text.empty() && text[0] == '-')
+        firstDigit = 1;
     if (text.size() <= firstDigit || !isDigit(text[firstDigit])) return IntegerText::NotNumber;
     std::int64_t value = 0;
     auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -167,8 +169,11 @@ std::optional<std::int32_t> roundToInt32(double value) {
 
 bool isBinary(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Int32LE: case FieldKind::DoubleLE: case FieldKind::CurrencyLE:
-    case FieldKind::Int32Dbase7: case FieldKind::DoubleDbase7:
+    case FieldKind::Int32LE:
+    case FieldKind::DoubleLE:
+    case FieldKind::CurrencyLE:
+    case FieldKind::Int32Dbase7:
+    case FieldKind::DoubleDbase7:
         return true;
     default:
         return false;
@@ -255,13 +260,15 @@ void Table::createInMemory() {
 
 void Table::writeTo(AtomicFile& file) { openFile().writeTo(file); }
 
-void Table::reserveRows(std::size_t rows) { openFile(); file_->reserve(rows); }
+void Table::reserveRows(std::size_t rows) {
+    openFile();
+    file_->reserve(rows);
+}
 
 void Table::lock() {
     if (file_ || locked_) return;
     const std::optional<fs::path> found = findIgnoringCase(directory_, fileName_);
-    if (!found)
-        throw Error(tableNotFound(displayName_, directory_));
+    if (!found) throw Error(tableNotFound(displayName_, directory_));
     // A table replaced by a rename between our open and our lock would leave
     // us holding, and later reading, the file that is no longer the table.
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -382,9 +389,18 @@ std::string Table::textAt(std::size_t record, Column column) const {
         return std::string(trim(raw, " "));
     case FieldKind::Logical:
         switch (raw[0]) {
-        case 'T': case 't': case 'Y': case 'y': return "T";
-        case 'F': case 'f': case 'N': case 'n': return "F";
-        default: return "";
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return "T";
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return "F";
+        default:
+            return "";
         }
     case FieldKind::Number: {
         if (noValue(file, record, c)) return "";
@@ -414,8 +430,7 @@ double Table::numberAt(std::size_t record, Column column) const {
     const NumericValue value = numericAt(record, column);
     if (value.known) return *value.known;
     const std::optional<double> parsed = parseDecimal(value.text);
-    if (!parsed)
-        throw Error(valueError(record, column, value.text, ValueProblem::NotFloatingPoint));
+    if (!parsed) throw Error(valueError(record, column, value.text, ValueProblem::NotFloatingPoint));
     return *parsed;
 }
 
@@ -452,8 +467,7 @@ void Table::setTextAt(std::size_t record, Column column, std::string_view text) 
             return;
         }
         const std::optional<double> value = parseDecimal(text);
-        if (!value)
-            throw Error(valueError(record, column, text, ValueProblem::NotFloatingPoint));
+        if (!value) throw Error(valueError(record, column, text, ValueProblem::NotFloatingPoint));
         setNumberAt(record, column, *value);
         return;
     }
@@ -470,8 +484,8 @@ void Table::setNumberAt(std::size_t record, Column column, double value) {
     if (field.kind != FieldKind::Number) throw Error(unsupportedWrite(column));
     if (value == 0) value = 0;  // no "-0.000000"
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, field.decimals);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, field.decimals);
     const std::size_t length = std::size_t(end - buffer);
     if (ec != std::errc{} || !std::isfinite(value) || length > field.length)
         throw Error(valueDoesNotFit(formatNumber(value), fromAnsi(field.name), displayName_));
@@ -482,7 +496,8 @@ void Table::setNumberAt(std::size_t record, Column column, double value) {
 
 std::string Table::unsupportedWrite(Column column) const {
     const DbfField& field = file_->fields()[column.index()];
-    return unsupportedFieldType(fromAnsi(field.name), displayName_, fromAnsi(std::string_view(&field.type, 1)));
+    return unsupportedFieldType(fromAnsi(field.name), displayName_,
+                                fromAnsi(std::string_view(&field.type, 1)));
 }
 
 std::size_t Table::rowCount() const {
@@ -509,8 +524,7 @@ void requireReplaceable(const fs::path& directory, std::string_view tableName) {
         } catch (const std::system_error& e) {
             const int error = e.code().value();
             if (error == ENOENT) continue;  // gone meanwhile: nothing to replace
-            if (isReadOnlyFailure(error))
-                throw Error(tableReadOnly(displayNameOf(fileName)));
+            if (isReadOnlyFailure(error)) throw Error(tableReadOnly(displayNameOf(fileName)));
             throw Error(cannotCreateTable(displayNameOf(fileName), writeFailure(error, path)));
         }
     }

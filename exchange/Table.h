@@ -126,7 +126,7 @@ private:
     std::string fileName_;     // as given, with ".DBF"
     std::string displayName_;  // without extension
     Access access_;
-    UniqueFd locked_;                  // lock() taken, table not yet read
+    UniqueFd locked_;                   // lock() taken, table not yet read
     std::filesystem::path lockedPath_;  // the file locked_ is
     std::vector<ColumnDef> definition_;
     std::unique_ptr<DbfFile> file_;

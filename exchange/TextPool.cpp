@@ -56,7 +56,8 @@ TextId TextPool::add(std::string_view text) {
     if (text.empty()) return kEmpty;
     std::size_t slot = slotOf(text);
     if (slots_[slot] != kEmpty) return slots_[slot];
-    if (texts_.size() == std::numeric_limits<TextId>::max()) throw std::length_error("TextPool: too many texts");
+    if (texts_.size() == std::numeric_limits<TextId>::max())
+        throw std::length_error("TextPool: too many texts");
     // At most half full, so that a probe meets a free slot soon.
     if (2 * texts_.size() >= slots_.size()) {
         growSlots();

@@ -14,8 +14,7 @@ char userDecimalSeparator() {
     const char* radix = ::nl_langinfo_l(RADIXCHAR, numeric);
     // A separator of several bytes, or one byte outside ASCII, would not be
     // the same character once written into a UTF-8 document.
-    const bool oneAscii =
-        radix && std::strlen(radix) == 1 && static_cast<unsigned char>(radix[0]) < 0x80;
+    const bool oneAscii = radix && std::strlen(radix) == 1 && static_cast<unsigned char>(radix[0]) < 0x80;
     const char separator = oneAscii ? radix[0] : '.';
     ::freelocale(numeric);
     return separator;

@@ -3,9 +3,9 @@
 #include "exchange/Error.h"
 #include "exchange/Messages.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace lantrevo {
 

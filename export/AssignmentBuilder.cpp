@@ -1,7 +1,7 @@
 #include "export/AssignmentBuilder.h"
 
-#include "export/AssignmentNotes.h"
 #include "exchange/ExchangeTables.h"
+#include "export/AssignmentNotes.h"
 #include "export/Hours.h"
 
 #include <cstdint>
@@ -38,8 +38,10 @@ std::unordered_map<std::string, Row> rowsById(const Table& table, ReadRow readRo
     for (const auto& row : table.rows()) {
         std::string id = row.text(idsaga);
         const auto found = rows.find(id);
-        if (found == rows.end()) rows.emplace(std::move(id), readRow(row, number));
-        else onRepeated(number, found->second);
+        if (found == rows.end())
+            rows.emplace(std::move(id), readRow(row, number));
+        else
+            onRepeated(number, found->second);
         ++number;
     }
     return rows;
@@ -64,7 +66,8 @@ const typename Map::mapped_type* find(const Map& map, const std::string& key) {
 
 }  // namespace
 
-std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables,
+                                 ConversionReport& report) {
     // The catalogue tables of this run, not yet in place of the old ones.
     const Table& grupos = tables.table(kGroups);
     const Table& profesor = tables.table(kTeachers);
@@ -78,18 +81,24 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
     const auto groupRows = rowsById<GroupRow>(
         grupos,
         [&](const Table::Row& r, std::uint32_t row) {
-            return GroupRow{r.text(gAbrev), r.text(gTurno), r.text(gNivel), r.text(gCurso),
-                            r.text(gGrupo), row};
+            return GroupRow{r.text(gAbrev), r.text(gTurno), r.text(gNivel),
+                            r.text(gCurso), r.text(gGrupo), row};
         },
         noteRepeated<SagaGroup, GroupRow>(report, catalogue.groups, ElementKind::Group, kGroups));
     const auto pAbrev = profesor.column(col::ABREV);
     const auto teacherRows = rowsById<TeacherRow>(
-        profesor, [&](const Table::Row& r, std::uint32_t row) { return TeacherRow{r.text(pAbrev), row}; },
-        noteRepeated<SagaNamedEntry, TeacherRow>(report, catalogue.teachers, ElementKind::Teacher, kTeachers));
+        profesor,
+        [&](const Table::Row& r, std::uint32_t row) {
+            return TeacherRow{r.text(pAbrev), row};
+        },
+        noteRepeated<SagaNamedEntry, TeacherRow>(report, catalogue.teachers, ElementKind::Teacher,
+                                                 kTeachers));
     const auto sCod = nomAsg.column(col::COD), sHoras = nomAsg.column(col::HORAS);
     const auto subjectRows = rowsById<SubjectRow>(
         nomAsg,
-        [&](const Table::Row& r, std::uint32_t row) { return SubjectRow{r.text(sCod), r.text(sHoras), row}; },
+        [&](const Table::Row& r, std::uint32_t row) {
+            return SubjectRow{r.text(sCod), r.text(sHoras), row};
+        },
         noteRepeated<SagaSubject, SubjectRow>(report, catalogue.subjects, ElementKind::Subject, kSubjects));
 
     Table& asigt = tables.create(kAssignments);
@@ -136,7 +145,8 @@ std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& ta
                 teacherCode = last ? last->abrev : std::string();
                 if (last) notes.teacherCarried(last->row);
                 for (std::uint32_t t = 0; t < teacherIds.size(); ++t) {
-                    const TeacherRow* teacher = t + 1 == teacherIds.size() ? last : find(teacherRows, teacherIds[t]);
+                    const TeacherRow* teacher =
+                        t + 1 == teacherIds.size() ? last : find(teacherRows, teacherIds[t]);
                     if (!teacher)
                         notes.teacherWithoutRow(g, a, subjectRow, t);
                     else if (teacher != last)

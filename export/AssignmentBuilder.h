@@ -14,7 +14,8 @@ namespace lantrevo {
 // Looks the codes up in the new GRUPOST, PROFT and ASIGNOMT of the set,
 // which the catalogue builders must have built. Returns the number of rows
 // written. What ASIGT cannot carry of the assignments goes into the report.
-std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report);
+std::size_t buildAssignmentTable(const SagaCatalogue& catalogue, NewTableSet& tables,
+                                 ConversionReport& report);
 
 // DIASHORAST anew with its columns and no rows; the timetabler fills it.
 void createDayHourTable(NewTableSet& tables);

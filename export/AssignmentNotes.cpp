@@ -34,8 +34,8 @@ void AssignmentNotes::subjectWithoutRow(std::uint32_t group, std::uint32_t subje
     subjectsWithoutRow_.push_back({group, subject, kNoRow, 0});
 }
 
-void AssignmentNotes::teacherWithoutRow(std::uint32_t group, std::uint32_t subject,
-                                        std::uint32_t subjectRow, std::uint32_t teacher) {
+void AssignmentNotes::teacherWithoutRow(std::uint32_t group, std::uint32_t subject, std::uint32_t subjectRow,
+                                        std::uint32_t teacher) {
     teachersWithoutRow_.push_back({group, subject, subjectRow, teacher});
 }
 
@@ -46,9 +46,8 @@ void AssignmentNotes::teacherLeftOut(std::uint32_t group, std::uint32_t subject,
 
 ReportAssignment AssignmentNotes::describe(const Place& place) const {
     const SagaGroup& group = catalogue_.groups[place.group];
-    const std::string& subject = place.subjectRow == kNoRow
-                                     ? group.subjects[place.subject].id
-                                     : catalogue_.subjects[place.subjectRow].name;
+    const std::string& subject = place.subjectRow == kNoRow ? group.subjects[place.subject].id
+                                                            : catalogue_.subjects[place.subjectRow].name;
     return {subject, group.name.empty() ? group.id : group.name};
 }
 
@@ -73,7 +72,8 @@ void AssignmentNotes::report(ConversionReport& report) {
             const SagaGroup& group = catalogue_.groups[p->group];
             groups.push_back({{}, group.name.empty() ? group.id : group.name});
         }
-        report.missingElement({ElementKind::Subject, subjectId(*places.front()), {}}, "ASIGNOMT", "CASIG", groups);
+        report.missingElement({ElementKind::Subject, subjectId(*places.front()), {}}, "ASIGNOMT", "CASIG",
+                              groups);
     }
 
     const auto teacherId = [&](const Place& p) -> std::string_view {
@@ -103,7 +103,8 @@ void AssignmentNotes::report(ConversionReport& report) {
             if (!repeated) assignments.push_back(describe(p));
         }
         const SagaNamedEntry& teacher = catalogue_.teachers[row];
-        report.teacherLeftOut({ElementKind::Teacher, teacher.id, teacher.name, row}, assignments, !carried_[row]);
+        report.teacherLeftOut({ElementKind::Teacher, teacher.id, teacher.name, row}, assignments,
+                              !carried_[row]);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "export/CatalogueBuilders.h"
 
-#include "export/Codes.h"
 #include "exchange/ExchangeTables.h"
+#include "exchange/Table.h"
+#include "export/Codes.h"
 #include "export/GroupName.h"
 #include "export/Hours.h"
-#include "exchange/Table.h"
 #include "export/TableNotes.h"
 #include "formats/Text.h"
 
@@ -105,13 +105,15 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& table
 }
 
 std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
-    return buildPeopleOrRooms(catalogue.teachers, tables, kTeachers,
-                              TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size(), false));
+    return buildPeopleOrRooms(
+        catalogue.teachers, tables, kTeachers,
+        TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size(), false));
 }
 
 std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
-    return buildPeopleOrRooms(catalogue.locations, tables, kRooms,
-                              TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size(), true));
+    return buildPeopleOrRooms(
+        catalogue.locations, tables, kRooms,
+        TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size(), true));
 }
 
 std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {

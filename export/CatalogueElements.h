@@ -17,7 +17,8 @@ ReportElementRef catalogueElement(const SagaCatalogue& catalogue, ElementKind ki
 
 class CatalogueElements : public ReportElements {
 public:
-    explicit CatalogueElements(std::shared_ptr<const SagaCatalogue> catalogue) : catalogue_(std::move(catalogue)) {}
+    explicit CatalogueElements(std::shared_ptr<const SagaCatalogue> catalogue)
+        : catalogue_(std::move(catalogue)) {}
 
     // As catalogueElement: numbered as the catalogue lists them and the
     // tables hold them.

@@ -1,9 +1,9 @@
 #include "export/Codes.h"
 
-#include "formats/CodePage.h"
 #include "exchange/Error.h"
 #include "exchange/Messages.h"
 #include "exchange/Table.h"
+#include "formats/CodePage.h"
 #include "formats/Text.h"
 
 namespace lantrevo {
@@ -30,8 +30,7 @@ std::string UniqueCodes::make(std::string_view base) {
     for (;;) {
         ++n;
         const std::string digits = std::to_string(n);
-        if (digits.size() > width_)
-            throw Error(noCodesLeft(fromAnsi(base), table_));
+        if (digits.size() > width_) throw Error(noCodesLeft(fromAnsi(base), table_));
         code.assign(leftChars(base, width_ - digits.size()));
         code += digits;
         if (take(code)) return code;

@@ -1,16 +1,16 @@
 #include "export/ExportRun.h"
 
-#include "export/AssignmentBuilder.h"
-#include "formats/AtomicFile.h"
-#include "export/CatalogueBuilders.h"
-#include "export/CatalogueElements.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/Messages.h"
 #include "exchange/NewTableSet.h"
 #include "exchange/RunSteps.h"
-#include "export/SagaCatalogue.h"
 #include "exchange/SagaDocument.h"
+#include "export/AssignmentBuilder.h"
+#include "export/CatalogueBuilders.h"
+#include "export/CatalogueElements.h"
+#include "export/SagaCatalogue.h"
 #include "export/TableNotes.h"
+#include "formats/AtomicFile.h"
 
 #include <memory>
 
@@ -36,7 +36,8 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path, const std::string
 // The six tables in the set, in the timetabler's order; the rows of each in
 // report.tables, and what they could not carry in report.conversion, which
 // keeps the catalogue for the names of the elements it speaks of.
-void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet& tables, ExportReport& report) {
+void buildTables(const std::shared_ptr<const SagaCatalogue>& shared, NewTableSet& tables,
+                 ExportReport& report) {
     const SagaCatalogue& catalogue = *shared;
     ConversionReport& notes = report.conversion;
     notes.nameElementsFrom(std::make_shared<CatalogueElements>(shared));
@@ -68,7 +69,8 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // reads some old tables and some new.
         NewTableSet tables(dir);
         report.finishedReplacement = tables.holdOldTables(kExportedTables);
-        if (report.finishedReplacement.found) report.conversion.finishedReplacement(report.finishedReplacement.placed);
+        if (report.finishedReplacement.found)
+            report.conversion.finishedReplacement(report.finishedReplacement.placed);
         // Table saves that a crash cut short leave their temporary files.
         // Each new table clears its own as it is created; these go all at
         // once, before the first, so a run stopped early leaves none of an

@@ -23,9 +23,9 @@ struct TableCount {
 };
 
 struct ExportReport {
-    bool completed = false;          // false: no document to convert, and the run ended there
-    std::vector<TableCount> tables;  // rows written, in the order written
-    ConversionReport conversion;     // what the tables could not carry, or had to change
+    bool completed = false;                   // false: no document to convert, and the run ended there
+    std::vector<TableCount> tables;           // rows written, in the order written
+    ConversionReport conversion;              // what the tables could not carry, or had to change
     FinishedReplacement finishedReplacement;  // what an earlier, interrupted export left to do
 };
 

@@ -1,8 +1,8 @@
 #include "export/SagaCatalogue.h"
 
-#include "formats/FormatError.h"
 #include "exchange/SagaNames.h"
 #include "export/SagaValues.h"
+#include "formats/FormatError.h"
 #include "formats/XmlElementStream.h"
 
 #include <algorithm>

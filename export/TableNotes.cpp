@@ -1,7 +1,7 @@
 #include "export/TableNotes.h"
 
-#include "export/CatalogueElements.h"
 #include "exchange/Table.h"
+#include "export/CatalogueElements.h"
 
 namespace lantrevo {
 
@@ -20,8 +20,7 @@ void TableNotes::row(std::string_view id, std::string_view name) {
     name_ = name;
     ++rowNumber_;
     if (!findRepeatedIds_) return;
-    const auto [first, isFirst] =
-        firstRows_.try_emplace(storedText(id, idWidth_), rowNumber_, name);
+    const auto [first, isFirst] = firstRows_.try_emplace(storedText(id, idWidth_), rowNumber_, name);
     if (!isFirst)
         report_.repeatedIdentifier(element(), table_.name, first->second.first, first->second.second);
 }
@@ -70,9 +69,10 @@ void noteLostCharacters(const SagaCatalogue& catalogue, ConversionReport& report
     for (const SagaLostText& lost : catalogue.lostTexts) {
         const ReportElementRef element = catalogueElement(catalogue, lost.element, lost.index);
         const ValueColumn value = columnOf(lost.element, lost.field);
-        const std::string_view stored = lost.field == SagaField::Id     ? element.id
-                                        : lost.field == SagaField::Name ? element.name
-                                                                        : catalogue.subjects[lost.index].hours;
+        const std::string_view stored = lost.field == SagaField::Id ? element.id
+                                        : lost.field == SagaField::Name
+                                            ? element.name
+                                            : catalogue.subjects[lost.index].hours;
         report.lostCharacters(element, value.table.name, value.column, lost.original, stored);
     }
 }

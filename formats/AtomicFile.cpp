@@ -69,8 +69,7 @@ AtomicFile::AtomicFile(const fs::path& target, std::optional<mode_t> mode) : tar
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate = dir / (temporaryPrefix(target.filename().string()) + randomSuffix());
         // Created with the ordinary mode of a new file (0666 less the umask).
-        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0666));
+        UniqueFd fd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd) {
             if (errno == EEXIST) continue;
             fail(errno, target);

@@ -74,8 +74,7 @@ bool isTemporaryOf(std::string_view name, std::string_view targetName);
 // Deletes the temporary files that saves cut short by a crash left in
 // directory: those of the file named targetName, or of every file when it is
 // empty. Those of saves still running are locked and left alone.
-void removeAbandonedTemporaries(const std::filesystem::path& directory,
-                                std::string_view targetName = {});
+void removeAbandonedTemporaries(const std::filesystem::path& directory, std::string_view targetName = {});
 
 // The file a save of path writes: path itself, or the file that a symbolic
 // link at path points to (the link stays).

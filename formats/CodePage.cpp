@@ -2,9 +2,9 @@
 
 #include "formats/FormatError.h"
 
+#include <iconv.h>
 #include <array>
 #include <cerrno>
-#include <iconv.h>
 
 namespace lantrevo {
 
@@ -17,8 +17,7 @@ constexpr const char* kAnsiCodePage = "WINDOWS-1252";
 // than converting a short value.
 class IconvHandle {
 public:
-    IconvHandle(const char* to, const char* from)
-        : cd_(iconv_open(to, from)), to_(to), from_(from) {}
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)), to_(to), from_(from) {}
     ~IconvHandle() {
         if (valid()) iconv_close(cd_);
     }
@@ -30,8 +29,7 @@ public:
 
     // The descriptor with its shift state reset, ready for a new text.
     iconv_t get() {
-        if (!valid())
-            throw CodePageError(CodePageError::Kind::Unavailable, from_, to_);
+        if (!valid()) throw CodePageError(CodePageError::Kind::Unavailable, from_, to_);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         return cd_;
     }
@@ -54,9 +52,7 @@ IconvHandle& fromAnsiHandle() {
     return handle;
 }
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that
 // cannot start a sequence.
@@ -118,28 +114,26 @@ bool isAscii(std::string_view text) {
 std::string toAnsi(std::string_view utf8, std::size_t* replaced) {
     if (replaced) *replaced = 0;
     if (isAscii(utf8)) return std::string(utf8);
-    return convert(toAnsiHandle(), utf8, utf8.size(),
-                   [replaced](char*& in, std::size_t& inLeft, std::string& out) {
-                       const auto lead = static_cast<unsigned char>(in[0]);
-                       if (lead == 0xC2 && inLeft >= 2 &&
-                           isUndefinedInAnsi(static_cast<unsigned char>(in[1]))) {
-                           out.push_back(in[1]);
-                           in += 2;
-                           inLeft -= 2;
-                           return;
-                       }
-                       // One "?" per character that cannot be converted or is
-                       // malformed; its bytes never reach the output.
-                       out.push_back('?');
-                       if (replaced) ++*replaced;
-                       std::size_t skip = 1;
-                       const std::size_t expected = continuationCount(lead);
-                       while (skip <= expected && skip < inLeft &&
-                              isContinuation(static_cast<unsigned char>(in[skip])))
-                           ++skip;
-                       in += skip;
-                       inLeft -= skip;
-                   });
+    return convert(
+        toAnsiHandle(), utf8, utf8.size(), [replaced](char*& in, std::size_t& inLeft, std::string& out) {
+            const auto lead = static_cast<unsigned char>(in[0]);
+            if (lead == 0xC2 && inLeft >= 2 && isUndefinedInAnsi(static_cast<unsigned char>(in[1]))) {
+                out.push_back(in[1]);
+                in += 2;
+                inLeft -= 2;
+                return;
+            }
+            // One "?" per character that cannot be converted or is
+            // malformed; its bytes never reach the output.
+            out.push_back('?');
+            if (replaced) ++*replaced;
+            std::size_t skip = 1;
+            const std::size_t expected = continuationCount(lead);
+            while (skip <= expected && skip < inLeft && isContinuation(static_cast<unsigned char>(in[skip])))
+                ++skip;
+            in += skip;
+            inLeft -= skip;
+        });
 }
 
 namespace {
@@ -186,8 +180,10 @@ std::string fromAnsi(std::string_view ansi) {
     utf8.reserve(ansi.size() + ansi.size() / 2);
     for (const char c : ansi) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) utf8 += c;
-        else utf8 += upper[byte - 0x80];
+        if (byte < 0x80)
+            utf8 += c;
+        else
+            utf8 += upper[byte - 0x80];
     }
     return utf8;
 }

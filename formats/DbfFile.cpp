@@ -21,7 +21,7 @@ namespace {
 
 constexpr unsigned char kDescriptorEnd = 0x0D;
 constexpr char kEndOfFile = 0x1A;
-constexpr std::size_t kHeaderSize = 32;        // dBase III/IV and FoxPro
+constexpr std::size_t kHeaderSize = 32;  // dBase III/IV and FoxPro
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kLevel7HeaderSize = 68;  // level 7 adds a driver name
 constexpr std::size_t kLevel7DescriptorSize = 48;
@@ -60,10 +60,22 @@ void putLe32(std::string& s, std::size_t at, std::size_t v) {
 // the FoxBASE+/FoxPro variants.
 bool knownVersion(unsigned char v) {
     switch (v) {
-    case 0x03: case 0x83: case 0x43: case 0x63: case 0x7B: case 0x8B: case 0x8E:
-    case 0xB3: case 0xCB: case 0xFB:
-    case 0x04: case 0x8C:
-    case 0x30: case 0x31: case 0x32: case 0xF5:
+    case 0x03:
+    case 0x83:
+    case 0x43:
+    case 0x63:
+    case 0x7B:
+    case 0x8B:
+    case 0x8E:
+    case 0xB3:
+    case 0xCB:
+    case 0xFB:
+    case 0x04:
+    case 0x8C:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0xF5:
         return true;
     default:
         return false;
@@ -74,9 +86,13 @@ bool isFoxPro(unsigned char v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 
 FieldKind kindOf(char type, std::size_t length, unsigned char version, bool level7) {
     switch (type) {
-    case 'N': case 'F': return FieldKind::Number;
-    case 'L': return FieldKind::Logical;
-    case 'D': return FieldKind::Date;
+    case 'N':
+    case 'F':
+        return FieldKind::Number;
+    case 'L':
+        return FieldKind::Logical;
+    case 'D':
+        return FieldKind::Date;
     case 'I':
         if (length != 4) break;
         return level7 ? FieldKind::Int32Dbase7 : FieldKind::Int32LE;
@@ -92,7 +108,8 @@ FieldKind kindOf(char type, std::size_t length, unsigned char version, bool leve
     case 'Y':
         if (length == 8 && isFoxPro(version)) return FieldKind::CurrencyLE;
         break;
-    default: break;
+    default:
+        break;
     }
     return FieldKind::Text;
 }
@@ -142,8 +159,7 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
             invalid(Fault::DescriptorsPastHeader, std::int64_t(headerLength));
         const auto* d = b + pos;
         DbfField f;
-        f.name.assign(reinterpret_cast<const char*>(d),
-                      std::find(d, d + nameSize, 0) - d);
+        f.name.assign(reinterpret_cast<const char*>(d), std::find(d, d + nameSize, 0) - d);
         f.type = char(d[nameSize]);
         f.length = d[lengthAt];
         f.decimals = d[decimalsAt];
@@ -176,8 +192,7 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
 
 DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode mode) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
+    if (::fstat(fd.get(), &st) != 0) throw std::system_error(errno, std::generic_category(), path.string());
     if (!S_ISREG(st.st_mode)) invalid(Fault::NotAFile);
     std::string bytes(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
@@ -207,10 +222,23 @@ DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::pat
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         std::size_t minLength = 1, maxLength = 0;
         switch (f.type) {
-        case 'C': maxLength = 254; f.kind = FieldKind::Text; break;
-        case 'N': case 'F': maxLength = 20; f.kind = FieldKind::Number; break;
-        case 'L': minLength = maxLength = 1; f.kind = FieldKind::Logical; break;
-        case 'D': minLength = maxLength = 8; f.kind = FieldKind::Date; break;
+        case 'C':
+            maxLength = 254;
+            f.kind = FieldKind::Text;
+            break;
+        case 'N':
+        case 'F':
+            maxLength = 20;
+            f.kind = FieldKind::Number;
+            break;
+        case 'L':
+            minLength = maxLength = 1;
+            f.kind = FieldKind::Logical;
+            break;
+        case 'D':
+            minLength = maxLength = 8;
+            f.kind = FieldKind::Date;
+            break;
         default:
             invalidField(Fault::UnsupportedFieldType, f.name, static_cast<unsigned char>(f.type));
         }
@@ -223,8 +251,7 @@ DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::pat
         sum += f.length;
     }
     const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
-    if (sum > 0xFFFF || headerLength > 0xFFFF)
-        invalid(Fault::TooWide);
+    if (sum > 0xFFFF || headerLength > 0xFFFF) invalid(Fault::TooWide);
 
     // dBase III+: version 3, no production index, language driver 0x57 (ANSI).
     std::string h(headerLength, '\0');
@@ -247,9 +274,7 @@ DbfFile DbfFile::create(std::vector<DbfField> fields, const std::filesystem::pat
     return file;
 }
 
-bool DbfFile::isDeleted(std::size_t record) const {
-    return records_[record * recordLength_] == '*';
-}
+bool DbfFile::isDeleted(std::size_t record) const { return records_[record * recordLength_] == '*'; }
 
 std::string_view DbfFile::value(std::size_t record, std::size_t field) const {
     const DbfField& f = fields_.at(field);

@@ -18,13 +18,13 @@ namespace lantrevo {
 
 // How the bytes of a field are to be read.
 enum class FieldKind {
-    Text,      // C, and any type this engine does not decode (memo pointers...)
-    Number,    // N and F: a decimal number written as text
-    Logical,   // L
-    Date,      // D: YYYYMMDD as text
-    Int32LE,   // FoxPro I
-    DoubleLE,  // FoxPro B
-    CurrencyLE,  // FoxPro Y: 64-bit integer in ten-thousandths
+    Text,          // C, and any type this engine does not decode (memo pointers...)
+    Number,        // N and F: a decimal number written as text
+    Logical,       // L
+    Date,          // D: YYYYMMDD as text
+    Int32LE,       // FoxPro I
+    DoubleLE,      // FoxPro B
+    CurrencyLE,    // FoxPro Y: 64-bit integer in ten-thousandths
     Int32Dbase7,   // level-7 I and +: big-endian with the sign bit flipped
     DoubleDbase7,  // level-7 O: big-endian, sign bit flipped when positive,
                    // every bit inverted when negative (so bytes sort as numbers)

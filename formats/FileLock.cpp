@@ -10,9 +10,7 @@ namespace lantrevo {
 
 namespace {
 
-[[noreturn]] void failed(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void failed(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 // A lock over the whole file: length 0 reaches past any end the file may get.
 struct flock wholeFile(short type) {
@@ -77,9 +75,10 @@ UniqueFd openLocked(const std::filesystem::path& path, LockMode mode, int openFl
 }
 
 bool isFileAt(int fd, const std::filesystem::path& path) {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 }  // namespace lantrevo

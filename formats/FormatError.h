@@ -21,8 +21,7 @@ public:
 // A document that is not well-formed XML: where, and the parser's words.
 class XmlParseError : public FormatError {
 public:
-    XmlParseError(int line, const std::string& detail)
-        : FormatError(detail), line_(line), detail_(detail) {}
+    XmlParseError(int line, const std::string& detail) : FormatError(detail), line_(line), detail_(detail) {}
     int line() const { return line_; }
     const std::string& detail() const { return detail_; }
 
@@ -39,7 +38,9 @@ public:
     // is read as UTF-8). likely: the encoding its bytes probably are in.
     XmlEncodingError(int line, const std::string& detail, std::optional<std::string> declared,
                      std::string likely, bool known)
-        : XmlParseError(line, detail), declared_(std::move(declared)), likely_(std::move(likely)),
+        : XmlParseError(line, detail),
+          declared_(std::move(declared)),
+          likely_(std::move(likely)),
           known_(known) {}
     const std::optional<std::string>& declared() const { return declared_; }
     const std::string& likely() const { return likely_; }
@@ -89,17 +90,17 @@ public:
         UnnamedField,            // value: the field's number, from 1
         EmptyField,              // field
         NoFields,
-        RecordLengthMismatch,    // value: the record length given, bound: its fields' sum
-        Truncated,               // value: the records announced, bound: those that fit
+        RecordLengthMismatch,  // value: the record length given, bound: its fields' sum
+        Truncated,             // value: the records announced, bound: those that fit
         NotAFile,
         // Creating a table.
-        InvalidFieldName,        // field
-        UnsupportedFieldType,    // field, value: the type letter
-        InvalidFieldLength,      // field, value: the length
-        InvalidDecimals,         // field, value: the decimal count
+        InvalidFieldName,      // field
+        UnsupportedFieldType,  // field, value: the type letter
+        InvalidFieldLength,    // field, value: the length
+        InvalidDecimals,       // field, value: the decimal count
         TooWide,
         // Reading a value.
-        NotBinaryNumber,         // field
+        NotBinaryNumber,  // field
     };
 
     explicit DbfFormatError(Kind kind, std::string field = {}, std::int64_t value = 0,

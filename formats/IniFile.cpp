@@ -3,10 +3,10 @@
 #include "formats/AtomicFile.h"
 #include "formats/IniText.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace lantrevo {
@@ -38,8 +38,8 @@ std::optional<std::string> readIniValue(const std::filesystem::path& path, std::
     return iniValue(readWhole(path), section, key);
 }
 
-void writeIniValue(const std::filesystem::path& path, std::string_view section,
-                   std::string_view key, std::string_view value, std::string_view newLineEnd) {
+void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                   std::string_view value, std::string_view newLineEnd) {
     const std::filesystem::path target = resolveSymlink(path);
     std::string old;
     std::optional<mode_t> mode;

@@ -21,8 +21,7 @@ std::optional<std::string> readIniValue(const std::filesystem::path& path, std::
 // link is followed, not replaced. Throws std::system_error when the file
 // cannot be read or written, is not a regular file, or is read-only; the
 // file is then as it was. newLineEnd: the line end of a file that has none.
-void writeIniValue(const std::filesystem::path& path, std::string_view section,
-                   std::string_view key, std::string_view value,
-                   std::string_view newLineEnd = "\r\n");
+void writeIniValue(const std::filesystem::path& path, std::string_view section, std::string_view key,
+                   std::string_view value, std::string_view newLineEnd = "\r\n");
 
 }  // namespace lantrevo

@@ -68,7 +68,8 @@ std::string_view lineEndOf(std::string_view text, std::string_view newLineEnd) {
 class IniLines {
 public:
     explicit IniLines(std::string_view text)
-        : text_(text), lines_(splitLines(text)),
+        : text_(text),
+          lines_(splitLines(text)),
           // A byte-order mark in front of the first line is not part of its text.
           bom_(text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
 
@@ -104,8 +105,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> iniValue(std::string_view text, std::string_view section,
-                                    std::string_view key) {
+std::optional<std::string> iniValue(std::string_view text, std::string_view section, std::string_view key) {
     const IniLines lines(text);
     for (std::size_t j = lines.findSection(section) + 1; j < lines.size(); ++j) {
         const std::string_view content = lines.content(j);

@@ -17,8 +17,7 @@ namespace lantrevo {
 // The value of key in section, without the blanks around it and without one
 // pair of double quotes around the whole value. Nothing when the section or
 // the key is missing; a key line without "=" has an empty value.
-std::optional<std::string> iniValue(std::string_view text, std::string_view section,
-                                    std::string_view key);
+std::optional<std::string> iniValue(std::string_view text, std::string_view section, std::string_view key);
 
 // The INI text with key set to value in section. An existing value is
 // replaced in place; a missing key is added after the last non-blank line of

@@ -34,15 +34,13 @@ char foldCase(char ansi) {
 
 std::string foldCase(std::string_view ansi) {
     std::string folded(ansi);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](char c) { return foldCase(c); });
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return foldCase(c); });
     return folded;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return foldCase(x) == foldCase(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return foldCase(x) == foldCase(y); });
 }
 
 std::string_view leftChars(std::string_view text, std::size_t n) {
@@ -63,8 +61,8 @@ std::optional<double> parseDecimal(std::string_view text) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     // from_chars alone would also take "inf", "nan" and a second sign.
     const bool startsNumber =
-        !text.empty() && (isDigit(text[0]) || ((text[0] == '.' || text[0] == ',') &&
-                                               text.size() > 1 && isDigit(text[1])));
+        !text.empty() &&
+        (isDigit(text[0]) || ((text[0] == '.' || text[0] == ',') && text.size() > 1 && isDigit(text[1])));
     if (!startsNumber) return std::nullopt;
     std::string number(text);
     std::replace(number.begin(), number.end(), ',', '.');

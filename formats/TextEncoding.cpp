@@ -158,8 +158,8 @@ std::optional<XmlEncodingError> utf8UnderEightBitDeclaration(std::string_view xm
     const auto lead = static_cast<unsigned char>(xmlText[*at]);
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     return XmlEncodingError(lineOfOffset(xmlText, *at),
-                            "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8", declared,
-                            "UTF-8", true);
+                            "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8",
+                            declared, "UTF-8", true);
 }
 
 std::string bytesAt(std::string_view bytes, std::size_t offset, std::size_t count) {

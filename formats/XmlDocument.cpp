@@ -10,18 +10,18 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -32,9 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const xmlChar* xml(const std::string& text) {
-    return reinterpret_cast<const xmlChar*>(text.c_str());
-}
+const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
 std::string fromXml(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
@@ -93,8 +91,8 @@ std::vector<std::string_view> splitSteps(std::string_view path) {
     std::size_t begin = 0;
     while (true) {
         const std::size_t end = path.find('/', begin);
-        steps.push_back(path.substr(begin, end == std::string_view::npos ? std::string_view::npos
-                                                                          : end - begin));
+        steps.push_back(
+            path.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
         if (end == std::string_view::npos) return steps;
         begin = end + 1;
     }
@@ -104,8 +102,8 @@ std::vector<std::string_view> splitSteps(std::string_view path) {
 // bear its name. The nodes of a step are in document order and none contains
 // another, so their children, taken in turn, are in document order too; every
 // node is looked at once.
-std::vector<XmlNode> walkSteps(std::vector<xmlNode*> current,
-                               const std::vector<std::string_view>& steps, std::size_t first) {
+std::vector<XmlNode> walkSteps(std::vector<xmlNode*> current, const std::vector<std::string_view>& steps,
+                               std::size_t first) {
     for (std::size_t i = first; i < steps.size() && !current.empty(); ++i) {
         if (steps[i].empty()) return {};
         std::vector<xmlNode*> next;
@@ -348,11 +346,8 @@ std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const std::string& name) {
-    const auto fail = [](int line, const std::string& message) {
-        return XmlParseError(line, message);
-    };
-    if (xmlText.size() > static_cast<std::size_t>(INT_MAX))
-        throw fail(1, "el archivo es demasiado grande");
+    const auto fail = [](int line, const std::string& message) { return XmlParseError(line, message); };
+    if (xmlText.size() > static_cast<std::size_t>(INT_MAX)) throw fail(1, "el archivo es demasiado grande");
 
     ErrorLog log;
     QuietLibxml quiet(log);
@@ -363,9 +358,8 @@ std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const 
     // tree and nothing outside the file is read. Without XML_PARSE_HUGE,
     // libxml2 refuses entity loops and exponential expansion.
     const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(ctxt.get(), xmlText.data(),
-                                                           static_cast<int>(xmlText.size()),
-                                                           name.c_str(), nullptr, options));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
+        ctxt.get(), xmlText.data(), static_cast<int>(xmlText.size()), name.c_str(), nullptr, options));
     if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
         if (log.any) {
             throwIfEncodingFault(xmlText, log);
@@ -398,9 +392,7 @@ XmlDocument::~XmlDocument() {
     xmlFreeDoc(doc_);
 }
 
-XmlNode XmlDocument::documentElement() const {
-    return XmlNode(xmlDocGetRootElement(doc_));
-}
+XmlNode XmlDocument::documentElement() const { return XmlNode(xmlDocGetRootElement(doc_)); }
 
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view absolutePath) const {
     return selectAbsolute(doc_, absolutePath);
@@ -408,8 +400,7 @@ std::vector<XmlNode> XmlDocument::selectNodes(std::string_view absolutePath) con
 
 XmlNode XmlDocument::createElement(std::string_view name) {
     xmlNode* node = xmlNewDocNode(doc_, nullptr, xml(std::string(name)), nullptr);
-    if (node == nullptr)
-        throw FormatError("No se puede crear el elemento XML '" + std::string(name) + "'");
+    if (node == nullptr) throw FormatError("No se puede crear el elemento XML '" + std::string(name) + "'");
     xmlAddChild(nursery_, node);
     return XmlNode(node);
 }

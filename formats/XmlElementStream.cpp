@@ -77,8 +77,8 @@ XmlElementStream::XmlElementStream(const std::filesystem::path& path)
     reader_->quiet.emplace(reader_->log);
     // As XmlDocument::load: entity references stay, nothing outside the file
     // is read, and libxml2 refuses entity loops and exponential expansion.
-    reader_->reader = xmlReaderForFd(reader_->fd, path.c_str(), nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    reader_->reader =
+        xmlReaderForFd(reader_->fd, path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     if (reader_->reader == nullptr) throw std::bad_alloc();
 }
 
@@ -128,9 +128,7 @@ bool XmlElementStream::next() {
 
 int XmlElementStream::depth() const { return xmlTextReaderDepth(reader_->reader); }
 
-XmlNode XmlElementStream::element() const {
-    return XmlNode(xmlTextReaderCurrentNode(reader_->reader));
-}
+XmlNode XmlElementStream::element() const { return XmlNode(xmlTextReaderCurrentNode(reader_->reader)); }
 
 XmlNode XmlElementStream::expand() {
     xmlNodePtr node = xmlTextReaderExpand(reader_->reader);

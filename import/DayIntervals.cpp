@@ -1,8 +1,8 @@
 #include "import/DayIntervals.h"
 
-#include "formats/CodePage.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/SagaNames.h"
+#include "formats/CodePage.h"
 
 namespace lantrevo {
 namespace {

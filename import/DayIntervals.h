@@ -2,9 +2,9 @@
 // intervals for periods 1 to 40.
 #pragma once
 
-#include "import/ImportRun.h"
 #include "exchange/Table.h"
 #include "formats/XmlDocument.h"
+#include "import/ImportRun.h"
 
 #include <array>
 #include <optional>

@@ -2,11 +2,11 @@
 
 #include "exchange/DriveMapping.h"
 #include "exchange/ExchangeTables.h"
-#include "import/ImportTables.h"
 #include "exchange/ReplacementRecord.h"
 #include "exchange/RunSteps.h"
 #include "exchange/SagaDocument.h"
 #include "exchange/TablesHeldElsewhere.h"
+#include "import/ImportTables.h"
 #include "import/TimeTableBuilder.h"
 
 #include <string>
@@ -50,7 +50,8 @@ ImportReport runImport(Session& session, Frontend& frontend) {
         const std::filesystem::path dir = session.exchangeDirectory();
         ImportTables tables(dir);
         report.finishedReplacement = lockExchangeTables(dir, tables);
-        if (report.finishedReplacement.found) report.conversion.finishedReplacement(report.finishedReplacement.placed);
+        if (report.finishedReplacement.found)
+            report.conversion.finishedReplacement(report.finishedReplacement.placed);
         BusyCursor busy(frontend);
         for (Table* table : tables.all()) table->open();
         buildTimeTables(*doc, tables, session.decimalSeparator, report);

@@ -19,7 +19,7 @@ struct ImportReport {
     std::size_t members = 0;
     std::size_t activities = 0;
     std::size_t inputs = 0;
-    ConversionReport conversion;  // what the document could not be given as SAGA expects it
+    ConversionReport conversion;              // what the document could not be given as SAGA expects it
     FinishedReplacement finishedReplacement;  // what an interrupted export left to do
 };
 

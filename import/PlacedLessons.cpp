@@ -1,9 +1,9 @@
 #include "import/PlacedLessons.h"
 
-#include "formats/CodePage.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/Messages.h"
+#include "formats/CodePage.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // lessons that the timetabler placed, on days that DIASHORAST defines.
 #pragma once
 
-#include "import/DayIntervals.h"
 #include "exchange/Table.h"
+#include "import/DayIntervals.h"
 
 namespace lantrevo {
 

@@ -1,8 +1,8 @@
 #include "import/ResourceLists.h"
 
-#include "formats/CodePage.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/SagaNames.h"
+#include "formats/CodePage.h"
 #include "formats/Text.h"
 
 namespace lantrevo {
@@ -17,9 +17,8 @@ void ActivityPairs::add(std::string activityId, const std::string& subjectId) {
     activityIds.push_back(std::move(activityId));
 }
 
-void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName,
-                    std::string_view itemName, const Table& catalogue, const CodeSet& used,
-                    std::size_t& count) {
+void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName, std::string_view itemName,
+                    const Table& catalogue, const CodeSet& used, std::size_t& count) {
     XmlNode list = timeTable.appendChild(doc.createElement(listName));
     const Table::Rows rows = catalogue.rows();
     if (rows.empty()) return;

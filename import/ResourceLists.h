@@ -3,10 +3,10 @@
 // activity with its subject's SAGA identifier for the inputs.
 #pragma once
 
-#include "import/ImportRun.h"
-#include "import/SolutionCodes.h"
 #include "exchange/Table.h"
 #include "formats/XmlDocument.h"
+#include "import/ImportRun.h"
+#include "import/SolutionCodes.h"
 
 #include <string>
 #include <unordered_map>
@@ -30,9 +30,8 @@ private:
 
 // A list element holding one element per catalogue row whose code column
 // value is in used; each carries "id" = the row's IDSAGA (also when empty).
-void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName,
-                    std::string_view itemName, const Table& catalogue, const CodeSet& used,
-                    std::size_t& count);
+void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName, std::string_view itemName,
+                    const Table& catalogue, const CodeSet& used, std::size_t& count);
 
 // The activities list from ASIGNOMT; fills pairs.
 void appendActivities(XmlDocument& doc, XmlNode timeTable, const Table& nomAsg, const CodeSet& used,

@@ -1,10 +1,10 @@
 #include "import/ScheduleInputs.h"
 
-#include "formats/CodePage.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/Messages.h"
 #include "exchange/SagaNames.h"
+#include "formats/CodePage.h"
 
 #include <charconv>
 #include <cmath>
@@ -52,7 +52,8 @@ private:
 // that carry them, for the report.
 class UnknownCodes {
 public:
-    UnknownCodes(std::string_view column, std::string_view catalogue) : column_(column), catalogue_(catalogue) {}
+    UnknownCodes(std::string_view column, std::string_view catalogue)
+        : column_(column), catalogue_(catalogue) {}
 
     void add(const std::string& code, std::size_t row) {
         const auto [it, added] = index_.try_emplace(code, codes_.size());
@@ -114,9 +115,8 @@ private:
 
 // A one-item list of an input: its "id" is the catalogue's SAGA identifier
 // for the code, or the code itself when no row has it; left out when empty.
-void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName,
-                std::string_view itemName, LazyIds& ids, const std::string& code,
-                UnknownCodes& unknown, std::size_t row) {
+void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName, std::string_view itemName,
+                LazyIds& ids, const std::string& code, UnknownCodes& unknown, std::size_t row) {
     XmlNode list = input.appendChild(doc.createElement(listName));
     XmlNode item = doc.createElement(itemName);
     const std::string* id = ids.find(code);
@@ -129,9 +129,7 @@ void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName,
 
 }  // namespace
 
-double intervalNumber(double hora, double sesiones) {
-    return sesiones == 0.5 ? 2 * hora - 1 : hora;
-}
+double intervalNumber(double hora, double sesiones) { return sesiones == 0.5 ? 2 * hora - 1 : hora; }
 
 std::string formatIntervalNumber(double value, char decimal) {
     char buffer[64];
@@ -140,8 +138,7 @@ std::string formatIntervalNumber(double value, char decimal) {
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
         return std::string(buffer, end);
     }
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
     std::string text(buffer, end);
     for (char& c : text)
         if (c == '.') c = decimal;
@@ -195,15 +192,14 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
         const std::string subjectCode = row.text(asig);
         const std::string* subjectId = subjectIds.find(subjectCode);
         const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
-        if (!activity)
-            throw Error(unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber));
+        if (!activity) throw Error(unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber));
         input.setAttribute(saga::kActivityAttr, *activity);
         inputs.appendChild(input);
 
-        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo),
-                   unknownGroups, rowNumber);
-        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, row.text(prof),
-                   unknownMembers, rowNumber);
+        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo), unknownGroups,
+                   rowNumber);
+        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, row.text(prof), unknownMembers,
+                   rowNumber);
         appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds, row.text(aula),
                    unknownLocations, rowNumber);
         ++report.inputs;

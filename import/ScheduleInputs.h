@@ -2,11 +2,11 @@
 // not 0, with its day, interval, activity, group, member and location.
 #pragma once
 
+#include "exchange/Table.h"
+#include "formats/XmlDocument.h"
 #include "import/DayIntervals.h"
 #include "import/ImportRun.h"
 #include "import/ResourceLists.h"
-#include "exchange/Table.h"
-#include "formats/XmlDocument.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "import/TimeTableBuilder.h"
 
-#include "import/DayIntervals.h"
 #include "exchange/Error.h"
 #include "exchange/Messages.h"
+#include "exchange/SagaNames.h"
+#include "import/DayIntervals.h"
 #include "import/PlacedLessons.h"
 #include "import/ResourceLists.h"
-#include "exchange/SagaNames.h"
 #include "import/ScheduleInputs.h"
 #include "import/SolutionCodes.h"
 

@@ -3,9 +3,9 @@
 // the solution uses, and one input per lesson.
 #pragma once
 
+#include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
 #include "import/ImportTables.h"
-#include "formats/XmlDocument.h"
 
 namespace lantrevo {
 

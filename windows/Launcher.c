@@ -124,7 +124,8 @@ static int handOverHost(int argc, wchar_t** argv) {
     case HostWithoutX11:
         return fail(kExitNoX11Window,
                     L"La ventana '%ls' no tiene ventana X11. Lantrevo necesita Wine con su "
-                    L"controlador gr\x00E1" L"fico X11 (winex11).",
+                    L"controlador gr\x00E1"
+                    L"fico X11 (winex11).",
                     argv[2]);
     case HostFound:
         break;
@@ -139,8 +140,9 @@ static int handOverHost(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
     WineBridge bridge;
     if (!wineBridgeInit(&bridge))
-        return fail(kExitNotWine, L"Lantrevo.exe solo funciona en Linux, bajo Wine: inicia el programa "
-                                  L"Lantrevo de Linux.");
+        return fail(kExitNotWine,
+                    L"Lantrevo.exe solo funciona en Linux, bajo Wine: inicia el programa "
+                    L"Lantrevo de Linux.");
 
     for (size_t i = 0; i < sizeof kHandedOver / sizeof kHandedOver[0]; ++i)
         SetEnvironmentVariableW(kHandedOver[i], NULL);
@@ -178,9 +180,12 @@ int wmain(int argc, wchar_t** argv) {
         /* The shell's own codes for a program it could not run, and
          * 128 + the signal for one that was killed. */
         if (exitCode == 126 || exitCode == 127)
-            fail(exitCode, L"No se ha podido ejecutar el programa Lantrevo de Linux '%ls'.", name ? name : L"?");
+            fail(exitCode, L"No se ha podido ejecutar el programa Lantrevo de Linux '%ls'.",
+                 name ? name : L"?");
         else if (exitCode > 128)
-            fail(exitCode, L"El programa Lantrevo de Linux '%ls' ha terminado de forma anormal (se\x00F1" L"al %d).",
+            fail(exitCode,
+                 L"El programa Lantrevo de Linux '%ls' ha terminado de forma anormal (se\x00F1"
+                 L"al %d).",
                  name ? name : L"?", exitCode - 128);
         break;
     }

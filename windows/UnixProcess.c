@@ -98,8 +98,8 @@ static void waitBriefly(void) {
     }
 }
 
-static bool startWrapper(const WineBridge* bridge, const RunDirectory* dir, const char* program,
-                         int argc, wchar_t** argv) {
+static bool startWrapper(const WineBridge* bridge, const RunDirectory* dir, const char* program, int argc,
+                         wchar_t** argv) {
     WCHAR* shell = bridge->dosFileName("/bin/sh");
     wchar_t* unixDir = fromUtf8(dir->unixPath);
     wchar_t* unixProgram = fromUtf8(program);

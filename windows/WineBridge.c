@@ -9,10 +9,10 @@ bool wineBridgeInit(WineBridge* bridge) {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
     if (!ntdll || !kernel32 || !GetProcAddress(ntdll, "wine_get_version")) return false;
-    bridge->unixFileName = (char*(CDECL*)(const WCHAR*))(void (*)(void))GetProcAddress(
-        kernel32, "wine_get_unix_file_name");
-    bridge->dosFileName = (WCHAR*(CDECL*)(const char*))(void (*)(void))GetProcAddress(
-        kernel32, "wine_get_dos_file_name");
+    bridge->unixFileName =
+        (char*(CDECL*)(const WCHAR*))(void (*)(void))GetProcAddress(kernel32, "wine_get_unix_file_name");
+    bridge->dosFileName =
+        (WCHAR * (CDECL*)(const char*))(void (*)(void))GetProcAddress(kernel32, "wine_get_dos_file_name");
     return bridge->unixFileName && bridge->dosFileName;
 }
 
@@ -45,8 +45,8 @@ int readUnixFile(const WineBridge* bridge, const char* unixPath, char* buffer, i
     if (file == INVALID_HANDLE_VALUE) return -1;
     DWORD total = 0;
     DWORD got = 0;
-    while (total + 1 < (DWORD)size &&
-           ReadFile(file, buffer + total, (DWORD)size - 1 - total, &got, NULL) && got > 0)
+    while (total + 1 < (DWORD)size && ReadFile(file, buffer + total, (DWORD)size - 1 - total, &got, NULL) &&
+           got > 0)
         total += got;
     CloseHandle(file);
     buffer[total] = '\0';

@@ -9,8 +9,8 @@
 #include <stdbool.h>
 
 typedef struct WineBridge {
-    char* (CDECL* unixFileName)(const WCHAR* dosName);
-    WCHAR* (CDECL* dosFileName)(const char* unixName);
+    char*(CDECL* unixFileName)(const WCHAR* dosName);
+    WCHAR*(CDECL* dosFileName)(const char* unixName);
 } WineBridge;
 
 /* False when not running under Wine. */

@@ -1,15 +1,15 @@
 // The window and the command line must never drift apart: for the same
 // document and the same timetabler answer they write byte-identical tables
 // and documents, under any locale.
-#include "exchange/ExchangeTables.h"
-#include "tests/support/InstalledLocale.h"
 #include "app/MainWindow.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Table.h"
+#include "tests/app/ScriptedDialogs.h"
+#include "tests/support/InstalledLocale.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/app/ScriptedDialogs.h"
 #include "tests/support/SimulatedTimetabler.h"
-#include "exchange/Table.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -49,9 +49,8 @@ void throughWindow(const fs::path& driveC, const fs::path& doc, bool exporting) 
 void throughCommandLine(const fs::path& driveC, const fs::path& doc, const char* verb,
                         std::vector<std::pair<std::string, std::string>> env = {}) {
     env.emplace_back("LANTREVO_DRIVE_C", driveC.string());
-    const auto r = test::runProcess({std::string(LANTREVO_BIN_DIR) + "/lantrevo-cli", verb,
-                                     doc.string(), "--quiet"},
-                                    env);
+    const auto r = test::runProcess(
+        {std::string(LANTREVO_BIN_DIR) + "/lantrevo-cli", verb, doc.string(), "--quiet"}, env);
     QCOMPARE(r.exitStatus, 0);
     QCOMPARE(QString::fromStdString(r.err), QString());
 }
@@ -89,7 +88,8 @@ void FrontEndsAgreeTest::windowAndCommandLineWriteTheSameBytes() {
 void FrontEndsAgreeTest::intervalIdsFollowTheLocale_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("interval");
-    QTest::newRow("C") << "C" << "interval=\"i2.5\"";
+    QTest::newRow("C") << "C"
+                       << "interval=\"i2.5\"";
     QTest::newRow("es_ES.UTF-8") << test::kSpanishLocale << "interval=\"i2,5\"";
 }
 
@@ -127,8 +127,8 @@ void FrontEndsAgreeTest::intervalIdsFollowTheLocale() {
     QVERIFY(!lessons.empty());
     lessons[0][5] = "2.5";
     test::writeTable(window / "MTEMP", "SOLUC", test::solutionColumns(), lessons);
-    for (const char* t : {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "GRUPOST.DBF", "DIASHORAST.DBF",
-                          "SOLUC.DBF"})
+    for (const char* t :
+         {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "GRUPOST.DBF", "DIASHORAST.DBF", "SOLUC.DBF"})
         fs::copy_file(window / "MTEMP" / t, cli / "MTEMP" / t, fs::copy_options::overwrite_existing);
 
     {

@@ -1,29 +1,29 @@
 // The main window driven for real (offscreen): the command line, the host's
 // verb, the status file, help and the dialogs, with the modal dialogs
 // answered in advance.
-#include "exchange/ConversionReport.h"
-#include "export/ExportRun.h"
 #include "app/GradientPanel.h"
 #include "app/MainWindow.h"
-#include "tests/app/OpenDialog.h"
+#include "app/UserGuide.h"
+#include "exchange/ConversionReport.h"
 #include "exchange/SagaDocument.h"
+#include "export/ExportRun.h"
+#include "tests/app/OpenDialog.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
-#include "app/UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +56,7 @@ struct Fixture {
 
     explicit Fixture(const QStringList& arguments, std::optional<std::filesystem::path> statusFile = {}) {
         form = std::make_unique<MainWindow>(arguments, qpath(statusFile ? *statusFile : dir / "Merivane.ini"),
-                                        qpath(dir / "SAGA.chm"), &dialogs);
+                                            qpath(dir / "SAGA.chm"), &dialogs);
     }
 
     // Shows the window and lets the event loop start the host's verb.
@@ -324,7 +324,8 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     for (const lantrevo::TableDef* table : {&lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups})
         lantrevo::test::writeTable(exchange, *table, {});
     lantrevo::test::writeTable(exchange, lantrevo::kSubjects, {{"MAT1", "", "Matem", "S1", "1"}});
-    lantrevo::test::writeTable(exchange, lantrevo::kDayHours, {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    lantrevo::test::writeTable(exchange, lantrevo::kDayHours,
+                               {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
     lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
                                {{"", "", "MAT1", "", "1", "1", "1"}});
 
@@ -358,7 +359,8 @@ void MainWindowTest::chosenFolderIsNamedAndConvertsNothing() {
     f.show();
 
     QCOMPARE(f.dialogs.fileRequests, 1);
-    QCOMPARE(f.dialogs.messages, QStringList{"'" + qpath(folder) + "' es una carpeta, no un documento de SAGA"});
+    QCOMPARE(f.dialogs.messages,
+             QStringList{"'" + qpath(folder) + "' es una carpeta, no un documento de SAGA"});
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(!f.form->isVisible());
     QCOMPARE(f.status(), statusText(run == Run::Export ? -1 : 0));
@@ -474,8 +476,9 @@ void MainWindowTest::helpOpensTheHelpFileOrTheGuide() {
     QCOMPARE(f.dialogs.fileRequests, 0);
     if (opened.isEmpty()) {
         QVERIFY(openedUrls.isEmpty());
-        QCOMPARE(f.dialogs.errors, QStringList{"No se encuentra la ayuda: ni SAGA.chm junto al programa ni la "
-                                               "guía de uso de Lantrevo, que se instala con él."});
+        QCOMPARE(f.dialogs.errors,
+                 QStringList{"No se encuentra la ayuda: ni SAGA.chm junto al programa ni la "
+                             "guía de uso de Lantrevo, que se instala con él."});
         return;
     }
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
@@ -534,8 +537,9 @@ void MainWindowTest::runWithoutDriveCLetsThePersonChooseIt() {
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY2(f.dialogs.errors[0].startsWith("No se encuentra el directorio de intercambio C:\\MTEMP"),
              qPrintable(f.dialogs.errors[0]));
-    QVERIFY2(f.dialogs.errors[0].endsWith("LANTREVO_DRIVE_C.\nAl cerrar este mensaje puede elegirla aquí mismo."),
-             qPrintable(f.dialogs.errors[0]));
+    QVERIFY2(
+        f.dialogs.errors[0].endsWith("LANTREVO_DRIVE_C.\nAl cerrar este mensaje puede elegirla aquí mismo."),
+        qPrintable(f.dialogs.errors[0]));
     QCOMPARE(f.dialogs.directoryRequests, 1);
     // The prefix was chosen: its drive_c is kept.
     QCOMPARE(f.dialogs.messages, QStringList{"Unidad C guardada: '" + qpath(prefix / "drive_c") + "'"});
@@ -551,22 +555,30 @@ void MainWindowTest::runWithoutDriveCLetsThePersonChooseIt() {
     qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString((home / "nada").string()));
     f.form->onExportClicked();
     QCOMPARE(f.dialogs.errors.size(), 2);
-    QVERIFY2(f.dialogs.errors[1].endsWith("Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que "
-                                          "tiene MTEMP), o quítela."),
-             qPrintable(f.dialogs.errors[1]));
+    QVERIFY2(
+        f.dialogs.errors[1].endsWith("Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que "
+                                     "tiene MTEMP), o quítela."),
+        qPrintable(f.dialogs.errors[1]));
     QCOMPARE(f.dialogs.directoryRequests, 1);
 }
 
 void MainWindowTest::errorTextFullStop_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Falta" << "Falta.";
-    QTest::newRow("accented letter") << "válido" << "válido.";
-    QTest::newRow("full stop") << "Falta." << "Falta.";
-    QTest::newRow("slash sorts after") << "C:/" << "C:/.";
-    QTest::newRow("bracket sorts before") << "(x)" << "(x)";
-    QTest::newRow("exclamation sorts before") << "¡Falta!" << "¡Falta!";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Falta"
+                            << "Falta.";
+    QTest::newRow("accented letter") << "válido"
+                                     << "válido.";
+    QTest::newRow("full stop") << "Falta."
+                               << "Falta.";
+    QTest::newRow("slash sorts after") << "C:/"
+                                       << "C:/.";
+    QTest::newRow("bracket sorts before") << "(x)"
+                                          << "(x)";
+    QTest::newRow("exclamation sorts before") << "¡Falta!"
+                                              << "¡Falta!";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void MainWindowTest::errorTextFullStop() {
@@ -791,7 +803,8 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     QCOMPARE(f.dialogs.suggestedReportFile, qpath(document.parent_path() / "centro-informe.txt"));
     QCOMPARE(QString::fromStdString(lantrevo::test::readFile(saved)), expected);
     QCOMPARE(errorsWhileShown.size(), 1);
-    QVERIFY2(errorsWhileShown[0].startsWith("No se puede guardar el informe: "), qPrintable(errorsWhileShown[0]));
+    QVERIFY2(errorsWhileShown[0].startsWith("No se puede guardar el informe: "),
+             qPrintable(errorsWhileShown[0]));
     QCOMPARE(static_cast<int>(f.form->hostStatus()), 1);
 
     // A document the tables carry whole: the plain box, with nothing to save.

@@ -1,8 +1,8 @@
 // The Qt-free parts of the shell: the host's INI file and the handle argument.
-#include "exchange/Error.h"
 #include "app/HandleArgument.h"
-#include "formats/IniText.h"
 #include "app/StatusFile.h"
+#include "exchange/Error.h"
+#include "formats/IniText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ TEST(SetIniValue, ChangesOnlyTheStatusKey) {
         {"CRLF, other sections around",
          "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=0\r\nOtro=2\r\n\r\n[B]\r\ny=3\r\n",
          "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=1\r\nOtro=2\r\n\r\n[B]\r\ny=3\r\n"},
-        {"LF", "[A]\nx=1\n[Transformadores]\nTransformado=-1\n", "[A]\nx=1\n[Transformadores]\nTransformado=1\n"},
+        {"LF", "[A]\nx=1\n[Transformadores]\nTransformado=-1\n",
+         "[A]\nx=1\n[Transformadores]\nTransformado=1\n"},
         {"no final line end", "[Transformadores]\nTransformado=0", "[Transformadores]\nTransformado=1"},
         {"letter case and blanks", "[ TRANSFORMADORES ]\r\n  transformado = 7  \r\n",
          "[ TRANSFORMADORES ]\r\n  transformado = 1\r\n"},
@@ -42,7 +43,8 @@ TEST(SetIniValue, ChangesOnlyTheStatusKey) {
         {"key added to a last section without final line end", "[Transformadores]\r\nOtro=2",
          "[Transformadores]\r\nOtro=2\r\nTransformado=1"},
         {"section added, LF", "[A]\nx=1\n", "[A]\nx=1\n[Transformadores]\nTransformado=1\n"},
-        {"section added, no final line end", "[A]\r\nx=1", "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=1"},
+        {"section added, no final line end", "[A]\r\nx=1",
+         "[A]\r\nx=1\r\n[Transformadores]\r\nTransformado=1"},
         {"the key of another section is not it", "[A]\r\nTransformado=9\r\n",
          "[A]\r\nTransformado=9\r\n[Transformadores]\r\nTransformado=1\r\n"},
         {"a longer section name is another section", "[Transformadores2]\r\nTransformado=4\r\n",
@@ -68,7 +70,8 @@ TEST(StatusFile, CreatesAMissingFile) {
 
 TEST(StatusFile, KeepsTheRestOfAnExistingFileAndLeavesNoTemporaryFile) {
     TempDir dir;
-    const std::string before = "[Merivane]\r\nRuta=C:\\MTEMP\r\n\r\n[Transformadores]\r\nTransformado=1\r\nVeces=4";
+    const std::string before =
+        "[Merivane]\r\nRuta=C:\\MTEMP\r\n\r\n[Transformadores]\r\nTransformado=1\r\nVeces=4";
     writeFile(dir / "Merivane.ini", before);
     writeStatusFile(dir / "Merivane.ini", 0);
     EXPECT_EQ(readFile(dir / "Merivane.ini"),
@@ -120,15 +123,15 @@ TEST(HandleArgument, AcceptsHexadecimalDigitsUpTo32Bits) {
         const char* text;
         std::uint32_t handle;
     } accepted[] = {
-        {"1a2b", 0x1A2B}, {"1A2B", 0x1A2B}, {"FFFFFFFF", 0xFFFFFFFF}, {"80000000", 0x80000000},
-        {"0", 0},         {"0000000001", 1},
+        {"1a2b", 0x1A2B},         {"1A2B", 0x1A2B}, {"FFFFFFFF", 0xFFFFFFFF},
+        {"80000000", 0x80000000}, {"0", 0},         {"0000000001", 1},
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseHandleArgument(c.text), c.handle);
     }
-    const char* rejected[] = {"", "0x1", "x1", "$1", "-1", "+1", " 1", "1 ", "1\t",
-                              "100000000", "FFFFFFFFF", "g", "1g", "\xD9\xA3"};
+    const char* rejected[] = {"",   "0x1", "x1",        "$1",        "-1", "+1", " 1",
+                              "1 ", "1\t", "100000000", "FFFFFFFFF", "g",  "1g", "\xD9\xA3"};
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseHandleArgument(text), std::nullopt);

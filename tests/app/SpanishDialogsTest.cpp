@@ -2,8 +2,8 @@
 // loaded Qt's translations: the buttons and labels of the file dialog and of
 // a message box with standard buttons.
 #include "app/Dialogs.h"
-#include "tests/app/OpenDialog.h"
 #include "app/SpanishTranslations.h"
+#include "tests/app/OpenDialog.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -106,7 +106,8 @@ private slots:
     }
 
     void standardButtonsSpeakSpanish() {
-        QMessageBox box(QMessageBox::Question, "Lantrevo", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Question, "Lantrevo", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
         QStringList texts;
         for (QAbstractButton* button : box.buttons()) texts << button->text().remove('&');
         texts.sort();

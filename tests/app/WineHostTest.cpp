@@ -4,9 +4,9 @@
 // IncludeInferiors), first with the window in this process, then with the
 // built program given the launcher's environment variables.
 #include "app/MainWindow.h"
+#include "app/WineHost.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
-#include "app/WineHost.h"
 #include "tests/support/XClient.h"
 #include "tests/support/XvfbTestMain.h"
 
@@ -124,12 +124,13 @@ private:
 
 void WineHostTest::centresInTheClientArea_data() {
     QTest::addColumn<bool>("virtualDesktop");
-    QTest::addColumn<QRect>("area");  // in root coordinates; the test shifts it for a desktop
+    QTest::addColumn<QRect>("area");       // in root coordinates; the test shifts it for a desktop
     QTest::addColumn<QPoint>("expected");  // within the host's X11 window
 
     // The host's X11 window lies at (50, 40) of the root window.
     QTest::newRow("room to spare") << false << QRect(70, 70, 700, 500) << QPoint(20 + 34, 30 + 117);
-    QTest::newRow("odd room drops the half pixel") << false << QRect(70, 70, 635, 269) << QPoint(20 + 1, 30 + 1);
+    QTest::newRow("odd room drops the half pixel")
+        << false << QRect(70, 70, 635, 269) << QPoint(20 + 1, 30 + 1);
     QTest::newRow("area smaller than the window") << false << QRect(70, 70, 600, 200) << QPoint(20, 30);
     QTest::newRow("narrower only") << false << QRect(50, 40, 500, 400) << QPoint(0, 67);
     QTest::newRow("in a virtual desktop") << true << QRect(70, 70, 700, 500) << QPoint(20 + 34, 30 + 117);
@@ -260,15 +261,17 @@ void WineHostTest::programTakesTheLauncherHandOver() {
 
     QVERIFY(xdotool({"key", "F1"}));
     QTRY_VERIFY(std::filesystem::exists(dir / "bin" / "xdg-open.log"));
-    QCOMPARE(QUrl(QString::fromStdString(lantrevo::test::readFile(dir / "bin" / "xdg-open.log"))).toLocalFile(),
-             qpath(dir / "Lantrevo" / "SAGA.chm"));
+    QCOMPARE(
+        QUrl(QString::fromStdString(lantrevo::test::readFile(dir / "bin" / "xdg-open.log"))).toLocalFile(),
+        qpath(dir / "Lantrevo" / "SAGA.chm"));
 
     x.destroyWindow(host);
     QVERIFY2(program.waitForFinished(30000), "the program outlived its host window");
     const QByteArray errors = program.readAllStandardError();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, errors.constData());
     // A new status file gets the line ends of the host's INI files.
-    QCOMPARE(lantrevo::test::readFile(dir / "Lantrevo" / "Merivane.ini"), "[Transformadores]\r\nTransformado=0\r\n");
+    QCOMPARE(lantrevo::test::readFile(dir / "Lantrevo" / "Merivane.ini"),
+             "[Transformadores]\r\nTransformado=0\r\n");
     QVERIFY(!std::filesystem::exists(dir / "Merivane.ini"));
 }
 

@@ -1,7 +1,7 @@
 // Golden tests of lantrevo-cli: what it wrote, what it printed and its exit
 // status, and that a failing run leaves the document and tables as they were.
-#include "tests/support/DbfDump.h"
 #include "import/ImportRun.h"
+#include "tests/support/DbfDump.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/ScriptedFrontend.h"
@@ -78,18 +78,20 @@ TEST_F(CliFixture, TheReportFollowsTheSummaryUnlessQuiet) {
 
     // A lesson in a room that AULAT does not have.
     test::writeTable(exchange, kDayHours, {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
-    test::writeTable(exchange, "SOLUC", test::solutionColumns(), {{"1EA", "JP", "MAT1", "L9", "1", "1", "1"}});
+    test::writeTable(exchange, "SOLUC", test::solutionColumns(),
+                     {{"1EA", "JP", "MAT1", "L9", "1", "1", "1"}});
     const ProcessResult imported = cli({"importar", document.string()});
     ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-    EXPECT_EQ(imported.out,
-              "días        1\nintervalos  1\ngrupos      1\nmiembros    1\nactividades 1\nentradas    1\n"
-              "\n"
-              "Informe de la conversión: 1 aviso\n"
-              "     1  Referencias a elementos que no tienen fila en las tablas\n"
-              "\n"
-              "Referencias a elementos que no tienen fila en las tablas:\n"
-              "  [SOLUC AULA] código 'L9': ninguna fila de AULAT tiene este código: 1 clase (fila 1 de SOLUC) "
-              "lleva a SAGA el código en lugar del identificador\n");
+    EXPECT_EQ(
+        imported.out,
+        "días        1\nintervalos  1\ngrupos      1\nmiembros    1\nactividades 1\nentradas    1\n"
+        "\n"
+        "Informe de la conversión: 1 aviso\n"
+        "     1  Referencias a elementos que no tienen fila en las tablas\n"
+        "\n"
+        "Referencias a elementos que no tienen fila en las tablas:\n"
+        "  [SOLUC AULA] código 'L9': ninguna fila de AULAT tiene este código: 1 clase (fila 1 de SOLUC) "
+        "lleva a SAGA el código en lugar del identificador\n");
     EXPECT_EQ(cli({"importar", document.string(), "--quiet"}).out, "");
 }
 
@@ -117,7 +119,8 @@ TEST_F(CliFixture, CheckPrintsTheExportsReportAndWritesNothing) {
     // Without any drive C or exchange directory to be found.
     const std::vector<std::string> args = {kCli, "comprobar", document.string()};
     const ProcessResult nowhere = test::runProcess(
-        args, {{"LANTREVO_DRIVE_C", (tmp / "none").string()}, {"HOME", (tmp / "none").string()}, {"LC_ALL", "C"}},
+        args,
+        {{"LANTREVO_DRIVE_C", (tmp / "none").string()}, {"HOME", (tmp / "none").string()}, {"LC_ALL", "C"}},
         {"WINEPREFIX", "XDG_CONFIG_HOME"});
     EXPECT_EQ(nowhere.exitStatus, 4) << nowhere.err;
     EXPECT_EQ(nowhere.out, report);
@@ -269,13 +272,23 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
         int status;
         std::string err;  // a prefix of what stderr must say
     } cases[] = {
-        {"missing file", {"export", (tmp / "none.xml").string()}, [] {}, 3,
+        {"missing file",
+         {"export", (tmp / "none.xml").string()},
+         [] {},
+         3,
          "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
-        {"missing file on import", {"import", (tmp / "none.xml").string()}, [] {}, 3,
+        {"missing file on import",
+         {"import", (tmp / "none.xml").string()},
+         [] {},
+         3,
          "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
-        {"malformed document", {"export", (tmp / "broken.xml").string()}, [] {}, 1,
+        {"malformed document",
+         {"export", (tmp / "broken.xml").string()},
+         [] {},
+         1,
          "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
-        {"SOLUC without a column", {"import", document.string()},
+        {"SOLUC without a column",
+         {"import", document.string()},
          [&] {
              // Keep every column but HORA.
              const auto soluc = exchange / "SOLUC.DBF";
@@ -285,7 +298,8 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
              bytes[at] = 'X';
              test::writeFile(soluc, bytes);
          },
-         1, "No se encuentra el campo 'HORA' en SOLUC.DBF.\n"},
+         1,
+         "No se encuentra el campo 'HORA' en SOLUC.DBF.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,8 +367,8 @@ TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Uso: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
         for (const char* text : {"--exchange DIR", "configurar --unidad-c RUTA", "LANTREVO_DRIVE_C",
-                                 "comprobar DOCUMENTO [--quiet]", "Estado de salida:",
-                                 "3  el documento no existe o no es un archivo",
+                                 "comprobar DOCUMENTO [--quiet]",
+                                 "Estado de salida:", "3  el documento no existe o no es un archivo",
                                  "4  comprobar: el informe tiene avisos"})
             EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
@@ -385,7 +399,8 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         {{"exportar", doc, "--exchange"}, "falta el directorio después de '--exchange'"},
         {{"exportar", doc, "--exchange="}, "el directorio de '--exchange' está vacío"},
         {{"exportar", doc, "--exchange", "/a", "--exchange=/b"}, "la opción '--exchange' está repetida"},
-        {{"exportar", doc, "--exchange", "D:\\MTEMP"}, "'D:\\MTEMP' no está en la unidad C:, la única que se conoce"},
+        {{"exportar", doc, "--exchange", "D:\\MTEMP"},
+         "'D:\\MTEMP' no está en la unidad C:, la única que se conoce"},
         {{"exportar", doc, "--unidad-c", "/c"}, "la opción '--unidad-c' solo vale con 'configurar'"},
         {{"configurar", "--unidad-c"}, "falta la ruta de la unidad C después de '--unidad-c'"},
         {{"configurar", "--exchange", "/x"}, "la opción '--exchange' no vale con 'configurar'"},
@@ -401,7 +416,8 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         const ProcessResult r = cli(c.args);
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "lantrevo-cli: " + c.what + "\nPruebe 'lantrevo-cli --help' para más información.\n");
+        EXPECT_EQ(r.err,
+                  "lantrevo-cli: " + c.what + "\nPruebe 'lantrevo-cli --help' para más información.\n");
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -429,14 +445,16 @@ TEST_F(CliFixture, VerbsInEitherLanguageAndAnyCase) {
         // An import on an exchange directory the timetabler never saw finds no SOLUC.
         EXPECT_EQ(r.exitStatus, c.exported ? 0 : 1) << r.err;
         EXPECT_EQ(std::filesystem::exists(exchange / "ASIGNOMT.DBF"), c.exported);
-        EXPECT_EQ(r.err, c.exported ? "" : "No se encuentra la tabla 'SOLUC' en '" + exchange.string() + "'\n");
+        EXPECT_EQ(r.err,
+                  c.exported ? "" : "No se encuentra la tabla 'SOLUC' en '" + exchange.string() + "'\n");
     }
 }
 
 // A Windows path names a directory below drive C, found whatever its letter case.
 TEST_F(CliFixture, ExchangeOptionTakesAWindowsPath) {
     std::filesystem::create_directories(driveC / "Otro" / "Intercambio");
-    const ProcessResult r = cli({"exportar", document.string(), "--quiet", "--exchange", "c:\\OTRO\\intercambio"});
+    const ProcessResult r =
+        cli({"exportar", document.string(), "--quiet", "--exchange", "c:\\OTRO\\intercambio"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(driveC / "Otro" / "Intercambio" / "ASIGNOMT.DBF"));
     EXPECT_FALSE(std::filesystem::exists(exchange / "ASIGNOMT.DBF"));
@@ -475,16 +493,18 @@ TEST_F(ConfigureFixture, ConfigurarKeepsTheDriveCThatTheRunsThenUse) {
     // The prefix named instead of its drive_c is taken for its drive_c.
     const ProcessResult saved = run({"configurar", "--unidad-c", bottle.string() + "/"});
     EXPECT_EQ(saved.exitStatus, 0) << saved.err;
-    EXPECT_EQ(saved.out, "'" + bottle.string() + "' es un prefijo de Wine: se toma su unidad C.\n"
-                         "Unidad C guardada en " + settings().string() + ": " + (bottle / "drive_c").string() +
-                         "\n");
+    EXPECT_EQ(saved.out, "'" + bottle.string() +
+                             "' es un prefijo de Wine: se toma su unidad C.\n"
+                             "Unidad C guardada en " +
+                             settings().string() + ": " + (bottle / "drive_c").string() + "\n");
     EXPECT_EQ(saved.err, "");
     EXPECT_EQ(readFile(settings()), "[General]\ndrive_c=" + (bottle / "drive_c").string() + "\n");
 
     const ProcessResult shown = run({"configurar"});
     EXPECT_EQ(shown.exitStatus, 0) << shown.err;
     EXPECT_EQ(shown.out, "Unidad C: " + (bottle / "drive_c").string() + " (del ajuste drive_c de '" +
-                             settings().string() + "')\nC:\\MTEMP: " + (bottle / "drive_c" / "MTEMP").string() +
+                             settings().string() +
+                             "')\nC:\\MTEMP: " + (bottle / "drive_c" / "MTEMP").string() +
                              "\nAjustes: " + settings().string() + "\n");
 
     const ProcessResult exported = run({"exportar", document.string(), "--quiet"});
@@ -498,8 +518,10 @@ TEST_F(ConfigureFixture, ConfigurarKeepsTheDriveCThatTheRunsThenUse) {
     EXPECT_EQ(readFile(settings()), "[General]\ndrive_c=\n");
     EXPECT_EQ(run({"exportar", document.string()}).exitStatus, 1);
     std::filesystem::remove_all(home / ".wine");
-    EXPECT_EQ(run({"configurar"}).out.rfind("Unidad C: " + (bottle / "drive_c").string() +
-                                               " (encontrada entre los prefijos de Wine)\n", 0),
+    EXPECT_EQ(run({"configurar"})
+                  .out.rfind("Unidad C: " + (bottle / "drive_c").string() +
+                                 " (encontrada entre los prefijos de Wine)\n",
+                             0),
               0u);
 }
 

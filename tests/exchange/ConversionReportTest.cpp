@@ -27,7 +27,8 @@ public:
 
 TEST(ConversionReport, CopiesWhatTheRunPassesAndReadsNumberedElementsFromItsDocument) {
     ConversionReport report;
-    std::string id = "S1", name = "Lengua", table = "ASIGNOMT", column = "NOMBRE", value = "Lengua Castellana";
+    std::string id = "S1", name = "Lengua", table = "ASIGNOMT", column = "NOMBRE",
+                value = "Lengua Castellana";
     report.cutText({ElementKind::Subject, id, name}, table, column, value, 6);
     // Without the document, an element's number is not enough: its texts are kept.
     report.changedCode({ElementKind::Teacher, "T9", "Carla", 0}, "PROFT", "ABREV", "C", "C1");
@@ -60,16 +61,24 @@ TEST(ConversionReport, ConsecutiveFactsAboutOneElementTableAndKindMakeOneEntry) 
     const ReportElementRef otherAna{ElementKind::Teacher, "T1", "Ana María"};
     const ReportElementRef roomT1{ElementKind::Room, "T1", "Ana"};
     using Note = void (*)(ConversionReport&, const ReportElementRef&);
-    const Note cut = [](ConversionReport& r, const ReportElementRef& e) { r.cutText(e, "PROFT", "NOMBRE", "Ana", 2); };
-    const Note cutId = [](ConversionReport& r, const ReportElementRef& e) { r.cutText(e, "PROFT", "IDSAGA", "T1", 1); };
+    const Note cut = [](ConversionReport& r, const ReportElementRef& e) {
+        r.cutText(e, "PROFT", "NOMBRE", "Ana", 2);
+    };
+    const Note cutId = [](ConversionReport& r, const ReportElementRef& e) {
+        r.cutText(e, "PROFT", "IDSAGA", "T1", 1);
+    };
     const Note cutElsewhere = [](ConversionReport& r, const ReportElementRef& e) {
         r.cutText(e, "AULAT", "NOMBRE", "Ana", 2);
     };
     const Note code = [](ConversionReport& r, const ReportElementRef& e) {
         r.changedCode(e, "PROFT", "ABREV", "A", "A1");
     };
-    const Note inNoRow = [](ConversionReport& r, const ReportElementRef& e) { r.teacherLeftOut(e, {{"", "1A"}}, true); };
-    const Note leftOut = [](ConversionReport& r, const ReportElementRef& e) { r.teacherLeftOut(e, {{"", "1A"}}, false); };
+    const Note inNoRow = [](ConversionReport& r, const ReportElementRef& e) {
+        r.teacherLeftOut(e, {{"", "1A"}}, true);
+    };
+    const Note leftOut = [](ConversionReport& r, const ReportElementRef& e) {
+        r.teacherLeftOut(e, {{"", "1A"}}, false);
+    };
     const struct {
         const char* what;
         std::vector<std::pair<Note, ReportElementRef>> facts;
@@ -80,8 +89,12 @@ TEST(ConversionReport, ConsecutiveFactsAboutOneElementTableAndKindMakeOneEntry) 
         {"the same identifier, another name", {{cut, ana}, {cutId, otherAna}}, {"NOMBRE", "IDSAGA"}},
         {"the same texts, another kind of element", {{cut, ana}, {cut, roomT1}}, {"NOMBRE", "NOMBRE"}},
         {"another table", {{cut, ana}, {cutElsewhere, ana}}, {"NOMBRE", "NOMBRE"}},
-        {"another kind of fact between", {{cut, ana}, {code, ana}, {cutId, ana}}, {"NOMBRE", "ABREV", "IDSAGA"}},
-        {"two kinds of one wording", {{inNoRow, ana}, {leftOut, ana}, {leftOut, ana}}, {"CPROF", "CPROF, CPROF"}},
+        {"another kind of fact between",
+         {{cut, ana}, {code, ana}, {cutId, ana}},
+         {"NOMBRE", "ABREV", "IDSAGA"}},
+        {"two kinds of one wording",
+         {{inNoRow, ana}, {leftOut, ana}, {leftOut, ana}},
+         {"CPROF", "CPROF, CPROF"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,51 +125,54 @@ TEST(ConversionReport, EveryWordingInTheSingularAndAtItsEdges) {
     std::string longUtf8;
     for (int i = 0; i < 300; ++i) longUtf8 += "é";
     const std::string text = report.text();
-    EXPECT_EQ(text.substr(text.find("\n\n") + 2),
-              "Sustitución de tablas interrumpida, completada por esta conversión:\n"
-              "  una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
-              "leerlas o escribirlas, esta conversión ha completado la sustitución, de modo que todas son las de "
-              "esa exportación\n"
-              "\n"
-              "Clases sin colocar en el horario (no pasan a SAGA):\n"
-              "  [SOLUC DIA] 1 clase (fila 4 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a "
-              "SAGA\n"
-              "\n"
-              "Clases en horas que su día no tiene en DIASHORAST:\n"
-              "  [SOLUC HORA] 1 clase lleva a SAGA una hora que su día no tiene: fila 3 (día 1, i9) de SOLUC\n"
-              "\n"
-              "Profesores asignados que no llegan a ninguna fila de ASIGT (cada fila lleva un solo profesor, el "
-              "último):\n"
-              "  [ASIGT CPROF] profesor 'T1': no es el último profesor de ninguna de sus 2 asignaciones, y "
-              "Merivane no le pondrá clases: Mat (1A), 2B\n"
-              "\n"
-              "Referencias a elementos que no tienen fila en las tablas:\n"
-              "  [ASIGT CASIG] asignatura 'NOPE': ninguna fila de ASIGNOMT tiene este IDSAGA, y ASIGT no lo "
-              "lleva en CASIG en su asignación: 1A\n"
-              "  [SOLUC CAULA] código 'B12': ninguna fila de AULAT tiene este código: 1 clase (fila 9 de SOLUC) "
-              "lleva a SAGA el código en lugar del identificador\n"
-              "  [SOLUC CAULA] código sin identificador: ninguna fila de AULAT tiene este código: 4 clases (filas "
-              "9, 10, … de SOLUC) llevan a SAGA el código en lugar del identificador\n"
-              "\n"
-              "Horas imposibles:\n"
-              "  [ASIGNOMT HORAS] asignatura 'S1' «Religión»: «0» horas: ASIGT no le da ninguna sesión\n"
-              "\n"
-              "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
-              "  [GRUPOST DESCRIP] grupo sin identificador «1 ESO A»: hace referencia a la entidad externa "
-              "'&nombre;', cuyo texto está fuera del documento y no se lee: el valor queda «1 ESO »\n"
-              "\n"
-              "Textos recortados al ancho de su columna:\n"
-              "  [ASIGNOMT NOMBRE] asignatura 'S2' «" +
-                  longUtf8 + "»: 300 caracteres en una columna de 1; se guarda «é»\n");
+    EXPECT_EQ(
+        text.substr(text.find("\n\n") + 2),
+        "Sustitución de tablas interrumpida, completada por esta conversión:\n"
+        "  una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
+        "leerlas o escribirlas, esta conversión ha completado la sustitución, de modo que todas son las de "
+        "esa exportación\n"
+        "\n"
+        "Clases sin colocar en el horario (no pasan a SAGA):\n"
+        "  [SOLUC DIA] 1 clase (fila 4 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a "
+        "SAGA\n"
+        "\n"
+        "Clases en horas que su día no tiene en DIASHORAST:\n"
+        "  [SOLUC HORA] 1 clase lleva a SAGA una hora que su día no tiene: fila 3 (día 1, i9) de SOLUC\n"
+        "\n"
+        "Profesores asignados que no llegan a ninguna fila de ASIGT (cada fila lleva un solo profesor, el "
+        "último):\n"
+        "  [ASIGT CPROF] profesor 'T1': no es el último profesor de ninguna de sus 2 asignaciones, y "
+        "Merivane no le pondrá clases: Mat (1A), 2B\n"
+        "\n"
+        "Referencias a elementos que no tienen fila en las tablas:\n"
+        "  [ASIGT CASIG] asignatura 'NOPE': ninguna fila de ASIGNOMT tiene este IDSAGA, y ASIGT no lo "
+        "lleva en CASIG en su asignación: 1A\n"
+        "  [SOLUC CAULA] código 'B12': ninguna fila de AULAT tiene este código: 1 clase (fila 9 de SOLUC) "
+        "lleva a SAGA el código en lugar del identificador\n"
+        "  [SOLUC CAULA] código sin identificador: ninguna fila de AULAT tiene este código: 4 clases (filas "
+        "9, 10, … de SOLUC) llevan a SAGA el código en lugar del identificador\n"
+        "\n"
+        "Horas imposibles:\n"
+        "  [ASIGNOMT HORAS] asignatura 'S1' «Religión»: «0» horas: ASIGT no le da ninguna sesión\n"
+        "\n"
+        "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
+        "  [GRUPOST DESCRIP] grupo sin identificador «1 ESO A»: hace referencia a la entidad externa "
+        "'&nombre;', cuyo texto está fuera del documento y no se lee: el valor queda «1 ESO »\n"
+        "\n"
+        "Textos recortados al ancho de su columna:\n"
+        "  [ASIGNOMT NOMBRE] asignatura 'S2' «" +
+            longUtf8 + "»: 300 caracteres en una columna de 1; se guarda «é»\n");
 
     ConversionReport beyond;
     beyond.unplacedLessons(7, {4, 5});
     beyond.lessonsOutsideTheirDay(3, {{3, "1", "i9"}});
     const std::vector<ReportEntry> entries = beyond.entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].detail,
-              "7 clases (filas 4, 5, … de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA");
-    EXPECT_EQ(entries[1].detail, "3 clases llevan a SAGA horas que su día no tiene: filas 3 (día 1, i9), … de SOLUC");
+    EXPECT_EQ(
+        entries[0].detail,
+        "7 clases (filas 4, 5, … de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA");
+    EXPECT_EQ(entries[1].detail,
+              "3 clases llevan a SAGA horas que su día no tiene: filas 3 (día 1, i9), … de SOLUC");
 }
 
 // The text is measured before it is written: a miscount would leave a
@@ -182,7 +198,8 @@ TEST(ConversionReport, TheTextIsWrittenIntoAStringOfItsExactSize) {
     report.lostCharacters(element, "PROFT", "NOMBRE", "Łukasz €", bytes);
     report.cutText(element, "PROFT", "NOMBRE", bytes, 3);
     report.changedCode(element, "PROFT", "ABREV", bytes, bytes);
-    for (std::size_t k = 0; k < kReportKinds; ++k) EXPECT_GT(report.count(static_cast<ReportKind>(k)), 0u) << k;
+    for (std::size_t k = 0; k < kReportKinds; ++k)
+        EXPECT_GT(report.count(static_cast<ReportKind>(k)), 0u) << k;
     const std::string text = report.text();
     EXPECT_NE(text.find("«aé€\xc2\x81\xc2\x9dÿ»"), std::string::npos) << text;
     EXPECT_EQ(text.capacity(), text.size());

@@ -5,18 +5,18 @@
 #include "exchange/DriveCSetting.h"
 #include "exchange/DriveMapping.h"
 #include "exchange/Error.h"
+#include "exchange/UserEnvironment.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-#include "exchange/UserEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace lantrevo {
@@ -67,7 +67,8 @@ TEST(DriveMappingTest, DriveCComesFromTheVariablesTheSettingAndTheSearchInOrder)
     };
     const Case cases[] = {
         {"own variable first", "/srv/c", "/opt/wine", "/set/c", "/srv/c", DriveC::Source::Variable},
-        {"wine prefix next", std::nullopt, "/opt/wine", "/set/c", "/opt/wine/drive_c", DriveC::Source::WinePrefix},
+        {"wine prefix next", std::nullopt, "/opt/wine", "/set/c", "/opt/wine/drive_c",
+         DriveC::Source::WinePrefix},
         {"empty means unset", "", "/opt/wine", std::nullopt, "/opt/wine/drive_c", DriveC::Source::WinePrefix},
         {"the setting next", std::nullopt, "", "/set/c", "/set/c", DriveC::Source::Setting},
         {"a setting with blanks kept in quotes", std::nullopt, std::nullopt, " /mi c ", " /mi c ",
@@ -139,30 +140,35 @@ TEST(DriveMappingTest, OneDriveCFoundIsTakenSeveralOrNoneAreExplained) {
     FakeHome home;
     EXPECT_THROW(locateDriveC(), DriveCNotFound);
     std::string none = notFoundMessage();
-    EXPECT_EQ(none.rfind("No se encuentra el directorio de intercambio C:\\MTEMP: ninguna unidad C de Wine lo "
-                         "tiene. Se ha buscado en:\n  " + (home / ".wine*" / "drive_c").string() + "\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        none.rfind("No se encuentra el directorio de intercambio C:\\MTEMP: ninguna unidad C de Wine lo "
+                   "tiene. Se ha buscado en:\n  " +
+                       (home / ".wine*" / "drive_c").string() + "\n",
+                   0),
+        0u)
         << none;
     EXPECT_NE(none.find("\n  " + (home / ".cxoffice" / "*" / "drive_c").string() + "\n"), std::string::npos);
     EXPECT_EQ(none.find("Unidades C sin MTEMP"), std::string::npos);
-    const std::string howTo = "Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con "
-                              "'lantrevo-cli configurar --unidad-c RUTA', que la guarda en '" +
-                              home.settings().string() + "', o con la variable LANTREVO_DRIVE_C.";
+    const std::string howTo =
+        "Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con "
+        "'lantrevo-cli configurar --unidad-c RUTA', que la guarda en '" +
+        home.settings().string() + "', o con la variable LANTREVO_DRIVE_C.";
     EXPECT_EQ(none.substr(none.size() - howTo.size()), howTo);
 
     const fs::path empty = home.driveC(".wine", nullptr);
     none = notFoundMessage();
-    EXPECT_NE(none.find("Unidades C sin MTEMP:\n  " + empty.string() + "\n" + howTo), std::string::npos) << none;
+    EXPECT_NE(none.find("Unidades C sin MTEMP:\n  " + empty.string() + "\n" + howTo), std::string::npos)
+        << none;
 
     const fs::path bottle = home.driveC(".local/share/bottles/bottles/Escuela");
     EXPECT_EQ(locateDriveC().root, bottle);
     EXPECT_EQ(mapWindowsPath("C:\\MTEMP"), bottle / "MTEMP");
 
     const fs::path other = home.driveC(".wine", "mtemp");
-    EXPECT_EQ(notFoundMessage(), "Hay varias unidades C de Wine con el directorio de intercambio C:\\MTEMP, y no "
-                                 "se sabe cuál usa el programa de horarios:\n  " + other.string() + "\n  " +
-                                 bottle.string() + "\n" + howTo);
+    EXPECT_EQ(notFoundMessage(),
+              "Hay varias unidades C de Wine con el directorio de intercambio C:\\MTEMP, y no "
+              "se sabe cuál usa el programa de horarios:\n  " +
+                  other.string() + "\n  " + bottle.string() + "\n" + howTo);
 }
 
 TEST(DriveMappingTest, TheHomeDirectoryComesFromTheAccountWithoutHome) {

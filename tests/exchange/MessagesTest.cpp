@@ -6,12 +6,12 @@
 #include "exchange/DriveMapping.h"
 #include "exchange/Error.h"
 #include "exchange/FileErrors.h"
-#include "formats/FileLock.h"
 #include "exchange/ReplacementRecord.h"
 #include "exchange/RunSteps.h"
-#include "tests/support/ScopedEnv.h"
 #include "exchange/Session.h"
 #include "exchange/Table.h"
+#include "formats/FileLock.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +72,10 @@ TEST(MessagesTest, AnExchangeDirectoryMissingFromTheChosenDriveCSaysWhereItCameF
          "programa de horarios), o quítela, o indique la unidad C con la variable LANTREVO_DRIVE_C."},
         {std::nullopt, std::nullopt, home / "set",
          " (unidad C del ajuste drive_c de '" + settings.string() +
-             "'). Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con 'lantrevo-cli configurar "
-             "--unidad-c RUTA', que la guarda en '" + settings.string() + "', o con la variable LANTREVO_DRIVE_C."},
+             "'). Indique la unidad C (la carpeta drive_c de Wine que tiene MTEMP) con 'lantrevo-cli "
+             "configurar "
+             "--unidad-c RUTA', que la guarda en '" +
+             settings.string() + "', o con la variable LANTREVO_DRIVE_C."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driveC.string());
@@ -83,8 +85,8 @@ TEST(MessagesTest, AnExchangeDirectoryMissingFromTheChosenDriveCSaysWhereItCameF
             Session().exchangeDirectory();
             ADD_FAILURE() << "no error";
         } catch (const DriveCNotFound& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "No existe el directorio de intercambio '" + (c.driveC / "MTEMP").string() + "'" + c.message);
+            EXPECT_EQ(std::string(e.what()), "No existe el directorio de intercambio '" +
+                                                 (c.driveC / "MTEMP").string() + "'" + c.message);
         }
     }
 }
@@ -144,7 +146,8 @@ TEST(MessagesTest, ASocketChosenAsTheDocumentIsASpecialFile) {
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.string().size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
     const DocumentPath found = examineDocumentPath(path.string());
     ::close(fd);
     EXPECT_EQ(found.kind, DocumentPathKind::Other);
@@ -171,7 +174,8 @@ TEST(MessagesTest, ABinaryColumnIsNotWrittenAndNamesItsType) {
     table.open();
     const Table::Column column = table.column("CANT");
     Table::NewRow row = table.appendRow();
-    const std::string message = "No se puede escribir en el campo 'CANT' de CUENTA: tipo de campo 'I' no admitido";
+    const std::string message =
+        "No se puede escribir en el campo 'CANT' de CUENTA: tipo de campo 'I' no admitido";
     EXPECT_EQ(errorOf([&] { row.setText(column, "3"); }), message);
     EXPECT_EQ(errorOf([&] { row.setNumber(column, 3); }), message);
 }

@@ -2,11 +2,11 @@
 // whole set is put in place, a set given up or cut short by a crash leaves
 // the old tables and only temporary files that the next save removes, and a
 // table in use stops the replacement before the first rename.
-#include "formats/AtomicFile.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/NewTableSet.h"
 #include "exchange/Table.h"
+#include "formats/AtomicFile.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -109,11 +109,13 @@ TEST_F(NewTableSetFixture, ASetThatIsNotPutInPlaceChangesNothing) {
         std::string error;
     } cases[] = {
         {"given up after building", [](NewTableSet& t) { build(t); }, ""},
-        {"a table not saved", [](NewTableSet& t) {
+        {"a table not saved",
+         [](NewTableSet& t) {
              build(t);
              t.create(kRooms).appendRow();
              t.replaceOldTables();
-         }, "La tabla AULAT no está completa"},
+         },
+         "La tabla AULAT no está completa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +133,8 @@ TEST_F(NewTableSetFixture, ASetThatIsNotPutInPlaceChangesNothing) {
 
 // Windows refuses to replace a read-only file; a rename over it would not.
 TEST_F(NewTableSetFixture, AReadOnlyOldTableStopsTheSetAtThatTable) {
-    fs::permissions(dir / "proft.dbf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "proft.dbf",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const test::FileSnapshot old = test::snapshotFiles(dir.path());
     std::string error;
     try {

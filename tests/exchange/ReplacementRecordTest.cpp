@@ -2,12 +2,12 @@
 // one cut short listed, once, and never trusts a record to rename anything
 // but a table's own temporary; a replacement still going on is in use; a
 // failed rename after the first leaves the record for the next run.
-#include "formats/AtomicFile.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
-#include "formats/FileLock.h"
 #include "exchange/NewTableSet.h"
 #include "exchange/ReplacementRecord.h"
+#include "formats/AtomicFile.h"
+#include "formats/FileLock.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -52,14 +52,15 @@ TEST(ReplacementRecordTest, FinishesTheRenamesThatRemainOnce) {
     writeFile(dir / temporaryOf("AULAT.DBF"), "new rooms");
     writeFile(dir / "SOLUC.DBF", "solution");
     writeFile(dir.path() / kReplacementRecordName, recordOf({{temporaryOf("ASIGNOMT.DBF"), "ASIGNOMT.DBF"},
-                                                      {temporaryOf("PROFT.DBF"), "PROFT.DBF"},
-                                                      {temporaryOf("AULAT.DBF"), "AULAT.DBF"}}));
+                                                             {temporaryOf("PROFT.DBF"), "PROFT.DBF"},
+                                                             {temporaryOf("AULAT.DBF"), "AULAT.DBF"}}));
     ASSERT_TRUE(replacementPending(dir.path()));
 
     const FinishedReplacement finished = finishInterruptedReplacement(dir.path());
     EXPECT_TRUE(finished.found);
     EXPECT_EQ(finished.placed, (std::vector<std::string>{"PROFT.DBF", "AULAT.DBF"}));
-    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "SOLUC.DBF"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::set<std::string>{"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF", "SOLUC.DBF"}));
     EXPECT_EQ(readFile(dir / "ASIGNOMT.DBF"), "new subjects");
     EXPECT_EQ(readFile(dir / "PROFT.DBF"), "new teachers");
     EXPECT_EQ(readFile(dir / "AULAT.DBF"), "new rooms");
@@ -163,7 +164,8 @@ TEST(ReplacementRecordTest, AFailedRenameAfterTheFirstIsLeftForTheNextRun) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("ya se habían sustituido ASIGNOMT, PROFT"), std::string::npos)
             << e.what();
-        EXPECT_NE(std::string(e.what()).find("la próxima conversión completará"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("la próxima conversión completará"), std::string::npos)
+            << e.what();
     }
     setRenameFaultHook(nullptr);
     ASSERT_TRUE(replacementPending(dir.path()));

@@ -42,7 +42,8 @@ std::string expandingFarBeyondItsSize() {
     std::string references;
     for (int i = 0; i < 4000; ++i) references += "&big;";
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE document [<!ENTITY big \"" + std::string(50000, 'x') +
-           "\">]>\n<document>\n<subjects><subject id=\"" + references + "\" name=\"n\"/></subjects>\n"
+           "\">]>\n<document>\n<subjects><subject id=\"" + references +
+           "\" name=\"n\"/></subjects>\n"
            "</document>\n";
 }
 
@@ -91,20 +92,24 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
                  "UTF-8: corrija su declaración (encoding=\"UTF-8\") o guárdelo en ISO-8859-1: los bytes "
                  "0xC3 0xB3 forman un carácter UTF-8"},
         {"a byte Windows-1252 lacks", document(declaring("windows-1252"), "Educaci\x81n"),
-         named + "declara la codificación windows-1252 pero no está en windows-1252 (línea 3); parece estar "
-                 "en ISO-8859-1: corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en windows-1252: "
-                 "input conversion failed due to input error, bytes 0x81 0x6E 0x22 0x2F"},
+         named +
+             "declara la codificación windows-1252 pero no está en windows-1252 (línea 3); parece estar "
+             "en ISO-8859-1: corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en windows-1252: "
+             "input conversion failed due to input error, bytes 0x81 0x6E 0x22 0x2F"},
         {"UTF-8 declared US-ASCII", document(declaring("US-ASCII"), "Educaci\xC3\xB3n"),
-         named + "declara la codificación US-ASCII pero no está en US-ASCII (línea 3); parece estar en UTF-8: "
-                 "corrija su declaración (encoding=\"UTF-8\") o guárdelo en US-ASCII: bytes 0xC3 0xB3 0x6E "
-                 "0x22"},
+         named +
+             "declara la codificación US-ASCII pero no está en US-ASCII (línea 3); parece estar en UTF-8: "
+             "corrija su declaración (encoding=\"UTF-8\") o guárdelo en US-ASCII: bytes 0xC3 0xB3 0x6E "
+             "0x22"},
         {"unknown encoding", document(declaring("latin-99"), "x"),
          named + "declara la codificación 'latin-99', que no se conoce (línea 1); parece estar en UTF-8: "
                  "corrija su declaración (encoding=\"UTF-8\"): Unsupported encoding latin-99"},
         {"entities that stand for far more text than the document", expanding,
-         named + "no es un documento válido (línea 4): al expandir la entidad '&big;' el texto pasa de "
-                 "16777216 caracteres, demasiado para un archivo de " + std::to_string(expanding.size()) +
-                 " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA"},
+         named +
+             "no es un documento válido (línea 4): al expandir la entidad '&big;' el texto pasa de "
+             "16777216 caracteres, demasiado para un archivo de " +
+             std::to_string(expanding.size()) +
+             " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA"},
         {"UTF-16 declared, 8-bit bytes", document(declaring("UTF-16"), "x"),
          named + "declara la codificación UTF-16 pero no está en UTF-16 (línea 1); parece estar en UTF-8: "
                  "corrija su declaración (encoding=\"UTF-8\") o guárdelo en UTF-16: Document labelled UTF-16 "
@@ -150,8 +155,8 @@ TEST(SagaDocumentMessagesTest, FilesThatCannotBeReadOrWrittenAreNamed) {
         saveSagaDocument(*doc, underFile);
         ADD_FAILURE() << "saved below a file";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "No se puede guardar el archivo '" + underFile.string() + "': una parte de la ruta no es una carpeta");
+        EXPECT_EQ(std::string(e.what()), "No se puede guardar el archivo '" + underFile.string() +
+                                             "': una parte de la ruta no es una carpeta");
     }
     EXPECT_EQ(test::readFile(file), "<document/>");
 }

@@ -1,9 +1,9 @@
 // The table service over the dBase engine: create and replace, finding files
 // without regard to letter case, appending and reading back, the text and
 // number rules, the messages, and locks against other programs.
-#include "formats/DbfFile.h"
 #include "exchange/Error.h"
 #include "exchange/Table.h"
+#include "formats/DbfFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,11 @@ std::string storedValue(const fs::path& path, std::size_t row, std::size_t field
 // --- create ---
 
 TEST(TableTest, CreateReplacesEverySpellingAndNamesTheFileAsGiven) {
-    struct Case { const char* given; const char* onDisk; std::set<std::string> left; };
+    struct Case {
+        const char* given;
+        const char* onDisk;
+        std::set<std::string> left;
+    };
     const Case cases[] = {
         {"ASIGNOMT.DBF", "ASIGNOMT.DBF", {"ASIGNOMT.DBF", "proft.dbf", "AULAT.DBF"}},
         {"PROFT", "PROFT.DBF", {"asignomt.dbf", "AsigNomt.Dbf", "PROFT.DBF", "AULAT.DBF"}},
@@ -180,14 +184,17 @@ static_assert(TakesValues<Table::NewRow> && !TakesValues<Table::Row>);
 TEST(TableTest, WritesCutPadAndFormatValues) {
     TempDir dir;
     Table table(dir.path(), "T.DBF", Table::Access::Shared);
-    table.defineColumns({{"TXT", ColumnType::String, 4},
-                         {"REAL", ColumnType::Float, 0},
-                         {"ENTERO", ColumnType::Integer, 0}});
+    table.defineColumns(
+        {{"TXT", ColumnType::String, 4}, {"REAL", ColumnType::Float, 0}, {"ENTERO", ColumnType::Integer, 0}});
     table.create();
     table.open();
     const Table::Column columns[] = {table.column("TXT"), table.column("REAL"), table.column("ENTERO")};
 
-    struct Case { std::size_t column; std::variant<std::string, double> value; std::string stored, read; };
+    struct Case {
+        std::size_t column;
+        std::variant<std::string, double> value;
+        std::string stored, read;
+    };
     const Case cases[] = {
         {0, "ABCDEFG", "ABCD", "ABCD"},
         {0, " 1", " 1  ", " 1"},
@@ -241,7 +248,13 @@ using IntegerResult = std::variant<std::int32_t, Bad>;
 using FloatResult = std::variant<double, Bad>;
 
 TEST(TableTest, ReadsTextAndNumbersByTheRules) {
-    struct Case { std::size_t column; std::string raw; std::string text; IntegerResult integer; FloatResult real; };
+    struct Case {
+        std::size_t column;
+        std::string raw;
+        std::string text;
+        IntegerResult integer;
+        FloatResult real;
+    };
     const std::size_t TXT = 0, NUM = 1, ENT = 2, LOG = 3, FEC = 4;
     const Case cases[] = {
         {TXT, "1", "1", 1, 1.0},
@@ -355,12 +368,18 @@ TEST(TableTest, SkipsDeletedRowsAndNamesPhysicalRowsInMessages) {
 TEST(TableTest, MessagesQuoteTableTextAsUtf8) {
     // The table holds Windows-1252 bytes: 0xE1 is "á", 0xD1 "Ñ".
     TempDir dir;
-    writeTable(dir / "SOLUC.DBF", {{"A\xD1O", 'C', 6}, {"DIA", 'C', 4}}, {{"\xE1", "d\xED" "a"}});
+    writeTable(dir / "SOLUC.DBF", {{"A\xD1O", 'C', 6}, {"DIA", 'C', 4}},
+               {{"\xE1",
+                 "d\xED"
+                 "a"}});
     Table table(dir.path(), "SOLUC", Table::Access::Shared);
     table.open();
     const Table::Row row = *table.rows().begin();
     const Table::Column year = table.columnAt(0), day = table.column("DIA");
-    struct Case { std::function<void()> read; std::string message; };
+    struct Case {
+        std::function<void()> read;
+        std::string message;
+    };
     const Case cases[] = {
         {[&] { row.integer(year); },
          "'á' no es un valor entero válido en el campo 'AÑO' de la fila 1 de SOLUC"},
@@ -400,9 +419,9 @@ TEST(TableTest, MessagesForMissingTablesColumnsAndBadFiles) {
 
     test::writeFile(dir / "GRUPOST.DBF", "<?xml version=\"1.0\"?><document/>");
     Table garbage(dir.path(), "GRUPOST", Table::Access::Exclusive);
-    EXPECT_EQ(errorOf([&] { garbage.open(); }),
-              "'" + (dir / "GRUPOST.DBF").string() + "' no es una tabla dBase válida: versión desconocida "
-              "(primer byte 0x3C)");
+    EXPECT_EQ(errorOf([&] { garbage.open(); }), "'" + (dir / "GRUPOST.DBF").string() +
+                                                    "' no es una tabla dBase válida: versión desconocida "
+                                                    "(primer byte 0x3C)");
     EXPECT_FALSE(garbage.isOpen());
 }
 
@@ -434,7 +453,11 @@ TEST(TableTest, TableFromBytesReadsAsTheFileWouldAndStaysReadOnly) {
     EXPECT_EQ(codes, (std::vector<std::string>{"LEN2", "HIS3"}));
     EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"SOLUC.DBF"});
 
-    struct Case { const char* name; std::string bytes; std::string message; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    };
     const Case cases[] = {
         {"DIASHORAST", "",
          "'DIASHORAST.DBF' no es una tabla dBase válida: el archivo tiene 0 bytes, menos que una cabecera"},
@@ -451,7 +474,10 @@ TEST(TableTest, TableFromBytesReadsAsTheFileWouldAndStaysReadOnly) {
 
 TEST(TableTest, SharedAndExclusiveUseConflictAsExpected) {
     using A = Table::Access;
-    struct Case { A first, second; bool conflict; };
+    struct Case {
+        A first, second;
+        bool conflict;
+    };
     const Case cases[] = {{A::Exclusive, A::Exclusive, true},
                           {A::Exclusive, A::Shared, true},
                           {A::Shared, A::Exclusive, true},
@@ -558,10 +584,12 @@ TEST(TableTest, TableHeldByAnotherProcessIsNeitherOpenedReplacedNorDeleted) {
 
 TEST(TableTest, RemoveTableFileDeletesEverySpelling) {
     TempDir dir;
-    for (const char* name : {"asignomt.dbf", "AsigNomt.DBF", "ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"})
+    for (const char* name :
+         {"asignomt.dbf", "AsigNomt.DBF", "ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"})
         test::writeFile(dir / name, "x");
     removeTableFile(dir.path(), "ASIGNOMT.DBF");
-    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::set<std::string>{"ASIGNOMT.mdx", "AsigNomt.MDX", "ASIGNOMT.TXT", "PROFT.DBF"}));
     removeTableFile(dir.path(), "ASIGNOMT.MDX");
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ASIGNOMT.TXT", "PROFT.DBF"}));
     removeTableFile(dir.path(), "ASIGNOMT.DBF");  // nothing there: silent
@@ -649,7 +677,8 @@ TEST(TableTest, FailedSaveNamesTheTableAndKeepsTheOldFile) {
     ::close(result[1]);
     std::string message;
     char buffer[512];
-    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) message.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, std::size_t(n));
     ::close(result[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -14,8 +14,8 @@ namespace {
 TEST(TextPool, OneNumberPerTextAndTheTextBackByIt) {
     const std::string longText(100 * 1024, 'x');  // longer than a block of the pool
     const std::string texts[] = {
-        "ASIGT", "asigt", "ASIGT ", "A", std::string("a\0b", 3), std::string("a\0c", 3), "\x80\x81\xe9", longText,
-        longText + "y",
+        "ASIGT",        "asigt",  "ASIGT ",       "A", std::string("a\0b", 3), std::string("a\0c", 3),
+        "\x80\x81\xe9", longText, longText + "y",
     };
     TextPool pool;
     std::vector<TextId> ids;

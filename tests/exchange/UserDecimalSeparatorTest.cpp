@@ -1,9 +1,9 @@
 // The decimal separator comes from LC_ALL, LC_NUMERIC and LANG as the C
 // library resolves them, and reading it leaves the process's locale alone.
+#include "exchange/UserDecimalSeparator.h"
 #include "tests/support/InstalledLocale.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/ScopedEnv.h"
-#include "exchange/UserDecimalSeparator.h"
 
 #include <gtest/gtest.h>
 

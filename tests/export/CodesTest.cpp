@@ -18,8 +18,8 @@ TEST(Initials, OnlyTheBlankStartsAWord) {
         std::string name, expected;
     } cases[] = {
         {"Aula Roja Grande", "ARG"},
-        {"Aula  Roja", "A R"},       // the second blank of two is itself an initial
-        {"Aula\tRoja", "A"},         // a tab is no blank
+        {"Aula  Roja", "A R"},  // the second blank of two is itself an initial
+        {"Aula\tRoja", "A"},    // a tab is no blank
         {"", ""},
         {"X", "X"},
         {"1 ESO A", "1EA"},
@@ -56,7 +56,9 @@ TEST(UniqueCodes, FollowTheBaseThenNumbers) {
         {"a trailing blank is no difference", 4, {"A", "A "}, {"A", "A 1"}},
         {"nor the other way round", 4, {"A ", "a", "A"}, {"A ", "a1", "A2"}},
         {"long codes too", 8, {"Aula ", "Aula"}, {"Aula ", "Aula1"}},
-        {"subject COD: identifiers that end alike", 4, {"MAT1", "MAT2", "MAT1", "MAT1"},
+        {"subject COD: identifiers that end alike",
+         4,
+         {"MAT1", "MAT2", "MAT1", "MAT1"},
          {"MAT1", "MAT2", "MAT3", "MAT4"}},
     };
     for (const auto& c : cases) {
@@ -122,9 +124,8 @@ TEST(Hours, FullStopAndCommaAreBothDecimalSeparators) {
         std::string text;
         double expected;
     } cases[] = {
-        {"4", 4},   {"2.5", 2.5}, {"2,5", 2.5}, {" 3 ", 3},    {"4h", 1},  {"abc", 1},
-        {"1.5.2", 1}, {"inf", 1}, {"nan", 1},   {"-2", -2},    {"+2", 2},  {"1e1", 10},
-        {".5", 0.5},  {"", 1},
+        {"4", 4},   {"2.5", 2.5}, {"2,5", 2.5}, {" 3 ", 3}, {"4h", 1},   {"abc", 1},  {"1.5.2", 1},
+        {"inf", 1}, {"nan", 1},   {"-2", -2},   {"+2", 2},  {"1e1", 10}, {".5", 0.5}, {"", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -138,10 +139,16 @@ TEST(Hours, SessionPattern) {
         double hours;
         std::string expected;
     } cases[] = {
-        {0, ""},     {-3, ""},           {1, "1"},
-        {2.5, "111"}, {4, "1111"},       {13, thirteen},
-        {14, "1" + thirteen},             {15, "2" + thirteen},
-        {22, "9" + thirteen},             {23, "10" + thirteen},
+        {0, ""},
+        {-3, ""},
+        {1, "1"},
+        {2.5, "111"},
+        {4, "1111"},
+        {13, thirteen},
+        {14, "1" + thirteen},
+        {15, "2" + thirteen},
+        {22, "9" + thirteen},
+        {23, "10" + thirteen},
         {0.1, "1"},
     };
     for (const auto& c : cases) {

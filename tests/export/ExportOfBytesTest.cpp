@@ -1,10 +1,10 @@
 // The export's check of a document held in memory (what fuzz_export runs)
 // against the same check of the document as a file: the same tables, rows
 // and report, or the same failure in the same words.
-#include "ExchangeTables.h"
-#include "ExportRun.h"
-#include "NewTableSet.h"
-#include "TempDir.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/NewTableSet.h"
+#include "export/ExportRun.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // each naming its element, table and column; the same report from a check
 // that writes nothing; and the rules behind the entries on their own.
 #include "exchange/ConversionReport.h"
-#include "tests/support/DbfDump.h"
 #include "exchange/Error.h"
 #include "export/ExportRun.h"
 #include "export/GroupName.h"
 #include "export/Hours.h"
-#include "import/ImportRun.h"
 #include "export/SagaCatalogue.h"
+#include "import/ImportRun.h"
+#include "tests/support/DbfDump.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"
 
@@ -83,7 +83,8 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
          "Tecnología (3 ESO B)"},
         // Its identifier was cut in ASIGNOMT, so the assignment finds no row.
         {K::MissingElement, "ASIGT", "CASIG", E::Subject, longSubject.c_str(), "",
-         "ninguna fila de ASIGNOMT tiene este IDSAGA, y ASIGT no lo lleva en CASIG en su asignación: 1 ESO A"},
+         "ninguna fila de ASIGNOMT tiene este IDSAGA, y ASIGT no lo lleva en CASIG en su asignación: 1 ESO "
+         "A"},
         {K::MissingElement, "ASIGT", "CASIG", E::Subject, "NOPE", "", "en su asignación: 2 ESO A (bilingüe)"},
         {K::MissingElement, "ASIGT", "CPROF", E::Teacher, "TX", "",
          "ninguna fila de PROFT tiene este IDSAGA, y ASIGT no lo lleva en CPROF en su asignación: "
@@ -115,8 +116,10 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
         {K::ChangedCode, "ASIGNOMT", "COD, CODLARGO", E::Subject, "X-MAT1", "Matemáticas Aplicadas",
          "COD: «MAT1» ya lo tenía otra fila; se le da «MAT2»; CODLARGO: «Matem» ya lo tenía otra fila; "
          "se le da «Matem1»"},
-        {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T2", "Marta Álvarez", "«MÁ» ya lo tenía otra fila; se le da «MÁ1»"},
-        {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T3", "Josep Pons", "«JP» ya lo tenía otra fila; se le da «JP1»"},
+        {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T2", "Marta Álvarez",
+         "«MÁ» ya lo tenía otra fila; se le da «MÁ1»"},
+        {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T3", "Josep Pons",
+         "«JP» ya lo tenía otra fila; se le da «JP1»"},
     };
     const std::vector<ReportEntry> entries = report.conversion.entries();
     std::set<ReportKind> kinds;
@@ -133,7 +136,8 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
     kinds.insert(ReportKind::UnreadEntity);
     // Every kind but the two about the import's lessons and the one about
     // an interrupted replacement, which the killed-run test makes.
-    kinds.insert({ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay, ReportKind::FinishedReplacement});
+    kinds.insert(
+        {ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay, ReportKind::FinishedReplacement});
     EXPECT_EQ(kinds.size(), kReportKinds);
     // Nothing else: a subject, teacher or code the tables carry as they are
     // has no entry.
@@ -146,7 +150,8 @@ TEST_F(ReportFixture, TheFinalMessageCarriesTheReportAndAWholeSchoolHasNone) {
     EXPECT_EQ(frontend.messages, std::vector<std::string>{"Proceso finalizado"});
     ASSERT_EQ(frontend.reports.size(), 1u);
     EXPECT_EQ(frontend.reports[0], report.conversion.text());
-    EXPECT_EQ(frontend.reports[0].rfind("Informe de la conversión: 20 avisos\n", 0), 0u) << frontend.reports[0];
+    EXPECT_EQ(frontend.reports[0].rfind("Informe de la conversión: 20 avisos\n", 0), 0u)
+        << frontend.reports[0];
 
     const auto plain = tmp / "plain.xml";
     test::writeFile(plain, R"(<document>
@@ -232,17 +237,18 @@ TEST_F(ReportFixture, AValueThatLacksAnExternalEntityIsReportedAndTheEntityIsNev
     const ExportReport report = exportDocument(path);
     ASSERT_TRUE(report.completed);
     const std::string text = report.conversion.text();
-    EXPECT_EQ(text,
-              "Informe de la conversión: 3 avisos\n"
-              "     3  Valores que hacen referencia a una entidad externa, cuyo texto no se lee\n"
-              "\n"
-              "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
-              "  [PROFT NOMBRE] profesor 'T1' «Ana»: hace referencia a la entidad externa '&outside;', cuyo "
-              "texto está fuera del documento y no se lee: el valor queda «Ana»\n"
-              "  [PROFT NOMBRE] profesor 'T2': hace referencia a la entidad externa '&outside;', cuyo texto "
-              "está fuera del documento y no se lee: el valor queda vacío\n"
-              "  [AULAT NOMBRE] aula 'L1' «Sala»: hace referencia a la entidad externa '&outside;', cuyo texto "
-              "está fuera del documento y no se lee: el valor queda «Sala»\n");
+    EXPECT_EQ(
+        text,
+        "Informe de la conversión: 3 avisos\n"
+        "     3  Valores que hacen referencia a una entidad externa, cuyo texto no se lee\n"
+        "\n"
+        "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
+        "  [PROFT NOMBRE] profesor 'T1' «Ana»: hace referencia a la entidad externa '&outside;', cuyo "
+        "texto está fuera del documento y no se lee: el valor queda «Ana»\n"
+        "  [PROFT NOMBRE] profesor 'T2': hace referencia a la entidad externa '&outside;', cuyo texto "
+        "está fuera del documento y no se lee: el valor queda vacío\n"
+        "  [AULAT NOMBRE] aula 'L1' «Sala»: hace referencia a la entidad externa '&outside;', cuyo texto "
+        "está fuera del documento y no se lee: el valor queda «Sala»\n");
     EXPECT_EQ(test::dumpWithDbfread(exchange / "ASIGNOMT.DBF").at(0), "S1|Histo|Historia del IES Río|S1|3");
     EXPECT_EQ(test::dumpWithDbfread(exchange / "PROFT.DBF"),
               (std::vector<std::string>{"A|Ana||~|T1", "|||~|T2", "LI|Luis IES Río||~|T3"}));
@@ -298,18 +304,12 @@ TEST(ReportRules, GroupNamesOfTheFormCourseLevelGroup) {
         const char* name;
         bool fits;
     } cases[] = {
-        {"1 ESO A", true},
-        {"2 BACH CIENCIAS B", true},
-        {"1 E A", true},
-        {"4 ESO", false},
-        {"3A", false},
-        {"A", false},
-        {"", false},
-        {"2 ESO A (bilingüe)", false},
-        {"1r ESO A", false},
-        {"1 ESO AB", false},
-        {"1  ESO A", false},
-        {"1 ESO  A", false},
+        {"1 ESO A", true},   {"2 BACH CIENCIAS B", true},
+        {"1 E A", true},     {"4 ESO", false},
+        {"3A", false},       {"A", false},
+        {"", false},         {"2 ESO A (bilingüe)", false},
+        {"1r ESO A", false}, {"1 ESO AB", false},
+        {"1  ESO A", false}, {"1 ESO  A", false},
         {"1  A", false},
     };
     for (const auto& c : cases) {
@@ -323,10 +323,18 @@ TEST(ReportRules, HoursThatAreNoNumberOrImpossible) {
         const char* hours;
         HoursProblem problem;
     } cases[] = {
-        {"4", HoursProblem::None},       {"2.5", HoursProblem::None},         {"2,5", HoursProblem::None},
-        {"40", HoursProblem::None},      {"0.5", HoursProblem::None},         {"4h", HoursProblem::NotANumber},
-        {"cuatro", HoursProblem::NotANumber}, {"", HoursProblem::NotANumber}, {"0", HoursProblem::NoneOrFewer},
-        {"-2", HoursProblem::NoneOrFewer}, {"40.5", HoursProblem::TooMany},  {"1e6", HoursProblem::TooMany},
+        {"4", HoursProblem::None},
+        {"2.5", HoursProblem::None},
+        {"2,5", HoursProblem::None},
+        {"40", HoursProblem::None},
+        {"0.5", HoursProblem::None},
+        {"4h", HoursProblem::NotANumber},
+        {"cuatro", HoursProblem::NotANumber},
+        {"", HoursProblem::NotANumber},
+        {"0", HoursProblem::NoneOrFewer},
+        {"-2", HoursProblem::NoneOrFewer},
+        {"40.5", HoursProblem::TooMany},
+        {"1e6", HoursProblem::TooMany},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hours);

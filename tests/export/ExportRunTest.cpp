@@ -1,11 +1,11 @@
 // Whole export runs: a small school in ISO-8859-1 read back with an
 // independent dBase reader, and the runs that must touch nothing.
-#include "tests/support/DbfDump.h"
 #include "exchange/Error.h"
+#include "exchange/Table.h"
 #include "export/ExportRun.h"
+#include "tests/support/DbfDump.h"
 #include "tests/support/FileHoldingProcess.h"
 #include "tests/support/ScriptedFrontend.h"
-#include "exchange/Table.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,44 +72,45 @@ TEST_F(ExportFixture, SmallSchoolGivesTheTablesWorkedOutByHand) {
     for (const char* t : kTables)
         EXPECT_TRUE(std::filesystem::exists(exchange / (std::string(t) + ".DBF"))) << t;
 
-    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF"), (Rows{
-        "MAT1|Matem|Matemáticas|SUBJ-MAT1|4",
-        "MAT2|Matem1|Matemáticas II|SUBJ-MAT2|2.5",
-        "-LEN|Lengu|Lengua Castellana|X-LEN|4",
-        "AB|Educa|Educación Física|AB|4",
-        // Its identifier ends as SUBJ-MAT1's: MAT1 and MAT2 are taken.
-        "MAT3|Músic|Música|ZZ-MAT1|4",
-    }));
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGNOMT.DBF"),
+              (Rows{
+                  "MAT1|Matem|Matemáticas|SUBJ-MAT1|4",
+                  "MAT2|Matem1|Matemáticas II|SUBJ-MAT2|2.5",
+                  "-LEN|Lengu|Lengua Castellana|X-LEN|4",
+                  "AB|Educa|Educación Física|AB|4",
+                  // Its identifier ends as SUBJ-MAT1's: MAT1 and MAT2 are taken.
+                  "MAT3|Músic|Música|ZZ-MAT1|4",
+              }));
     EXPECT_EQ(dumpWithDbfread(exchange / "PROFT.DBF"), (Rows{
-        "MÁ|María Ángeles Núñez||~|T1",
-        "MÁ1|Marta Álvarez||~|T2",
-        "má2|mario ábalos||~|T3",
-        "JP|Jordi Puig||~|T4",
-    }));
+                                                           "MÁ|María Ángeles Núñez||~|T1",
+                                                           "MÁ1|Marta Álvarez||~|T2",
+                                                           "má2|mario ábalos||~|T3",
+                                                           "JP|Jordi Puig||~|T4",
+                                                       }));
     // "A R" gives the base "A " (the reader drops the padding blank), which
     // the column stores as "A": the base "A" of the next room is taken.
     EXPECT_EQ(dumpWithDbfread(exchange / "AULAT.DBF"), (Rows{
-        "AR|Aula Roja Grande||~|L1",
-        "AR1|Aula Rosa||~|L2",
-        "ar2|aula roja||~|L3",
-        "A|Aula  Roja||~|L4",
-        "A1|Aula||~|L5",
-    }));
+                                                           "AR|Aula Roja Grande||~|L1",
+                                                           "AR1|Aula Rosa||~|L2",
+                                                           "ar2|aula roja||~|L3",
+                                                           "A|Aula  Roja||~|L4",
+                                                           "A1|Aula||~|L5",
+                                                       }));
     EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF"), (Rows{
-        "1EA||ESO|1|A|G1| ESO 1 A",
-        "2BC||BACH|2|B|G2| BACH CIENCIAS 2 B",
-        "4E|||4|O|G3|  4 O",
-        "3|||3|A|G1|  3 A",
-    }));
+                                                             "1EA||ESO|1|A|G1| ESO 1 A",
+                                                             "2BC||BACH|2|B|G2| BACH CIENCIAS 2 B",
+                                                             "4E|||4|O|G3|  4 O",
+                                                             "3|||3|A|G1|  3 A",
+                                                         }));
     // The duplicate group id takes the first GRUPOST row; the last teacher
     // wins even when it has no row; an unknown subject leaves HORAS blank.
     EXPECT_EQ(dumpWithDbfread(exchange / "ASIGT.DBF"), (Rows{
-        "MAT1|MÁ1|1EA|||ESO|1|A|4.0|1111",
-        "-LEN||1EA|||ESO|1|A|4.0|1111",
-        "MAT2||2BC|||BACH|2|B|2.5|111",
-        "||2BC|||BACH|2|B|~|",
-        "MAT3|JP|1EA|||ESO|1|A|4.0|1111",
-    }));
+                                                           "MAT1|MÁ1|1EA|||ESO|1|A|4.0|1111",
+                                                           "-LEN||1EA|||ESO|1|A|4.0|1111",
+                                                           "MAT2||2BC|||BACH|2|B|2.5|111",
+                                                           "||2BC|||BACH|2|B|~|",
+                                                           "MAT3|JP|1EA|||ESO|1|A|4.0|1111",
+                                                       }));
     EXPECT_TRUE(dumpWithDbfread(exchange / "DIASHORAST.DBF").empty());
     EXPECT_EQ(test::columnsWithDbfread(exchange / "DIASHORAST.DBF"),
               (Rows{"DIHO", "CODDIHO", "DIA", "TEXTODIA", "HORA", "HORADESDE", "HORAHASTA", "MINUTOS"}));
@@ -197,8 +198,9 @@ TEST_F(ExportFixture, ATableAnotherProgramHoldsOpenStopsTheRunBeforeAnythingChan
             exportFile(school);
             FAIL() << "a table held open must stop the export";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "La tabla DIASHORAST.DBF está en uso por otro programa (horarios, proceso " +
-                                                 std::to_string(holder.pid()) + ")");
+            EXPECT_EQ(std::string(e.what()),
+                      "La tabla DIASHORAST.DBF está en uso por otro programa (horarios, proceso " +
+                          std::to_string(holder.pid()) + ")");
         }
         EXPECT_TRUE(snapshot() == before) << "the exchange directory changed";
     }
@@ -290,7 +292,7 @@ TEST_F(ExportFixture, MissingFileAndCancelledDialog) {
         EXPECT_FALSE(runExport(s, f).completed);
         // A path that was chosen is named.
         EXPECT_EQ(f.messages, Rows{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
-                                            : "No existe archivo"});
+                                                                  : "No existe archivo"});
         EXPECT_EQ(f.busyCalls, 0);
         EXPECT_EQ(snapshot(), before);
     }

@@ -1,11 +1,11 @@
 // The export's one-pass reading of the SAGA document: what a streaming reader
 // could get wrong that a whole tree could not.
+#include "export/SagaCatalogue.h"
 #include "formats/CodePage.h"
 #include "formats/FormatError.h"
-#include "export/SagaCatalogue.h"
-#include "tests/support/TempDir.h"
 #include "formats/Text.h"
 #include "formats/XmlDocument.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,9 @@ TEST(SagaCatalogueTest, TheNameIsTheTextOfTheFirstChildNodeWhateverItIs) {
     };
     std::string teachers;
     for (const Case& c : cases) teachers += "<teacher id=' T '>" + std::string(c.content) + "</teacher>\n";
-    const std::string xml = "<!DOCTYPE document [<!ENTITY ana \"Ana P\xC3\xA9rez\">]>\n<document><teachers>\n" +
-                            teachers + "</teachers></document>";
+    const std::string xml =
+        "<!DOCTYPE document [<!ENTITY ana \"Ana P\xC3\xA9rez\">]>\n<document><teachers>\n" + teachers +
+        "</teachers></document>";
     const SagaCatalogue catalogue = read(xml);
     // The whole document's tree is the reference for what the first child's
     // text is, entity references included.
@@ -134,7 +135,8 @@ TEST(SagaCatalogueTest, AnotherRootGivesNothingButItsName) {
     EXPECT_EQ(c.rootName, "escuela");
     EXPECT_TRUE(c.subjects.empty());
     EXPECT_EQ(read("<x:document xmlns:x='urn:x'><subjects><subject id='S' name='N'/></subjects>"
-                   "</x:document>").subjects.size(),
+                   "</x:document>")
+                  .subjects.size(),
               0u);
 }
 

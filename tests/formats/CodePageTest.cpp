@@ -21,11 +21,15 @@ TEST(CodePageTest, ToAnsiConvertsOrReplacesEachCharacter) {
         {"", ""},
         {"Plain ASCII 123", "Plain ASCII 123"},
         {"Educación Física", "Educaci\xF3n F\xEDsica"},
-        {"AÑO ñandú Ç ç à l·l", "A\xD1O \xF1" "and\xFA \xC7 \xE7 \xE0 l\xB7l"},
+        {"AÑO ñandú Ç ç à l·l",
+         "A\xD1O \xF1"
+         "and\xFA \xC7 \xE7 \xE0 l\xB7l"},
         {"€ 5 – “x” Š Œ Ž Ÿ", "\x80 5 \x96 \x93x\x94 \x8A \x8C \x8E \x9F"},
         {"a\0b"s, "a\0b"s},
         // Characters outside the code page: one "?" each, whatever their length.
-        {"Łódź", "?\xF3" "d?"},
+        {"Łódź",
+         "?\xF3"
+         "d?"},
         {"日本", "??"},
         {"x😀y", "x?y"},
         // Malformed UTF-8: a stray continuation byte, a truncated sequence, an
@@ -50,7 +54,9 @@ TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     const std::string utf8 = fromAnsi(all);
     EXPECT_EQ(toAnsi(utf8), all);
 
-    EXPECT_EQ(fromAnsi("Bego\xF1" "a \x80 \x9F"), "Begoña € Ÿ");
+    EXPECT_EQ(fromAnsi("Bego\xF1"
+                       "a \x80 \x9F"),
+              "Begoña € Ÿ");
     EXPECT_EQ(fromAnsi("\x81\x8D\x8F\x90\x9D"), "\u0081\u008D\u008F\u0090\u009D");
 }
 
@@ -58,7 +64,9 @@ TEST(CodePageTest, EachThreadConvertsOnItsOwn) {
     std::string fromThread;
     std::thread worker([&] { fromThread = toAnsi("Ibáñez €"); });
     worker.join();
-    EXPECT_EQ(fromThread, "Ib\xE1\xF1" "ez \x80");
+    EXPECT_EQ(fromThread,
+              "Ib\xE1\xF1"
+              "ez \x80");
     EXPECT_EQ(toAnsi("Ibáñez €"), fromThread);
 }
 

@@ -1,11 +1,11 @@
 // The dBase engine: files by other writers read correctly, ours read by other
 // readers, binary columns of FoxPro and level-7 tables, and files that are no
 // valid table refused with a message that names them.
-#include "formats/DbfFile.h"
 #include "exchange/FileErrors.h"
+#include "exchange/Table.h"
+#include "formats/DbfFile.h"
 #include "formats/FormatError.h"
 #include "tests/support/RequiredInCi.h"
-#include "exchange/Table.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,7 @@ void put16(std::string& s, std::size_t at, std::size_t v) {
 std::string build(const Layout& l) {
     const bool level7 = (l.version & 0x07) == 4;
     const std::size_t fixed = level7 ? 68 : 32, desc = level7 ? 48 : 32;
-    const std::size_t typeAt = level7 ? 32 : 11, lengthAt = level7 ? 33 : 16,
-                      decimalsAt = level7 ? 34 : 17;
+    const std::size_t typeAt = level7 ? 32 : 11, lengthAt = level7 ? 33 : 16, decimalsAt = level7 ? 34 : 17;
     std::string h(fixed, '\0');
     h[0] = char(l.version);
     h[1] = 124;
@@ -135,9 +134,13 @@ TEST(DbfFileTest, ReadsTableWrittenByShapelib) {
     if (!hasProgram("dbfcreate") || !hasProgram("dbfadd")) LANTREVO_GTEST_MISSING("shapelib tools missing");
     TempDir dir;
     const std::string base = (dir / "t").string();
-    ASSERT_EQ(std::system(("dbfcreate '" + base + "' -s NOMBRE 12 -n HORAS 10 2 -n DIA 4 0 && "
-                           "dbfadd '" + base + "' Ana 3.5 2 && dbfadd '" + base + "' '' '' '' && "
-                           "dbfadd '" + base + "' '  x' -1.25 7")
+    ASSERT_EQ(std::system(("dbfcreate '" + base +
+                           "' -s NOMBRE 12 -n HORAS 10 2 -n DIA 4 0 && "
+                           "dbfadd '" +
+                           base + "' Ana 3.5 2 && dbfadd '" + base +
+                           "' '' '' '' && "
+                           "dbfadd '" +
+                           base + "' '  x' -1.25 7")
                               .c_str()),
               0);
 
@@ -161,8 +164,8 @@ TEST(DbfFileTest, ReadsTableWrittenByShapelib) {
     for (const auto& row : table.rows())
         rows.push_back(row.text(nombre) + "|" + row.text(horas) + "|" + std::to_string(row.integer(dia)) +
                        "|" + std::to_string(row.number(horas)));
-    EXPECT_EQ(rows, (std::vector<std::string>{"Ana|3.5|2|3.500000", "||0|0.000000",
-                                              "  x|-1.25|7|-1.250000"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Ana|3.5|2|3.500000", "||0|0.000000", "  x|-1.25|7|-1.250000"}));
 }
 
 TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
@@ -178,7 +181,11 @@ TEST(DbfFileTest, OurTablesReadByDbfreadAndDbfdump) {
                              {"SESIONES", ColumnType::String, 20}});
         table.create();
         table.open();
-        struct Row { const char* casig; std::optional<double> num, horas; const char* sesiones; };
+        struct Row {
+            const char* casig;
+            std::optional<double> num, horas;
+            const char* sesiones;
+        };
         const Row rows[] = {{"MAT1", 7, 2.5, "11"},
                             {"LENGUA", std::nullopt, 0.1, ""},
                             {"\xD1", -3, -1234.5, "1111111111111"},
@@ -234,8 +241,7 @@ TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
     Layout l;
     l.version = 0x04;
     l.fields = {{"DIA", 'I', 4}, {"ASIGNATURA_DEL_HORARIO", 'C', 6}, {"HORA", 'N', 8, 2}};
-    l.records = {" " + dbase7Long(3) + "MAT1  " + "    2.50",
-                 " " + dbase7Long(-12) + "  LEN " + "   -1.25",
+    l.records = {" " + dbase7Long(3) + "MAT1  " + "    2.50", " " + dbase7Long(-12) + "  LEN " + "   -1.25",
                  " " + dbase7Long(2000000000) + "      " + "        "};
     const std::string bytes = build(l);
     // The fixture follows the published layout, whatever the engine reads.
@@ -248,10 +254,15 @@ TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
     {
         DbfFile file = readFile(dir / "SOLUC.DBF");
         ASSERT_EQ(file.fields().size(), 3u);
-        struct Field { const char* name; char type; std::size_t length; int decimals; std::size_t offset; };
-        const Field fields[] = {{"DIA", 'I', 4, 0, 1},
-                                {"ASIGNATURA_DEL_HORARIO", 'C', 6, 0, 5},
-                                {"HORA", 'N', 8, 2, 11}};
+        struct Field {
+            const char* name;
+            char type;
+            std::size_t length;
+            int decimals;
+            std::size_t offset;
+        };
+        const Field fields[] = {
+            {"DIA", 'I', 4, 0, 1}, {"ASIGNATURA_DEL_HORARIO", 'C', 6, 0, 5}, {"HORA", 'N', 8, 2, 11}};
         for (std::size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(fields[i].name);
             EXPECT_EQ(file.fields()[i].name, fields[i].name);
@@ -267,8 +278,12 @@ TEST(DbfFileTest, ReadsLevel7TableWithIntegerTextAndNumberColumns) {
     }  // releases the file's shared lock
 
     struct Row {
-        std::string dia; std::int32_t diaInteger; std::string asignatura;
-        std::string hora; std::int32_t horaInteger; double horaFloat;
+        std::string dia;
+        std::int32_t diaInteger;
+        std::string asignatura;
+        std::string hora;
+        std::int32_t horaInteger;
+        double horaFloat;
     };
     const Row rows[] = {{"3", 3, "MAT1", "2.5", 2, 2.5},
                         {"-12", -12, "  LEN", "-1.25", -1, -1.25},
@@ -307,24 +322,23 @@ TEST(DbfFileTest, ReadsLevel7BinaryColumns) {
     l.records = {" " + dbase7Long(-5) + dbase7Double(2.5) + dbase7Long(1) + memo + "abc",
                  " " + dbase7Long(0) + dbase7Double(-0.75) + dbase7Long(2) + memo + "   ",
                  " " + dbase7Long(2147483647) + dbase7Double(0) + dbase7Long(3) + memo + "x  ",
-                 " " + dbase7Long(-2147483647 - 1) + dbase7Double(-1e300) + dbase7Long(4) + memo +
-                     "   "};
+                 " " + dbase7Long(-2147483647 - 1) + dbase7Double(-1e300) + dbase7Long(4) + memo + "   "};
     test::writeFile(dir / "L7.DBF", build(l));
 
     {
-    DbfFile file = readFile(dir / "L7.DBF");
-    ASSERT_EQ(file.fields().size(), 5u);
-    EXPECT_EQ(file.fields()[0].name, "A_LONG_NAME_PAST_ELEVEN");
-    EXPECT_EQ(file.fields()[3].kind, FieldKind::Text);  // dBase's B is a memo pointer
-    EXPECT_EQ(file.value(0, 4), "abc");
-    const double expected[4][3] = {
-        {-5, 2.5, 1}, {0, -0.75, 2}, {2147483647, 0, 3}, {-2147483648.0, -1e300, 4}};
-    for (std::size_t r = 0; r < 4; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(file.binaryNumber(r, 0), expected[r][0]);
-        EXPECT_EQ(file.binaryNumber(r, 1), expected[r][1]);
-        EXPECT_EQ(file.binaryNumber(r, 2), expected[r][2]);
-    }
+        DbfFile file = readFile(dir / "L7.DBF");
+        ASSERT_EQ(file.fields().size(), 5u);
+        EXPECT_EQ(file.fields()[0].name, "A_LONG_NAME_PAST_ELEVEN");
+        EXPECT_EQ(file.fields()[3].kind, FieldKind::Text);  // dBase's B is a memo pointer
+        EXPECT_EQ(file.value(0, 4), "abc");
+        const double expected[4][3] = {
+            {-5, 2.5, 1}, {0, -0.75, 2}, {2147483647, 0, 3}, {-2147483648.0, -1e300, 4}};
+        for (std::size_t r = 0; r < 4; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(file.binaryNumber(r, 0), expected[r][0]);
+            EXPECT_EQ(file.binaryNumber(r, 1), expected[r][1]);
+            EXPECT_EQ(file.binaryNumber(r, 2), expected[r][2]);
+        }
     }  // releases the file's shared lock
 
     Table table(dir.path(), "L7", Table::Access::Exclusive);
@@ -344,10 +358,10 @@ TEST(DbfFileTest, ReadsFoxProBinaryColumns) {
     l.version = 0x30;
     l.fields = {{"ENTERO", 'I', 4}, {"DOBLE", 'B', 8}, {"MONEDA", 'Y', 8}, {"TXT", 'C', 2}};
     l.afterTerminator = std::string(263, '\0');  // FoxPro's backlink area
-    l.records = {" " + le(std::uint32_t(-42), 4) + le(std::bit_cast<std::uint64_t>(0.5), 8) +
-                     le(std::uint64_t(125000), 8) + "ok",
-                 "*" + le(1, 4) + le(std::bit_cast<std::uint64_t>(-3.25), 8) +
-                     le(std::uint64_t(-5), 8) + "no"};
+    l.records = {
+        " " + le(std::uint32_t(-42), 4) + le(std::bit_cast<std::uint64_t>(0.5), 8) +
+            le(std::uint64_t(125000), 8) + "ok",
+        "*" + le(1, 4) + le(std::bit_cast<std::uint64_t>(-3.25), 8) + le(std::uint64_t(-5), 8) + "no"};
     test::writeFile(dir / "FOX.DBF", build(l));
 
     DbfFile file = readFile(dir / "FOX.DBF");
@@ -373,7 +387,11 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         return build(l);
     };
     const std::string valid = build(good);
-    struct Case { const char* name; std::string bytes; const char* problem; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    };
     const Case cases[] = {
         {"empty file", "", "el archivo tiene 0 bytes, menos que una cabecera"},
         {"text file", "Esto no es una tabla, es un texto cualquiera de prueba.\n",
@@ -385,15 +403,19 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
          "la longitud de cabecera 20 es imposible"},
         {"descriptor past the header", with([](Layout& l) { l.headerLength = 80; }),
          "los descriptores de campo pasan del final de la cabecera (80 bytes)"},
-        {"no fields", with([](Layout& l) { l.fields.clear(); l.records.clear(); l.recordLength = 1; }),
+        {"no fields", with([](Layout& l) {
+             l.fields.clear();
+             l.records.clear();
+             l.recordLength = 1;
+         }),
          "la tabla no tiene campos"},
         {"record length disagrees", with([](Layout& l) { l.recordLength = 12; }),
          "la longitud de fila 12 no coincide con la de sus campos (10)"},
-        {"field of length 0",
-         with([](Layout& l) { l.fields.push_back({"VACIO", 'C', 0}); }),
+        {"field of length 0", with([](Layout& l) {
+             l.fields.push_back({"VACIO", 'C', 0});
+         }),
          "el campo 'VACIO' tiene longitud 0"},
-        {"level-7 field of length 0, its name in Windows-1252",
-         with([](Layout& l) {
+        {"level-7 field of length 0, its name in Windows-1252", with([](Layout& l) {
              l.version = 0x04;
              l.fields.push_back({"A\xD1O_DE_INICIO_DEL_CURSO", 'C', 0});
          }),
@@ -402,7 +424,10 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
          "el archivo está truncado: la cabecera anuncia 2 filas y solo caben 1"},
         {"absurd record count", with([](Layout& l) { l.recordCount = 0xFFFFFFFF; }),
          "el archivo está truncado: la cabecera anuncia 4294967295 filas y solo caben 2"},
-        {"level 7 header too short", with([](Layout& l) { l.version = 0x04; l.headerLength = 60; }),
+        {"level 7 header too short", with([](Layout& l) {
+             l.version = 0x04;
+             l.headerLength = 60;
+         }),
          "la longitud de cabecera 60 es imposible"},
     };
     TempDir dir;
@@ -460,7 +485,10 @@ TEST(DbfFileTest, SaveKeepsForeignHeaderAndUpdatesCountAndDate) {
 }
 
 TEST(DbfFileTest, CreateRefusesFieldsItCannotWrite) {
-    struct Case { DbfField field; const char* problem; };
+    struct Case {
+        DbfField field;
+        const char* problem;
+    };
     const Case cases[] = {
         {{"NOMBRELARGO", 'C', 4}, "el nombre de campo 'NOMBRELARGO' no es válido"},
         {{"", 'C', 4}, "el nombre de campo '' no es válido"},

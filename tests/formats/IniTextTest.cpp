@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace lantrevo {
@@ -28,7 +28,8 @@ TEST(IniTextTest, ReadsTheValueOfTheFirstMatchingKey) {
         {"a lone quote stays", "[General]\ndrive_c=\"/c\n", "\"/c"},
         {"empty value", "[General]\ndrive_c=\n", ""},
         {"key without =", "[General]\ndrive_c\n", ""},
-        {"first key of the first section", "[General]\ndrive_c=/a\ndrive_c=/b\n[General]\ndrive_c=/z\n", "/a"},
+        {"first key of the first section", "[General]\ndrive_c=/a\ndrive_c=/b\n[General]\ndrive_c=/z\n",
+         "/a"},
         {"value with =", "[General]\ndrive_c=/a=b\n", "/a=b"},
         {"byte-order mark", "\xEF\xBB\xBF[General]\ndrive_c=/c", "/c"},
         {"commented key", "[General]\n;drive_c=/a\n# drive_c=/b\n", std::nullopt},

@@ -3,11 +3,11 @@
 // tripping over processes that cannot be looked into or that end meanwhile.
 #include "formats/OpenFileHolders.h"
 
+#include "formats/UniqueFd.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileHoldingProcess.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/TempDir.h"
-#include "formats/UniqueFd.h"
 
 #include <gtest/gtest.h>
 

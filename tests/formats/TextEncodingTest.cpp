@@ -68,7 +68,10 @@ TEST(TextEncodingTest, TheLikelyEncodingOfSchoolText) {
         {"UTF-8", "Educaci\xC3\xB3n F\xC3\xADsica", "UTF-8", 7},
         {"ASCII only", "Matematicas", "UTF-8", std::nullopt},
         {"Latin-1", "Educaci\xF3n F\xEDsica", "ISO-8859-1", std::nullopt},
-        {"Windows-1252 quotes and euro", "\x93" "Caf\xE9\x94 \x80", "windows-1252", std::nullopt},
+        {"Windows-1252 quotes and euro",
+         "\x93"
+         "Caf\xE9\x94 \x80",
+         "windows-1252", std::nullopt},
         {"a byte Windows-1252 lacks", "\x93\x81", "ISO-8859-1", std::nullopt},
         // Latin-1 text that happens to be valid UTF-8 is too rare to matter:
         // "Ã" followed by a C1 control.

@@ -1,12 +1,12 @@
 // The document service: loading safely, selecting and reading, building and
 // the atomic save.
-#include "tests/support/ChildProcess.h"
 #include "exchange/Error.h"
 #include "formats/FormatError.h"
-#include "tests/support/RequiredInCi.h"
-#include "tests/support/TempDir.h"
 #include "formats/XmlDocument.h"
 #include "formats/XmlElementStream.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RequiredInCi.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -191,23 +191,24 @@ TEST(XmlDocumentTest, BothReadersResolveNestedEntitiesAndNameTheExternalOnesThey
     TempDir dir;
     writeFile(dir / "outside.txt", "SECRET-CONTENT");
     const fs::path file = dir / "entities.xml";
-    writeFile(file, "<!DOCTYPE document [\n"
-                    "<!ENTITY school \"IES R\xC3\xADo\">\n"
-                    "<!ENTITY inner \"a&amp;b\">\n"
-                    "<!ENTITY outer \"[&inner;|&school;]\">\n"
-                    "<!ENTITY markup \"<b>bold</b> &inner;\">\n"
-                    "<!ENTITY empty \"\">\n"
-                    "<!ENTITY chars \"&#233;&#x20AC;\">\n"
-                    "<!ENTITY outside SYSTEM \"outside.txt\">\n"
-                    "<!ENTITY wrapped \"(&outside;)\">\n"
-                    "]>\n"
-                    "<document>\n"
-                    "<a id=\"&outer;\">&outer;</a>\n"
-                    "<b id=\"x&empty;y\">&markup;!</b>\n"
-                    "<c id=\"&#38;&chars;&lt;&quot;\"><![CDATA[&x;]]>&school;</c>\n"
-                    "<d id=\"&inner;&inner;\"><n>&outer;&outer;</n></d>\n"
-                    "<e id=\"e\">x<n>[&outside;]&wrapped;</n></e>\n"
-                    "</document>\n");
+    writeFile(file,
+              "<!DOCTYPE document [\n"
+              "<!ENTITY school \"IES R\xC3\xADo\">\n"
+              "<!ENTITY inner \"a&amp;b\">\n"
+              "<!ENTITY outer \"[&inner;|&school;]\">\n"
+              "<!ENTITY markup \"<b>bold</b> &inner;\">\n"
+              "<!ENTITY empty \"\">\n"
+              "<!ENTITY chars \"&#233;&#x20AC;\">\n"
+              "<!ENTITY outside SYSTEM \"outside.txt\">\n"
+              "<!ENTITY wrapped \"(&outside;)\">\n"
+              "]>\n"
+              "<document>\n"
+              "<a id=\"&outer;\">&outer;</a>\n"
+              "<b id=\"x&empty;y\">&markup;!</b>\n"
+              "<c id=\"&#38;&chars;&lt;&quot;\"><![CDATA[&x;]]>&school;</c>\n"
+              "<d id=\"&inner;&inner;\"><n>&outer;&outer;</n></d>\n"
+              "<e id=\"e\">x<n>[&outside;]&wrapped;</n></e>\n"
+              "</document>\n");
     const std::vector<ReadValues> expected = {
         {"a", "[a&b|IES Río]", "", "[a&b|IES Río]", ""},
         {"b", "xy", "", "bold a&b!", ""},
@@ -236,8 +237,7 @@ TEST(XmlDocumentTest, EntitiesThatStandForFarMoreTextThanTheDocumentAreRefused) 
     };
     const std::string declareBig = "<!ENTITY big \"" + big + "\">";
     const std::string declareMebibyte = "<!ENTITY mib \"" + mebibyte + "\">";
-    const std::string manySubjects =
-        repeated("<subject id=\"" + repeated("&big;", 10) + "\"/>\n", 400);
+    const std::string manySubjects = repeated("<subject id=\"" + repeated("&big;", 10) + "\"/>\n", 400);
     struct Case {
         const char* label;
         std::string xml;
@@ -302,7 +302,7 @@ TEST(XmlDocumentTest, BuildsElementsWithAttributesInTheOrderSet) {
     table.setAttribute("name", "x");
     table.setAttribute("extra", "a<b & \"c\"");
     table.setAttribute("name", "Merivane");  // replaced where it stands
-    doc->createElement("never-appended");     // freed with the document
+    doc->createElement("never-appended");    // freed with the document
 
     EXPECT_EQ(ids(doc->selectNodes("/document/time-tables/time-table")), std::vector<std::string>{"tt1"});
     EXPECT_EQ(table.attribute("extra"), "a<b & \"c\"");
@@ -321,15 +321,17 @@ TEST(XmlDocumentTest, SaveKeepsTheDeclaredEncoding) {
     const fs::path file = dir / "saga.xml";
     fs::copy_file(kData / "latin1.xml", file);
     auto doc = XmlDocument::load(file);
-    EXPECT_EQ(doc->selectNodes("/document/subjects/subject").at(0).attribute("name"),
-              "Educación Física");
+    EXPECT_EQ(doc->selectNodes("/document/subjects/subject").at(0).attribute("name"), "Educación Física");
     doc->documentElement().appendChild(doc->createElement("time-tables")).setAttribute("name", "Año 2€");
     doc->save(file);
 
     const std::string bytes = readFile(file);
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << bytes;
     EXPECT_NE(bytes.find("Educaci\xF3n F\xEDsica"), std::string::npos);
-    EXPECT_NE(bytes.find("Bego\xF1" "a Ib\xE1\xF1" "ez"), std::string::npos);
+    EXPECT_NE(bytes.find("Bego\xF1"
+                         "a Ib\xE1\xF1"
+                         "ez"),
+              std::string::npos);
     EXPECT_EQ(bytes.find("\xC3"), std::string::npos) << "UTF-8 bytes in a Latin-1 file";
     EXPECT_EQ(bytes, doc->serialize());
 
@@ -347,10 +349,11 @@ TEST(XmlDocumentTest, DocumentWithoutDeclarationIsSavedAsUtf8) {
     XmlDocument::load(file)->save(file);
 
     const std::string bytes = readFile(file);
-    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<document>\n"
-                     "  <teacher id=\"t1\">Núria Ça</teacher>\n"
-                     "</document>\n");
+    EXPECT_EQ(bytes,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<document>\n"
+              "  <teacher id=\"t1\">Núria Ça</teacher>\n"
+              "</document>\n");
     EXPECT_EQ(XmlDocument::load(file)->selectNodes("/document/teacher").at(0).text(), "Núria Ça");
 }
 
@@ -361,13 +364,20 @@ TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     const std::string secretUrl = "file://" + (dir / "secret.txt").string();
     const std::string dtdUrl = "file://" + (dir / "secret.dtd").string();
     const fs::path file = dir / "external.xml";
-    writeFile(file, "<?xml version=\"1.0\"?>\n"
-                    "<!DOCTYPE document SYSTEM \"" + dtdUrl + "\" [\n"
-                    "  <!ENTITY ext SYSTEM \"" + secretUrl + "\">\n"
-                    "  <!ENTITY % pe SYSTEM \"" + dtdUrl + "\">\n"
-                    "  %pe;\n"
-                    "]>\n"
-                    "<document><teacher id=\"t1\">[&ext;]</teacher></document>\n");
+    writeFile(file,
+              "<?xml version=\"1.0\"?>\n"
+              "<!DOCTYPE document SYSTEM \"" +
+                  dtdUrl +
+                  "\" [\n"
+                  "  <!ENTITY ext SYSTEM \"" +
+                  secretUrl +
+                  "\">\n"
+                  "  <!ENTITY % pe SYSTEM \"" +
+                  dtdUrl +
+                  "\">\n"
+                  "  %pe;\n"
+                  "]>\n"
+                  "<document><teacher id=\"t1\">[&ext;]</teacher></document>\n");
 
     std::unique_ptr<XmlDocument> doc;
     {
@@ -440,9 +450,9 @@ TEST(XmlDocumentTest, SaveReplacesTheFileKeepingItsModeAndClearsStaleTemporaries
     const mode_t oldMask = umask(022);
     doc->save(fresh);
     umask(oldMask);
-    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
+    EXPECT_EQ(
+        fs::status(fresh).permissions() & fs::perms::mask,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST(XmlDocumentTest, SaveThatFailsMidwayLeavesTheOriginal) {

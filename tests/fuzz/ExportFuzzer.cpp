@@ -5,10 +5,10 @@
 // timetabler's order, each holding the rows it reports.
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
+#include "exchange/NewTableSet.h"
 #include "export/ExportRun.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "exchange/NewTableSet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // fuzz_handle_argument: the host handle parser against a reference written
 // from its rule: one or more of 0-9, A-F, a-f and nothing else, with a value
 // of at most 0xFFFFFFFF (leading zeros allowed).
+#include "app/HandleArgument.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "app/HandleArgument.h"
 
 #include <cstdint>
 #include <optional>

@@ -23,13 +23,21 @@ namespace {
 const std::map<std::string, std::string>& catalogue() {
     static const std::map<std::string, std::string> files = [] {
         const test::TempDir dir;
-        test::writeTable(dir.path(), kGroups, {{"1EA", "", "ESO", "1", "A", "G-1\xBA" "A", ""},
-                                               {"2BC", "", "BACH", "2", "B", "G-2", ""},
-                                               {"", "", "", "", "", "G-empty", ""}});
-        test::writeTable(dir.path(), kTeachers, {{"MA", "Mar\xED" "a", "", "", "T-M\xAA"},
-                                                 {"JP", "Jordi", "", "", ""}});
-        test::writeTable(dir.path(), kRooms, {{"AR", "Aula Roja", "", "", "L-1"},
-                                              {"AR1", "Aula Rosa", "", "", ""}});
+        test::writeTable(dir.path(), kGroups,
+                         {{"1EA", "", "ESO", "1", "A",
+                           "G-1\xBA"
+                           "A",
+                           ""},
+                          {"2BC", "", "BACH", "2", "B", "G-2", ""},
+                          {"", "", "", "", "", "G-empty", ""}});
+        test::writeTable(dir.path(), kTeachers,
+                         {{"MA",
+                           "Mar\xED"
+                           "a",
+                           "", "", "T-M\xAA"},
+                          {"JP", "Jordi", "", "", ""}});
+        test::writeTable(dir.path(), kRooms,
+                         {{"AR", "Aula Roja", "", "", "L-1"}, {"AR1", "Aula Rosa", "", "", ""}});
         test::writeTable(dir.path(), kSubjects,
                          {{"MAT1", "Matem", "Matem\xE1ticas", "S-MAT1", "4"},
                           {"FIS", "F\xEDsic", "F\xEDsica", "S-FIS", "3"},

@@ -8,12 +8,12 @@
 // check is a finding.
 #include "exchange/Error.h"
 #include "formats/FormatError.h"
+#include "formats/XmlDocument.h"
+#include "import/ImportRun.h"
+#include "import/TimeTableBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/ImportExchange.h"
-#include "import/ImportRun.h"
-#include "import/TimeTableBuilder.h"
-#include "formats/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +26,7 @@
 namespace lantrevo {
 namespace {
 
-std::size_t count(const XmlDocument& doc, std::string_view path) {
-    return doc.selectNodes(path).size();
-}
+std::size_t count(const XmlDocument& doc, std::string_view path) { return doc.selectNodes(path).size(); }
 
 std::unique_ptr<XmlDocument> importDocument() {
     return XmlDocument::parse(fuzz::kImportDocument, "saga.xml");
@@ -51,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (fuzz::verbose())
-        std::fprintf(stderr, "import: %zu days, %zu intervals, %zu groups, %zu members, "
-                     "%zu activities, %zu inputs\n", report.days, report.intervals,
-                     report.groups, report.members, report.activities, report.inputs);
+        std::fprintf(stderr,
+                     "import: %zu days, %zu intervals, %zu groups, %zu members, "
+                     "%zu activities, %zu inputs\n",
+                     report.days, report.intervals, report.groups, report.members, report.activities,
+                     report.inputs);
 
     // What saving would write is a document again, with one new time-table.
     std::unique_ptr<XmlDocument> saved;

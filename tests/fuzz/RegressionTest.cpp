@@ -2,11 +2,11 @@
 // the environment the target gave them (tests/data/fuzz), with the behaviour
 // that replaced the fault.
 #include "exchange/Error.h"
-#include "tests/fuzz/ImportExchange.h"
+#include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
+#include "tests/fuzz/ImportExchange.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"
-#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,11 @@ TEST(FuzzRegression, AttributesKeepOnlyCharactersXmlCanHold) {
         std::string value;
         std::string loaded;
     } cases[] = {
-        {"C0 controls", "a\x01" "b\x1F" "c\x7F", "a?b?c\x7F"},
+        {"C0 controls",
+         "a\x01"
+         "b\x1F"
+         "c\x7F",
+         "a?b?c\x7F"},
         {"NUL inside", std::string("nul\0x", 5), "nul?x"},
         {"tab, line feed, carriage return", "t\tn\nr\r", "t\tn\nr\r"},
         {"U+FFFE and U+FFFF", "\xEF\xBF\xBE-\xEF\xBF\xBF", "?-?"},

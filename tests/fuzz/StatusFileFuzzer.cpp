@@ -4,10 +4,10 @@
 // from the result; a second update with the same value changes nothing; only
 // bytes of one line are lost. That the file writer writes exactly what the
 // text update gives is a unit test (IniTextTest).
+#include "app/StatusFile.h"
+#include "formats/IniText.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "formats/IniText.h"
-#include "app/StatusFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -37,8 +37,7 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // A plain reader of the value, as the host would read it: lines end with
 // CR LF, LF or a lone CR; the first section of that name, the first key of
 // that name in it, the value trimmed.
-std::optional<std::string> readValue(std::string_view text, std::string_view section,
-                                     std::string_view key) {
+std::optional<std::string> readValue(std::string_view text, std::string_view section, std::string_view key) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool inSection = false;
     bool seen = false;
@@ -52,8 +51,7 @@ std::optional<std::string> readValue(std::string_view text, std::string_view sec
         const std::string_view trimmed = trimBlanks(line);
         if (!trimmed.empty() && trimmed.front() == '[' && trimmed.rfind(']') != std::string_view::npos) {
             if (seen) return std::nullopt;
-            inSection = sameIgnoringAsciiCase(
-                trimBlanks(trimmed.substr(1, trimmed.rfind(']') - 1)), section);
+            inSection = sameIgnoringAsciiCase(trimBlanks(trimmed.substr(1, trimmed.rfind(']') - 1)), section);
             seen = inSection;
             continue;
         }
@@ -108,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             return shown;
         };
-        std::fprintf(stderr, "status %s\nbefore: %s\nafter:  %s\n", value.c_str(),
-                     show(before).c_str(), show(after).c_str());
+        std::fprintf(stderr, "status %s\nbefore: %s\nafter:  %s\n", value.c_str(), show(before).c_str(),
+                     show(after).c_str());
     }
     checkUpdate(before, after, value);
     return 0;

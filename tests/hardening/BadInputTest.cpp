@@ -2,19 +2,19 @@
 // user reads and the proof that nothing changed: the document byte for byte
 // and every file of the exchange directory. Then the odd inputs that are no
 // error, and the host's INI file with unusual line ends.
-#include "tests/support/ChildProcess.h"
+#include "app/StatusFile.h"
+#include "bench/SchoolGenerator.h"
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
+#include "exchange/Table.h"
 #include "export/ExportRun.h"
+#include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
-#include "bench/SchoolGenerator.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
-#include "app/StatusFile.h"
-#include "exchange/Table.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
-#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +101,16 @@ private:
 // Another process runs the same document and stays at "Proceso finalizado":
 // an import has by then renamed its new document over the old one.
 void runElsewhereAndStayAtTheEnd(School& s, bool exporting) {
-    s.otherRun = std::make_unique<test::HeldByAnotherProcess>([&s, exporting](const std::function<void()>& wait) {
-        Session session = s.session;
-        PausedAtTheEnd frontend(wait);
-        frontend.nextFile = s.document.string();
-        if (exporting) runExport(session, frontend);
-        else runImport(session, frontend);
-    });
+    s.otherRun =
+        std::make_unique<test::HeldByAnotherProcess>([&s, exporting](const std::function<void()>& wait) {
+            Session session = s.session;
+            PausedAtTheEnd frontend(wait);
+            frontend.nextFile = s.document.string();
+            if (exporting)
+                runExport(session, frontend);
+            else
+                runImport(session, frontend);
+        });
     if (!s.otherRun->holding()) throw std::runtime_error("the other run did not complete");
 }
 
@@ -158,11 +161,13 @@ const BadInput kBadInputs[] = {
      [](const School& s) { return xmlError(s, 1, "Document is empty"); }},
     {"Latin-1 bytes without a declaration", Runs::Both,
      [](School& s) {
-         writeFile(s.document, "<?xml version=\"1.0\"?>\n<document>\n<subjects>"
-                               "<subject id=\"s1\" name=\"Educaci\xF3n\"/></subjects></document>\n");
+         writeFile(s.document,
+                   "<?xml version=\"1.0\"?>\n<document>\n<subjects>"
+                   "<subject id=\"s1\" name=\"Educaci\xF3n\"/></subjects></document>\n");
      },
      [](const School& s) {
-         return "El archivo '" + s.document.string() + "' no declara su codificación y no está en UTF-8 "
+         return "El archivo '" + s.document.string() +
+                "' no declara su codificación y no está en UTF-8 "
                 "(línea 3); parece estar en ISO-8859-1: añada encoding=\"ISO-8859-1\" a su declaración "
                 "<?xml ...?> o guárdelo en UTF-8: Input is not proper UTF-8, indicate encoding ! Bytes: "
                 "0xF3 0x6E 0x22 0x2F";
@@ -182,9 +187,10 @@ const BadInput kBadInputs[] = {
      }},
     {"another root element", Runs::Both,
      [](School& s) {
-         writeFile(s.document, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<escuela>\n"
-                               "  <subjects>\n    <subject id=\"s1\" name=\"Física\"/>\n  </subjects>\n"
-                               "</escuela>\n");
+         writeFile(s.document,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<escuela>\n"
+                   "  <subjects>\n    <subject id=\"s1\" name=\"Física\"/>\n  </subjects>\n"
+                   "</escuela>\n");
      },
      [](const School& s) {
          return "El archivo '" + s.document.string() +
@@ -205,12 +211,14 @@ const BadInput kBadInputs[] = {
     {"DIASHORAST emptied by an export, SOLUC of an earlier timetable", Runs::Import,
      [](School& s) { test::writeTable(s.exchange, kDayHours, {}); },
      [](const School&) {
-         return std::string("La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane");
+         return std::string(
+             "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane");
      }},
     {"DIASHORAST truncated", Runs::Import,
      [](School& s) { s.patchTable("DIASHORAST", [](std::string& b) { b.resize(b.size() - 10); }); },
      [](const School& s) {
-         return "'" + s.table("DIASHORAST").string() + "' no es una tabla dBase válida: el archivo "
+         return "'" + s.table("DIASHORAST").string() +
+                "' no es una tabla dBase válida: el archivo "
                 "está truncado: la cabecera anuncia 40 filas y solo caben 39";
      }},
     {"SOLUC with an impossible header length", Runs::Import,
@@ -224,7 +232,8 @@ const BadInput kBadInputs[] = {
     {"SOLUC whose field descriptors overrun the header", Runs::Import,
      [](School& s) { s.patchTable("SOLUC", [](std::string& b) { b[32 + 7 * 32] = 'X'; }); },
      [](const School& s) {
-         return "'" + s.table("SOLUC").string() + "' no es una tabla dBase válida: los descriptores "
+         return "'" + s.table("SOLUC").string() +
+                "' no es una tabla dBase válida: los descriptores "
                 "de campo pasan del final de la cabecera (257 bytes)";
      }},
     {"SOLUC day that is text", Runs::Import,
@@ -247,8 +256,9 @@ const BadInput kBadInputs[] = {
          s.rewriteSolution(columns, rows);
      },
      [](const School&) {
-         return std::string("'9h' no es un valor de punto flotante válido en el campo 'HORA' de la "
-                            "fila 1 de SOLUC");
+         return std::string(
+             "'9h' no es un valor de punto flotante válido en el campo 'HORA' de la "
+             "fila 1 de SOLUC");
      }},
     {"SOLUC missing", Runs::Import, [](School& s) { fs::remove(s.table("SOLUC")); },
      [](const School& s) { return "No se encuentra la tabla 'SOLUC' en '" + s.exchange.string() + "'"; }},
@@ -295,8 +305,10 @@ TEST(BadInputTest, EachStopsTheRunWithItsMessageAndChangesNothing) {
 
             std::string message = "(sin error)";
             try {
-                if (exporting) runExport(school.session, school.frontend);
-                else runImport(school.session, school.frontend);
+                if (exporting)
+                    runExport(school.session, school.frontend);
+                else
+                    runImport(school.session, school.frontend);
             } catch (const Error& e) {
                 message = e.what();
             }
@@ -351,8 +363,7 @@ TEST(BadInputTest, StatusFileWithOddLineEndsKeepsEveryOtherByte) {
          "[Transformadores]\rTransformado=-1"},
         {"mixed CRLF and LF", "[Merivane]\r\nRuta=C:\\MTEMP\n[Transformadores]\nTransformado=1\r\nVeces=4\n",
          "[Merivane]\r\nRuta=C:\\MTEMP\n[Transformadores]\nTransformado=-1\r\nVeces=4\n"},
-        {"mixed, key added with the first line end",
-         "[Transformadores]\r\nVeces=4\n[B]\ny=1\n",
+        {"mixed, key added with the first line end", "[Transformadores]\r\nVeces=4\n[B]\ny=1\n",
          "[Transformadores]\r\nVeces=4\nTransformado=-1\r\n[B]\ny=1\n"},
         {"LF, no final line end", "[Merivane]\nRuta=x\n[Transformadores]\nTransformado=1",
          "[Merivane]\nRuta=x\n[Transformadores]\nTransformado=-1"},

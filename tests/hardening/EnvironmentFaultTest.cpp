@@ -2,17 +2,17 @@
 // directories the user may not write, tables another program holds. Each
 // stops with a message that names the file or table, changes nothing it was
 // not meant to change, and leaves no temporary file behind.
-#include "tests/support/ChildProcess.h"
+#include "bench/SchoolGenerator.h"
+#include "exchange/Table.h"
+#include "export/ExportRun.h"
 #include "formats/AtomicFile.h"
 #include "formats/DbfFile.h"
-#include "export/ExportRun.h"
 #include "formats/FileLock.h"
 #include "import/ImportRun.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RequiredInCi.h"
-#include "bench/SchoolGenerator.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
-#include "exchange/Table.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +145,7 @@ TEST_F(FaultFixture, ExportOnAFullDiskStopsAtTheTableThatDoesNotFitAndKeepsTheOl
     writeFile(this->document, document);
     const Snapshot before = snapshot(exchange);
 
-    const std::string message =
-        exportInChild([&] { limitFileSize((catalogues + size["ASIGT"]) / 2); });
+    const std::string message = exportInChild([&] { limitFileSize((catalogues + size["ASIGT"]) / 2); });
     EXPECT_EQ(message, "No se puede guardar la tabla ASIGT: '" + (exchange / "ASIGT.DBF").string() +
                            "' supera el tamaño máximo de archivo permitido");
 
@@ -164,7 +163,8 @@ TEST_F(FaultFixture, ImportOnAFullDiskLeavesTheDocumentByteForByte) {
 
     // Room for a document the size of the old one, not for the new one.
     const std::string message = importInChild([&] { limitFileSize(original.size()); });
-    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() + "': el archivo supera el tamaño máximo permitido");
+    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() +
+                           "': el archivo supera el tamaño máximo permitido");
     EXPECT_TRUE(readFile(document) == original) << "changed";
     EXPECT_TRUE(temporariesIn(tmp.path()).empty());
     EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
@@ -184,7 +184,11 @@ struct PermissionFixture : FaultFixture {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
     std::string asNobody(const std::function<void()>& run) {
-        return inChild([] { if (!test::becomeNobody()) ::_exit(test::kChildSetupFailed); }, run);
+        return inChild(
+            [] {
+                if (!test::becomeNobody()) ::_exit(test::kChildSetupFailed);
+            },
+            run);
     }
     static bool couldNotRun(const std::string& message) { return message == "(setup failed)"; }
 };
@@ -196,8 +200,8 @@ TEST_F(PermissionFixture, ImportRefusesAReadOnlyDocument) {
 
     const std::string message = asNobody([&] { importDocument(); });
     if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
-    EXPECT_EQ(message, "No se puede guardar el archivo '" + document.string() +
-                           "': el archivo es de solo lectura");
+    EXPECT_EQ(message,
+              "No se puede guardar el archivo '" + document.string() + "': el archivo es de solo lectura");
     EXPECT_TRUE(readFile(document) == original) << "changed";
     EXPECT_TRUE(temporariesIn(tmp.path()).empty());
 
@@ -243,7 +247,10 @@ TEST_F(PermissionFixture, ExportIntoAnExchangeDirectoryItCannotWriteChangesNothi
 TEST_F(FaultFixture, ExportRefusesAReadOnlyTableBeforeAnythingChanges) {
     // A read-only table (as Windows marks a file) cannot be deleted there; the
     // export must not replace the tables before it and then stop at it.
-    struct Case { const char* file; const char* message; };
+    struct Case {
+        const char* file;
+        const char* message;
+    };
     const Case cases[] = {
         {"ASIGNOMT.DBF", "La tabla ASIGNOMT es de solo lectura"},
         {"PROFT.DBF", "La tabla PROFT es de solo lectura"},
@@ -379,8 +386,7 @@ TEST_F(FaultFixture, ExportMeetingAnotherProgramsSaveOfATableLeavesItsFileAlone)
         });
         ASSERT_TRUE(saver.holding());
 
-        EXPECT_EQ(errorOf([&] { exportDocument(); }),
-                  "La tabla GRUPOST está en uso por otro programa");
+        EXPECT_EQ(errorOf([&] { exportDocument(); }), "La tabla GRUPOST está en uso por otro programa");
         EXPECT_TRUE(readFile(theirs) == halfWritten) << "changed";
         EXPECT_TRUE(readFile(table) == before) << "changed";
     }
@@ -430,10 +436,14 @@ enum class TheirLock { WriteRangeInFile, WriteRangePastEnd, ReadRange, Lockf };
 
 const char* nameOf(TheirLock kind) {
     switch (kind) {
-    case TheirLock::WriteRangeInFile: return "fcntl F_WRLCK on bytes 0-31";
-    case TheirLock::WriteRangePastEnd: return "fcntl F_WRLCK on one byte at 0x7FFFFFFE";
-    case TheirLock::ReadRange: return "fcntl F_RDLCK on one byte at 0x7FFFFFFE";
-    case TheirLock::Lockf: return "lockf on 4 bytes at 8";
+    case TheirLock::WriteRangeInFile:
+        return "fcntl F_WRLCK on bytes 0-31";
+    case TheirLock::WriteRangePastEnd:
+        return "fcntl F_WRLCK on one byte at 0x7FFFFFFE";
+    case TheirLock::ReadRange:
+        return "fcntl F_RDLCK on one byte at 0x7FFFFFFE";
+    case TheirLock::Lockf:
+        return "lockf on 4 bytes at 8";
     }
     return "";
 }
@@ -447,8 +457,7 @@ std::string programName(pid_t pid) {
 
 // Takes their lock on fd (open for reading and writing) without waiting.
 bool takeTheirLock(int fd, TheirLock kind) {
-    if (kind == TheirLock::Lockf)
-        return ::lseek(fd, 8, SEEK_SET) == 8 && ::lockf(fd, F_TLOCK, 4) == 0;
+    if (kind == TheirLock::Lockf) return ::lseek(fd, 8, SEEK_SET) == 8 && ::lockf(fd, F_TLOCK, 4) == 0;
     struct flock range {};
     range.l_type = kind == TheirLock::ReadRange ? F_RDLCK : F_WRLCK;
     range.l_whence = SEEK_SET;
@@ -476,11 +485,11 @@ TEST_F(FaultFixture, ByteRangeLockOfAWindowsProgramStopsTheImport) {
             ASSERT_TRUE(timetabler.holding());
             // A reader's lock lets the import, a reader too, take the table,
             // but the program holds it open all the same: it is not read.
-            const std::string expected =
-                kind == TheirLock::ReadRange
-                    ? "La tabla SOLUC.DBF está en uso por otro programa (" + programName(timetabler.pid()) +
-                          ", proceso " + std::to_string(timetabler.pid()) + ")"
-                    : "La tabla SOLUC está en uso por otro programa";
+            const std::string expected = kind == TheirLock::ReadRange
+                                             ? "La tabla SOLUC.DBF está en uso por otro programa (" +
+                                                   programName(timetabler.pid()) + ", proceso " +
+                                                   std::to_string(timetabler.pid()) + ")"
+                                             : "La tabla SOLUC está en uso por otro programa";
             EXPECT_EQ(errorOf([&] { importDocument(); }), expected);
             EXPECT_TRUE(readFile(document) == original) << "changed";
         }
@@ -503,7 +512,11 @@ TEST_F(FaultFixture, TableWeHoldKeepsOutTheByteRangeLocksOfAWindowsProgram) {
         return result.exitCode == 0;
     };
     using A = Table::Access;
-    struct Case { A access; TheirLock kind; bool granted; };
+    struct Case {
+        A access;
+        TheirLock kind;
+        bool granted;
+    };
     const Case cases[] = {
         {A::Exclusive, TheirLock::WriteRangeInFile, false},
         {A::Exclusive, TheirLock::WriteRangePastEnd, false},

@@ -6,18 +6,18 @@
 // file is being saved, or the test proves nothing. A kill between the
 // export's renames leaves a mixed set, with the record of the renames that
 // remain: the next run finishes them before anything else.
-#include "formats/AtomicFile.h"
-#include "tests/support/ChildProcess.h"
+#include "bench/SchoolGenerator.h"
 #include "exchange/ExchangeTables.h"
-#include "export/ExportRun.h"
-#include "import/ImportRun.h"
 #include "exchange/NewTableSet.h"
 #include "exchange/ReplacementRecord.h"
-#include "bench/SchoolGenerator.h"
+#include "export/ExportRun.h"
+#include "formats/AtomicFile.h"
+#include "formats/XmlDocument.h"
+#include "import/ImportRun.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TempDir.h"
-#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +200,8 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
     test::placeLessons(exchange);
     const std::string original = readFile(document);
 
-    const RunTiming timing =
-        measureRuns(tmp.path(), [&] { writeFile(document, original); }, [&] { importDocument(); });
+    const RunTiming timing = measureRuns(
+        tmp.path(), [&] { writeFile(document, original); }, [&] { importDocument(); });
     const std::string complete = readFile(document);
     ASSERT_FALSE(complete == original) << "the import did not change the document";
     {
@@ -247,11 +247,12 @@ TEST_F(KilledRunFixture, ImportKilledAnywhereLeavesTheOldOrTheCompleteNewDocumen
     EXPECT_TRUE(temporariesIn(tmp.path()).empty());
 
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("import of %zu bytes, typical run %.0f ms of which saving %.0f ms, %d runs: %d "
-                "kills before the save, %d inside it, %d after the rename, %d runs finished first; "
-                "%d temporary files removed by the next run\n",
-                complete.size(), ms(timing.total), ms(timing.saving), kills, beforeSave, insideSave,
-                afterRename, completed, staleRemoved);
+    std::printf(
+        "import of %zu bytes, typical run %.0f ms of which saving %.0f ms, %d runs: %d "
+        "kills before the save, %d inside it, %d after the rename, %d runs finished first; "
+        "%d temporary files removed by the next run\n",
+        complete.size(), ms(timing.total), ms(timing.saving), kills, beforeSave, insideSave, afterRename,
+        completed, staleRemoved);
     RecordProperty("kills_inside_save", insideSave);
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside the save to prove anything";
 }
@@ -314,7 +315,8 @@ struct ExportKillFixture : KilledRunFixture {
 TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
     prepareOldAndNewSets();
 
-    const RunTiming timing = measureRuns(exchange, [&] { restoreOldSet(); }, [&] { exportDocument(); });
+    const RunTiming timing = measureRuns(
+        exchange, [&] { restoreOldSet(); }, [&] { exportDocument(); });
     RandomKiller killer(exchange, timing, 20240612);
     int kills = 0, killed = 0, insideSave = 0, oldKept = 0, newComplete = 0, amidRenames = 0,
         staleRemoved = 0, finishedByNextRun = 0;
@@ -334,10 +336,9 @@ TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
         std::map<std::string, int> perTable;
         for (const std::string& name : ofThisRun) {
             if (isRecordFile(name)) continue;
-            const auto def = std::find_if(std::begin(kExportedTables), std::end(kExportedTables),
-                                          [&](const TableDef* d) {
-                                              return name.rfind("." + fileOf(d) + ".lantrevo-tmp-", 0) == 0;
-                                          });
+            const auto def = std::find_if(
+                std::begin(kExportedTables), std::end(kExportedTables),
+                [&](const TableDef* d) { return name.rfind("." + fileOf(d) + ".lantrevo-tmp-", 0) == 0; });
             ASSERT_NE(def, std::end(kExportedTables)) << "unexpected temporary " << name;
             EXPECT_EQ(++perTable[fileOf(*def)], 1) << "two temporaries of " << fileOf(*def);
         }
@@ -358,17 +359,22 @@ TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
             }
         }
         const bool recorded = fs::exists(exchange / kReplacementRecordName);
-        if (replaced == 0) ++oldKept;
-        else if (replaced == tables.size()) ++newComplete;
-        else ++amidRenames;
+        if (replaced == 0)
+            ++oldKept;
+        else if (replaced == tables.size())
+            ++newComplete;
+        else
+            ++amidRenames;
         if (replaced > 0 && replaced < tables.size()) {
             EXPECT_TRUE(recorded) << "a mixed set without the record of the renames left";
         }
         if (replaced == tables.size()) {
             EXPECT_TRUE(ofThisRun.empty()) << "a complete set left temporaries";
         }
-        if (!ofThisRun.empty()) ++insideSave;
-        else if (kill.aimedAtSave && replaced == tables.size()) killer.missedSave();
+        if (!ofThisRun.empty())
+            ++insideSave;
+        else if (kill.aimedAtSave && replaced == tables.size())
+            killer.missedSave();
         EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
         for (const auto& entry : fs::directory_iterator(exchange)) {
             const std::string name = entry.path().filename().string();
@@ -400,13 +406,14 @@ TEST_F(ExportKillFixture, ExportKilledAnywhereLeavesTheOldOrTheNewSetOfTables) {
     EXPECT_TRUE(temporariesIn(exchange).empty());
     EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the complete new set";
 
-    std::printf("export, typical run %.0f ms of which saving %.0f ms: %d of %d runs killed; %d "
-                "kills inside the saves; left the old set %d times, the new set %d times, a "
-                "series of renames cut short %d times, finished from the record %d times; %d times "
-                "the next run removed what a kill left\n",
-                std::chrono::duration<double, std::milli>(timing.total).count(),
-                std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kills,
-                insideSave, oldKept, newComplete, amidRenames, finishedByNextRun, staleRemoved);
+    std::printf(
+        "export, typical run %.0f ms of which saving %.0f ms: %d of %d runs killed; %d "
+        "kills inside the saves; left the old set %d times, the new set %d times, a "
+        "series of renames cut short %d times, finished from the record %d times; %d times "
+        "the next run removed what a kill left\n",
+        std::chrono::duration<double, std::milli>(timing.total).count(),
+        std::chrono::duration<double, std::milli>(timing.saving).count(), killed, kills, insideSave, oldKept,
+        newComplete, amidRenames, finishedByNextRun, staleRemoved);
     RecordProperty("kills_inside_table_save", insideSave);
     EXPECT_GE(insideSave, kKillsInsideSaves) << "too few kills landed inside a save to prove anything";
 }
@@ -445,7 +452,8 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
                 // DIASHORAST then stops it, as the timetabler has not run.
                 const test::ChildResult next = test::runInChild([&] { importDocument(); });
                 EXPECT_NE(next.report, test::kNoError);
-                EXPECT_TRUE(readFile(document) == current) << "the import wrote a set it should not have read";
+                EXPECT_TRUE(readFile(document) == current)
+                    << "the import wrote a set it should not have read";
             } else {
                 Session session;
                 session.exchangeOverride = exchange;
@@ -454,7 +462,8 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
                 const ExportReport report = runExport(session, frontend);
                 EXPECT_TRUE(report.finishedReplacement.found);
                 std::vector<std::string> expected;
-                for (std::size_t t = kill; t < tableCount; ++t) expected.push_back(fileOf(kExportedTables[t]));
+                for (std::size_t t = kill; t < tableCount; ++t)
+                    expected.push_back(fileOf(kExportedTables[t]));
                 EXPECT_EQ(report.finishedReplacement.placed, expected);
                 // The person is told, in the run's report.
                 const std::string said = report.conversion.text();

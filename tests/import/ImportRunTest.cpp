@@ -1,15 +1,15 @@
 // Whole import runs: a document with other content in ISO-8859-1, tables
 // built by the test, and the saved file compared with a tree worked out by
 // hand; then the runs that must leave the file as it was.
-#include "formats/CodePage.h"
 #include "exchange/Error.h"
+#include "formats/CodePage.h"
 #include "formats/FileLock.h"
+#include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TreeDump.h"
-#include "formats/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -46,35 +46,38 @@ struct ImportFixture : ::testing::Test {
     ImportFixture() {
         std::filesystem::create_directory(exchange);
         session.exchangeOverride = exchange;
-        std::filesystem::copy_file(std::string(LANTREVO_TEST_DATA) + "/import/school-latin1.xml",
-                                   document);
+        std::filesystem::copy_file(std::string(LANTREVO_TEST_DATA) + "/import/school-latin1.xml", document);
         writeCatalogue();
     }
 
     void writeCatalogue() {
-        test::writeTable(exchange, kGroups, ansi({
-            {"1EA", "", "ESO", "1", "A", "G-1ºA", ""},
-            {"1eA", "", "ESO", "1", "A", "G-case", ""},
-            {"2BC", "", "BACH", "2", "B", "G-2", ""},
-            {"", "", "", "", "", "G-empty", ""},
-            {"2BC", "", "BACH", "2", "B", "G-2dup", ""},
-        }));
-        test::writeTable(exchange, kTeachers, ansi({
-            {"MÁ", "María", "", "", "T-Mª"},
-            {"JP", "Jordi", "", "", ""},
-            {"XX", "Xavier", "", "", "T-X"},
-        }));
-        test::writeTable(exchange, kRooms, ansi({
-            {"AR", "Aula Roja", "", "", "L-1"},
-            {"AR1", "Aula Rosa", "", "", ""},
-        }));
-        test::writeTable(exchange, kSubjects, ansi({
-            {"MAT1", "Matem", "Matemáticas", "S-MAT1", "4"},
-            {"LEN", "Lengu", "Lengua", "S-LEN", "4"},
-            {"MAT1", "Músic", "Música", "S-MUS1", "4"},
-            {"FIS", "Físic", "Física", "s-mat1", "3"},
-            {"QUI", "Quími", "Química", "", "2"},
-        }));
+        test::writeTable(exchange, kGroups,
+                         ansi({
+                             {"1EA", "", "ESO", "1", "A", "G-1ºA", ""},
+                             {"1eA", "", "ESO", "1", "A", "G-case", ""},
+                             {"2BC", "", "BACH", "2", "B", "G-2", ""},
+                             {"", "", "", "", "", "G-empty", ""},
+                             {"2BC", "", "BACH", "2", "B", "G-2dup", ""},
+                         }));
+        test::writeTable(exchange, kTeachers,
+                         ansi({
+                             {"MÁ", "María", "", "", "T-Mª"},
+                             {"JP", "Jordi", "", "", ""},
+                             {"XX", "Xavier", "", "", "T-X"},
+                         }));
+        test::writeTable(exchange, kRooms,
+                         ansi({
+                             {"AR", "Aula Roja", "", "", "L-1"},
+                             {"AR1", "Aula Rosa", "", "", ""},
+                         }));
+        test::writeTable(exchange, kSubjects,
+                         ansi({
+                             {"MAT1", "Matem", "Matemáticas", "S-MAT1", "4"},
+                             {"LEN", "Lengu", "Lengua", "S-LEN", "4"},
+                             {"MAT1", "Músic", "Música", "S-MUS1", "4"},
+                             {"FIS", "Físic", "Física", "s-mat1", "3"},
+                             {"QUI", "Quími", "Química", "", "2"},
+                         }));
     }
 
     void writeDayHours(const TableRows& rows) { test::writeTable(exchange, kDayHours, ansi(rows)); }
@@ -86,9 +89,7 @@ struct ImportFixture : ::testing::Test {
         frontend.nextFile = document.string();
         return runImport(session, frontend);
     }
-    Lines savedTimeTables() {
-        return test::dumpChildOfRoot(document, "time-tables");
-    }
+    Lines savedTimeTables() { return test::dumpChildOfRoot(document, "time-tables"); }
 };
 
 TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
@@ -146,25 +147,40 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
         "      activity id=\"a4\" name=\"Química\" subject=\"\"",
         "    inputs",
         "      input id=\"input1\" day=\"1\" interval=\"i5\" activity=\"a1\"",
-        "        groups", "          group id=\"G-1ºA\"",
-        "        members", "          member id=\"T-Mª\"",
-        "        locations", "          location id=\"L-1\"",
+        "        groups",
+        "          group id=\"G-1ºA\"",
+        "        members",
+        "          member id=\"T-Mª\"",
+        "        locations",
+        "          location id=\"L-1\"",
         "      input id=\"input2\" day=\"2\" interval=\"i3\" activity=\"a1\"",
-        "        groups", "          group id=\"G-2\"",
-        "        members", "          member",
-        "        locations", "          location",
+        "        groups",
+        "          group id=\"G-2\"",
+        "        members",
+        "          member",
+        "        locations",
+        "          location",
         "      input id=\"input3\" day=\"2\" interval=\"i1\" activity=\"a4\"",
-        "        groups", "          group id=\"9ZZ\"",
-        "        members", "          member id=\"ZZ\"",
-        "        locations", "          location id=\"B12\"",
+        "        groups",
+        "          group id=\"9ZZ\"",
+        "        members",
+        "          member id=\"ZZ\"",
+        "        locations",
+        "          location id=\"B12\"",
         "      input id=\"input4\" day=\"3\" interval=\"i-1\" activity=\"a1\"",
-        "        groups", "          group id=\"G-1ºA\"",
-        "        members", "          member id=\"T-Mª\"",
-        "        locations", "          location",
+        "        groups",
+        "          group id=\"G-1ºA\"",
+        "        members",
+        "          member id=\"T-Mª\"",
+        "        locations",
+        "          location",
         "      input id=\"input5\" day=\"3\" interval=\"i2.5\" activity=\"a1\"",
-        "        groups", "          group id=\"G-1ºA\"",
-        "        members", "          member id=\"T-Mª\"",
-        "        locations", "          location id=\"L-1\"",
+        "        groups",
+        "          group id=\"G-1ºA\"",
+        "        members",
+        "          member id=\"T-Mª\"",
+        "        locations",
+        "          location id=\"L-1\"",
     };
     EXPECT_EQ(savedTimeTables(), expected);
 
@@ -219,10 +235,12 @@ TEST_F(ImportFixture, CodesWithoutACatalogueRowAreReportedOncePerCode) {
         {ReportKind::MissingElement, "PROF", "ZZ",
          "ninguna fila de PROFT tiene este código: 2 clases (filas 2, 5 de SOLUC) llevan a SAGA "
          "el código en lugar del identificador"},
-        {ReportKind::MissingElement, "AULA", "B12", "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
+        {ReportKind::MissingElement, "AULA", "B12",
+         "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
         {ReportKind::MissingElement, "AULA", "ar", "1 clase (fila 5 de SOLUC)"},
         // A code that many lessons carry names ten rows, and counts them all.
-        {ReportKind::MissingElement, "AULA", "?", "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
+        {ReportKind::MissingElement, "AULA", "?",
+         "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
     };
     const auto& entries = report.conversion.entries();
     ASSERT_EQ(entries.size(), std::size(expected)) << report.conversion.text();
@@ -261,11 +279,12 @@ TEST_F(ImportFixture, FailedRunsLeaveTheFileByteForByte) {
         std::string message;
     } cases[] = {
         {"unknown subject code",
-         [&] { writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"},
-                              {"1EA", "MÁ", "QQQQ", "AR", "1", "2", "1"}}); },
+         [&] {
+             writeSolution(
+                 {{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}, {"1EA", "MÁ", "QQQQ", "AR", "1", "2", "1"}});
+         },
          "La asignatura 'QQQQ' de la fila 2 de SOLUC no existe en ASIGNOMT"},
-        {"missing SOLUC",
-         [&] { std::filesystem::remove(exchange / "SOLUC.DBF"); }, "SOLUC"},
+        {"missing SOLUC", [&] { std::filesystem::remove(exchange / "SOLUC.DBF"); }, "SOLUC"},
         {"SOLUC without AULA",
          [&] {
              auto columns = test::solutionColumns();
@@ -341,8 +360,9 @@ TEST_F(ImportFixture, MissingFileAndCancelledDialog) {
         f.nextFile = c.answer;
         EXPECT_FALSE(runImport(s, f).completed);
         // A path that was chosen is named.
-        EXPECT_EQ(f.messages, Lines{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
-                                            : "No existe archivo"});
+        EXPECT_EQ(f.messages,
+                  Lines{c.answer && !c.answer->empty() ? "No existe el archivo '" + *c.answer + "'"
+                                                       : "No existe archivo"});
         EXPECT_EQ(f.busyCalls, 0);
         EXPECT_EQ(test::readFile(document), before);
     }
@@ -369,9 +389,12 @@ const TableRows kMonday = {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}};
 // does not define, stops the run before the document's time-table is
 // touched: SAGA never gets an empty time-table, nor a lesson on no day.
 TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
-    const std::string noLessons = "La tabla SOLUC.DBF no tiene ninguna clase colocada: el horario aún no se ha "
-                                  "generado o no se ha guardado en Merivane";
-    const auto lesson = [](const char* day) { return std::vector<std::string>{"1EA", "MÁ", "MAT1", "AR", day, "1", "1"}; };
+    const std::string noLessons =
+        "La tabla SOLUC.DBF no tiene ninguna clase colocada: el horario aún no se ha "
+        "generado o no se ha guardado en Merivane";
+    const auto lesson = [](const char* day) {
+        return std::vector<std::string>{"1EA", "MÁ", "MAT1", "AR", day, "1", "1"};
+    };
     struct Case {
         const char* what;
         TableRows days;
@@ -383,27 +406,47 @@ TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
         {"every lesson without a day", kMonday, {lesson("0"), lesson("")}, {}, noLessons},
         {"every row deleted", kMonday, {lesson("1"), lesson("1")}, {0, 1}, noLessons},
         {"DIASHORAST empty too", {}, {lesson("0")}, {}, noLessons},
-        {"DIASHORAST emptied by an export", {}, {lesson("0"), lesson("1")}, {},
+        {"DIASHORAST emptied by an export",
+         {},
+         {lesson("0"), lesson("1")},
+         {},
          "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane"},
-        {"day 9", kMonday, {lesson("1"), lesson("9")}, {},
+        {"day 9",
+         kMonday,
+         {lesson("1"), lesson("9")},
+         {},
          "La clase de la fila 2 de SOLUC.DBF está en el día 9, que DIASHORAST.DBF no tiene"},
-        {"day -1", kMonday, {lesson("-1")}, {},
+        {"day -1",
+         kMonday,
+         {lesson("-1")},
+         {},
          "La clase de la fila 1 de SOLUC.DBF está en el día -1, que DIASHORAST.DBF no tiene"},
-        {"three lessons on a day not defined", kMonday, {lesson("2"), lesson("2"), lesson("2")}, {},
+        {"three lessons on a day not defined",
+         kMonday,
+         {lesson("2"), lesson("2"), lesson("2")},
+         {},
          "Las clases de las filas 1, 2 y 3 de SOLUC.DBF están en el día 2, que DIASHORAST.DBF no tiene"},
         // The first day met is named, with its first five rows.
-        {"many lessons on days not defined", kMonday,
-         {lesson("1"), lesson("8"), lesson("9"), lesson("8"), lesson("8"), lesson("8"), lesson("8"), lesson("8"),
-          lesson("8")},
-         {}, "Las clases de las filas 2, 4, 5, 6, 7 y 2 más de SOLUC.DBF están en el día 8, que DIASHORAST.DBF no tiene"},
+        {"many lessons on days not defined",
+         kMonday,
+         {lesson("1"), lesson("8"), lesson("9"), lesson("8"), lesson("8"), lesson("8"), lesson("8"),
+          lesson("8"), lesson("8")},
+         {},
+         "Las clases de las filas 2, 4, 5, 6, 7 y 2 más de SOLUC.DBF están en el día 8, que DIASHORAST.DBF "
+         "no tiene"},
         {"DIASHORAST rows that define no day",
          {{"", "", "01", "Lunes", "1", "8:00", "8:55", ""},
           {"", "", " 1", "Lunes", "1", "8:00", "8:55", ""},
           {"", "", "8", "Octavo", "1", "8:00", "8:55", ""},
           {"", "", "", "", "", "", "", ""}},
-         {lesson("1")}, {}, "La clase de la fila 1 de SOLUC.DBF está en el día 1, que DIASHORAST.DBF no tiene"},
+         {lesson("1")},
+         {},
+         "La clase de la fila 1 de SOLUC.DBF está en el día 1, que DIASHORAST.DBF no tiene"},
         // Rows are numbered as dBase numbers them, deleted ones included.
-        {"a deleted row before", kMonday, {lesson("9"), lesson("9")}, {0},
+        {"a deleted row before",
+         kMonday,
+         {lesson("9"), lesson("9")},
+         {0},
          "La clase de la fila 2 de SOLUC.DBF está en el día 9, que DIASHORAST.DBF no tiene"},
     };
     const std::string original = test::readFile(document);
@@ -447,23 +490,30 @@ TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
         std::string outside;
     } cases[] = {
         {"every lesson where DIASHORAST has it",
-         {lesson("1", "1", "1"), lesson("1", "2", "1"), lesson("1", "1.5", "0.5"), lesson("2", "1", "1")}, "", ""},
-        {"one of each", {lesson("1", "3", "1"), lesson("0", "1", "1")},
-         "  [SOLUC DIA] 1 clase (fila 2 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA\n",
+         {lesson("1", "1", "1"), lesson("1", "2", "1"), lesson("1", "1.5", "0.5"), lesson("2", "1", "1")},
+         "",
+         ""},
+        {"one of each",
+         {lesson("1", "3", "1"), lesson("0", "1", "1")},
+         "  [SOLUC DIA] 1 clase (fila 2 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a "
+         "SAGA\n",
          "  [SOLUC HORA] 1 clase lleva a SAGA una hora que su día no tiene: fila 1 (día 1, i3) de SOLUC\n"},
         {"many",
          {lesson("1", "1", "1"), lesson("1", "3", "1"), lesson("", "1", "1"), lesson("2", "2", "0.5"),
           lesson("1", "1.5", "1"), lesson("0", "1", "1"), lesson("2", "5", "1"), lesson("2", "2", "1"),
           lesson("0", "0", "1")},
-         "  [SOLUC DIA] 3 clases (filas 3, 6, 9 de SOLUC) no tienen día: Merivane no las ha colocado y no pasan "
+         "  [SOLUC DIA] 3 clases (filas 3, 6, 9 de SOLUC) no tienen día: Merivane no las ha colocado y no "
+         "pasan "
          "a SAGA\n",
-         "  [SOLUC HORA] 5 clases llevan a SAGA horas que su día no tiene: filas 2 (día 1, i3), 4 (día 2, i3), "
+         "  [SOLUC HORA] 5 clases llevan a SAGA horas que su día no tiene: filas 2 (día 1, i3), 4 (día 2, "
+         "i3), "
          "5 (día 1, i1.5), 7 (día 2, i5), 8 (día 2, i2) de SOLUC\n"},
         {"more than five outside their day",
          {lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"),
           lesson("1", "7", "1"), lesson("1", "7", "1")},
          "",
-         "  [SOLUC HORA] 6 clases llevan a SAGA horas que su día no tiene: filas 1 (día 1, i7), 2 (día 1, i7), "
+         "  [SOLUC HORA] 6 clases llevan a SAGA horas que su día no tiene: filas 1 (día 1, i7), 2 (día 1, "
+         "i7), "
          "3 (día 1, i7), 4 (día 1, i7), 5 (día 1, i7), … de SOLUC\n"},
     };
     for (const Case& c : cases) {
@@ -487,7 +537,9 @@ TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
     }
     // The last run's lessons all reach SAGA, in the interval SOLUC gives them.
     const Lines saved = savedTimeTables();
-    EXPECT_EQ(std::count(saved.begin(), saved.end(), "      input id=\"input6\" day=\"1\" interval=\"i7\" activity=\"a1\""), 1);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(),
+                         "      input id=\"input6\" day=\"1\" interval=\"i7\" activity=\"a1\""),
+              1);
 }
 
 // A table that another program holds for writing (an export replacing the
@@ -548,7 +600,8 @@ TEST_F(ImportFixture, TakesEveryTableBeforeReadingAnyAndHoldsThemUntilSaved) {
     std::string rewritten;
     {
         TempDir other;
-        test::writeTable(other.path(), "SOLUC", test::solutionColumns(), ansi({{"2BC", "JP", "FIS", "AR1", "1", "1", "1"}}));
+        test::writeTable(other.path(), "SOLUC", test::solutionColumns(),
+                         ansi({{"2BC", "JP", "FIS", "AR1", "1", "1", "1"}}));
         rewritten = test::readFile(other / "SOLUC.DBF");
     }
     const std::string original = test::readFile(document);
@@ -559,8 +612,10 @@ TEST_F(ImportFixture, TakesEveryTableBeforeReadingAnyAndHoldsThemUntilSaved) {
     bool savedBeforeTheEnd = false;
     watched.onBusy = [&](bool busy) {
         freeWhenBusy.push_back(tablesFreeForWriting(exchange));
-        if (busy) test::writeFile(exchange / "SOLUC.DBF", rewritten);
-        else savedBeforeTheEnd = test::readFile(document) != original;
+        if (busy)
+            test::writeFile(exchange / "SOLUC.DBF", rewritten);
+        else
+            savedBeforeTheEnd = test::readFile(document) != original;
     };
     ASSERT_TRUE(runImport(session, watched).completed);
     EXPECT_EQ(freeWhenBusy, (std::vector<std::vector<std::string>>{{}, {}}));

@@ -2,11 +2,11 @@
 // sessions and hours written with "." and "," among them), import the
 // solution, and check that every assignment came back with the right group,
 // teacher and subject identifiers, in the period where it was placed.
+#include "bench/SchoolGenerator.h"
 #include "exchange/Error.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
 #include "tests/support/Lessons.h"
-#include "bench/SchoolGenerator.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TempDir.h"

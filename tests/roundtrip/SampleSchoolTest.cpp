@@ -1,9 +1,9 @@
 // The sample school of examples/ is what a newcomer runs first: its committed
 // tables must be what the export makes of its document today, and importing
 // its solution must bring every lesson back.
-#include "tests/support/DbfDump.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
+#include "tests/support/DbfDump.h"
 #include "tests/support/Lessons.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"

@@ -23,14 +23,15 @@ else:
 )PY";
 
 std::vector<std::string> run(const char* what, const std::filesystem::path& table) {
-    const std::string command = std::string(kPython) + " -c \"$LANTREVO_DBFREAD\" " + what + " '" +
-                                table.string() + "'";
+    const std::string command =
+        std::string(kPython) + " -c \"$LANTREVO_DBFREAD\" " + what + " '" + table.string() + "'";
     setenv("LANTREVO_DBFREAD", kScript, 1);
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) throw std::runtime_error("cannot start " + command);
     std::string output;
     std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) output.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        output.append(buffer.data(), n);
     if (pclose(pipe.release()) != 0) throw std::runtime_error("dbfread failed on " + table.string());
     std::vector<std::string> lines;
     std::istringstream in(output);
@@ -40,9 +41,7 @@ std::vector<std::string> run(const char* what, const std::filesystem::path& tabl
 
 }  // namespace
 
-std::vector<std::string> dumpWithDbfread(const std::filesystem::path& table) {
-    return run("rows", table);
-}
+std::vector<std::string> dumpWithDbfread(const std::filesystem::path& table) { return run("rows", table); }
 
 std::vector<std::string> columnsWithDbfread(const std::filesystem::path& table) {
     return run("columns", table);

@@ -1,9 +1,9 @@
 #include "tests/support/Process.h"
 
 #include <poll.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace lantrevo::test {
 

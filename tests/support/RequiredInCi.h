@@ -41,21 +41,21 @@ inline int exitForMissing(std::string_view what) {
 }  // namespace lantrevo::test
 
 // GoogleTest: ends the test, skipped, or failed under CI=true.
-#define LANTREVO_GTEST_MISSING(why)                                     \
-    do {                                                                \
-        if (::lantrevo::test::runningInCi()) {                          \
-            GTEST_FAIL() << ::lantrevo::test::missingInCi(why);         \
-        } else {                                                        \
-            GTEST_SKIP() << (why);                                      \
-        }                                                               \
+#define LANTREVO_GTEST_MISSING(why)                             \
+    do {                                                        \
+        if (::lantrevo::test::runningInCi()) {                  \
+            GTEST_FAIL() << ::lantrevo::test::missingInCi(why); \
+        } else {                                                \
+            GTEST_SKIP() << (why);                              \
+        }                                                       \
     } while (false)
 
 // Qt Test: the same; why is a string literal.
-#define LANTREVO_QTEST_MISSING(why)                                     \
-    do {                                                                \
-        if (::lantrevo::test::runningInCi()) {                          \
-            QFAIL(::lantrevo::test::missingInCi(why).c_str());          \
-        } else {                                                        \
-            QSKIP(why);                                                 \
-        }                                                               \
+#define LANTREVO_QTEST_MISSING(why)                            \
+    do {                                                       \
+        if (::lantrevo::test::runningInCi()) {                 \
+            QFAIL(::lantrevo::test::missingInCi(why).c_str()); \
+        } else {                                               \
+            QSKIP(why);                                        \
+        }                                                      \
     } while (false)

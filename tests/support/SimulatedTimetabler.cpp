@@ -13,12 +13,17 @@ namespace lantrevo::test {
 namespace {
 
 // Day names in Windows-1252, as the timetabler stores them.
-const char* const kDayNames[] = {"Lunes", "Martes", "Mi\xE9rcoles", "Jueves",
-                                 "Viernes", "S\xE1" "bado", "Domingo"};
+const char* const kDayNames[] = {"Lunes",
+                                 "Martes",
+                                 "Mi\xE9rcoles",
+                                 "Jueves",
+                                 "Viernes",
+                                 "S\xE1"
+                                 "bado",
+                                 "Domingo"};
 
 std::string clock(int minutes) {
-    return std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
-           std::to_string(minutes % 60);
+    return std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") + std::to_string(minutes % 60);
 }
 
 void writeWeek(const std::filesystem::path& dir, Week week) {
@@ -27,8 +32,8 @@ void writeWeek(const std::filesystem::path& dir, Week week) {
         for (int h = 1; h <= week.periods; ++h) {
             const int start = 8 * 60 + (h - 1) * 60;
             rows.push_back({std::to_string(d * 100 + h), std::to_string(h), std::to_string(d),
-                            kDayNames[(d - 1) % 7], std::to_string(h), clock(start),
-                            clock(start + 55), "55"});
+                            kDayNames[(d - 1) % 7], std::to_string(h), clock(start), clock(start + 55),
+                            "55"});
         }
     writeTable(dir, kDayHours, rows);
 }

@@ -31,8 +31,8 @@ void writeTable(const std::filesystem::path& dir, const TableDef& def, const Tab
 
 std::vector<ColumnDef> solutionColumns() {
     using enum ColumnType;
-    return {{col::CODGRUPO, String, 4}, {col::PROF, String, 4},    {col::ASIG, String, 4},
-            {col::AULA, String, 4},     {col::DIA, Integer, 0},    {col::HORA, Float, 0},
+    return {{col::CODGRUPO, String, 4}, {col::PROF, String, 4}, {col::ASIG, String, 4},
+            {col::AULA, String, 4},     {col::DIA, Integer, 0}, {col::HORA, Float, 0},
             {col::SESIONES, Float, 0}};
 }
 

@@ -31,7 +31,8 @@ bool XClient::ok() const { return xcb_connection_has_error(connection_) == 0; }
 
 xcb_window_t XClient::root() const { return screen_->root; }
 
-xcb_window_t XClient::createWindow(std::uint16_t width, std::uint16_t height, std::int16_t x, std::int16_t y) {
+xcb_window_t XClient::createWindow(std::uint16_t width, std::uint16_t height, std::int16_t x,
+                                   std::int16_t y) {
     const xcb_window_t window = xcb_generate_id(connection_);
     const std::uint32_t background = screen_->white_pixel;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, x, y, width, height, 0,
@@ -69,7 +70,8 @@ bool XClient::isDescendant(xcb_window_t window, xcb_window_t ancestor) {
 QPoint XClient::position(xcb_window_t window) { return geometry(window).topLeft(); }
 
 QRect XClient::geometry(xcb_window_t window) {
-    auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    auto geometry =
+        reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!geometry) return QRect(-1, -1, 0, 0);
     return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
 }
@@ -85,7 +87,8 @@ QPoint XClient::translate(xcb_window_t from, xcb_window_t to, QPoint point) {
 
 QByteArray XClient::property(xcb_window_t window, const char* name) {
     auto atom = reply(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
     if (!atom) return {};
     auto property = reply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
@@ -97,7 +100,8 @@ QByteArray XClient::property(xcb_window_t window, const char* name) {
 
 QString XClient::title(xcb_window_t window) { return QString::fromUtf8(property(window, "_NET_WM_NAME")); }
 
-xcb_window_t XClient::waitForWindow(const QString& title, int timeoutMs, const std::function<bool()>& keepWaiting) {
+xcb_window_t XClient::waitForWindow(const QString& title, int timeoutMs,
+                                    const std::function<bool()>& keepWaiting) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired() && (!keepWaiting || keepWaiting())) {
         for (const xcb_window_t window : findWindows(title))
@@ -109,7 +113,8 @@ xcb_window_t XClient::waitForWindow(const QString& title, int timeoutMs, const s
 
 bool XClient::screenIsManaged() {
     const QByteArray check = property(root(), "_NET_SUPPORTING_WM_CHECK");
-    return check.size() == sizeof(xcb_window_t) && *reinterpret_cast<const xcb_window_t*>(check.constData()) != XCB_NONE;
+    return check.size() == sizeof(xcb_window_t) &&
+           *reinterpret_cast<const xcb_window_t*>(check.constData()) != XCB_NONE;
 }
 
 xcb_window_t XClient::findWindow(const QString& wanted) {
@@ -131,8 +136,8 @@ std::vector<xcb_window_t> XClient::findWindows(const QString& wanted) {
 }
 
 bool XClient::isViewable(xcb_window_t window) {
-    auto attributes = reply(
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    auto attributes = reply(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -164,7 +169,8 @@ void XClient::fillIncludingChildren(xcb_window_t window, const QRect& rect, QCol
                                     XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
     xcb_create_gc(connection_, gc, window, XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE, values);
     const xcb_rectangle_t area = {static_cast<std::int16_t>(rect.x()), static_cast<std::int16_t>(rect.y()),
-                                  static_cast<std::uint16_t>(rect.width()), static_cast<std::uint16_t>(rect.height())};
+                                  static_cast<std::uint16_t>(rect.width()),
+                                  static_cast<std::uint16_t>(rect.height())};
     xcb_poly_fill_rectangle(connection_, window, gc, 1, &area);
     xcb_free_gc(connection_, gc);
     sync();

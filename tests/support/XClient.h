@@ -30,7 +30,8 @@ public:
     xcb_window_t root() const;
 
     // A mapped top-level window at (x, y) of the root window.
-    xcb_window_t createWindow(std::uint16_t width, std::uint16_t height, std::int16_t x = 0, std::int16_t y = 0);
+    xcb_window_t createWindow(std::uint16_t width, std::uint16_t height, std::int16_t x = 0,
+                              std::int16_t y = 0);
     void destroyWindow(xcb_window_t window);
 
     std::vector<xcb_window_t> children(xcb_window_t window);

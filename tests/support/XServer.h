@@ -2,8 +2,8 @@
 // (-displayfd), stopped when the test ends.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace lantrevo::test {
 

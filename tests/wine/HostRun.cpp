@@ -5,7 +5,8 @@
 
 namespace lantrevo::test {
 
-HostRun::HostRun(const WinePrefix& prefix, const QStringList& arguments, const QProcessEnvironment& environment) {
+HostRun::HostRun(const WinePrefix& prefix, const QStringList& arguments,
+                 const QProcessEnvironment& environment) {
     prefix.start(process_, QStringLiteral("C:\\Lantrevo\\TestHost.exe"),
                  QStringList{QStringLiteral("C:\\Lantrevo\\Lantrevo.exe")} + arguments, environment);
 }

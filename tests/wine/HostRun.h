@@ -3,8 +3,8 @@
 // Lantrevo.exe, the exit code its wait returned, the status it read.
 #pragma once
 
-#include "tests/wine/WinePrefix.h"
 #include "tests/support/XClient.h"
+#include "tests/wine/WinePrefix.h"
 
 #include <QByteArray>
 #include <QMap>

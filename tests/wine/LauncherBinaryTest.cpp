@@ -35,7 +35,8 @@ public:
     explicit Bytes(std::string data) : data_(std::move(data)) {}
 
     std::optional<std::uint32_t> read(std::size_t offset, int size) const {
-        if (offset > data_.size() || data_.size() - offset < static_cast<std::size_t>(size)) return std::nullopt;
+        if (offset > data_.size() || data_.size() - offset < static_cast<std::size_t>(size))
+            return std::nullopt;
         std::uint32_t value = 0;
         for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(data_[offset + i]);
         return value;
@@ -91,7 +92,8 @@ std::optional<PeFacts> readPe(const std::filesystem::path& path) {
         const auto name = nameOffset ? file.string(*nameOffset) : std::nullopt;
         if (!name) return std::nullopt;
         std::string lower = *name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         facts.imports.insert(lower);
     }
     return facts;

@@ -6,13 +6,13 @@
 //
 // One prefix, made once, with the sample school in its drive C for each
 // test. Without Wine or Xvfb the test is skipped, and fails when CI=true.
-#include "tests/wine/HostRun.h"
 #include "formats/OpenFileHolders.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/TempDir.h"
-#include "tests/wine/WinePrefix.h"
 #include "tests/support/XServer.h"
+#include "tests/wine/HostRun.h"
+#include "tests/wine/WinePrefix.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -45,8 +45,8 @@ static void createWindows(void) {
     child.lpszClassName = L"LantrevoTestPanel";
     RegisterClassW(&child);
 
-    topWindow = CreateWindowW(L"LantrevoTestHost", L"Horario de prueba", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30,
-                              760, 520, NULL, NULL, top.hInstance, NULL);
+    topWindow = CreateWindowW(L"LantrevoTestHost", L"Horario de prueba", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                              30, 760, 520, NULL, NULL, top.hInstance, NULL);
     panel = CreateWindowW(L"LantrevoTestPanel", L"", WS_CHILD | WS_VISIBLE, 30, 20, 680, 380, topWindow, NULL,
                           top.hInstance, NULL);
     UpdateWindow(topWindow);
@@ -63,8 +63,8 @@ static void printPlacement(void) {
 }
 
 static void obeyCommand(void) {
-    HANDLE file = CreateFileW(commandPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                              0, NULL);
+    HANDLE file = CreateFileW(commandPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) return;
     char command[32] = {0};
     DWORD got = 0;

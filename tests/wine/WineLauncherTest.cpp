@@ -6,12 +6,12 @@
 //
 // Without Wine, Xvfb or xdotool (or the window manager asked for with
 // LANTREVO_TEST_WINDOW_MANAGER) the test is skipped, and fails when CI=true.
+#include "tests/support/RequiredInCi.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XClient.h"
+#include "tests/support/XServer.h"
 #include "tests/wine/HostRun.h"
 #include "tests/wine/WinePrefix.h"
-#include "tests/support/XClient.h"
-#include "tests/support/RequiredInCi.h"
-#include "tests/support/XServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,7 +91,8 @@ const char kRecorder[] =
 Recorded readRecord(const fs::path& record) {
     Recorded recorded;
     const std::string args = readFile(record.string() + ".args");
-    for (const QByteArray& argument : QByteArray::fromStdString(args).split('\0')) recorded.arguments << argument;
+    for (const QByteArray& argument : QByteArray::fromStdString(args).split('\0'))
+        recorded.arguments << argument;
     recorded.arguments.removeLast();  // after the last terminator
     for (const QString& line : QString::fromStdString(readFile(record.string() + ".env")).split('\n')) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -149,7 +150,9 @@ private slots:
 private:
     fs::path statusFile() const { return prefix_->launcherDirectory() / "Merivane.ini"; }
     QString status() const { return QString::fromStdString(readFile(statusFile())); }
-    void writeCommand(const char* command) const { writeFile(prefix_->launcherDirectory() / "command", command); }
+    void writeCommand(const char* command) const {
+        writeFile(prefix_->launcherDirectory() / "command", command);
+    }
     xcb_window_t hostWindow(HostRun& host);
 
     std::string display_;
@@ -322,10 +325,12 @@ void WineLauncherTest::launcherHandsOverWhatOnlyWindowsKnows() {
 
     const Recorded seen = readRecord(record);
     QCOMPARE(seen.arguments, (QStringList{"Exportar", *panel}));
-    QCOMPARE(seen.variables.value("LANTREVO_HOST_X11_WINDOW"), host.waitFor(QStringLiteral("host-x11-window")));
+    QCOMPARE(seen.variables.value("LANTREVO_HOST_X11_WINDOW"),
+             host.waitFor(QStringLiteral("host-x11-window")));
     QCOMPARE(seen.variables.value("LANTREVO_HOST_CLIENT_AREA"), host.waitFor(QStringLiteral("panel-area")));
     QCOMPARE(seen.variables.value("LANTREVO_HOST_X11_DESKTOP"), QStringLiteral("(unset)"));
-    QCOMPARE(fs::canonical(seen.variables.value("LANTREVO_DRIVE_C").toStdString()), fs::canonical(prefix_->driveC()));
+    QCOMPARE(fs::canonical(seen.variables.value("LANTREVO_DRIVE_C").toStdString()),
+             fs::canonical(prefix_->driveC()));
     const fs::path status = seen.variables.value("LANTREVO_STATUS_FILE").toStdString();
     QCOMPARE(status.filename(), fs::path("Merivane.ini"));
     QCOMPARE(fs::canonical(status.parent_path()), fs::canonical(prefix_->launcherDirectory()));
@@ -357,9 +362,11 @@ void WineLauncherTest::launcherPassesArgumentsThrough() {
 
     const Recorded seen = readRecord(record);
     QCOMPARE(seen.arguments, arguments);
-    for (const char* unset : {"LANTREVO_HOST_X11_WINDOW", "LANTREVO_HOST_X11_DESKTOP", "LANTREVO_HOST_CLIENT_AREA"})
+    for (const char* unset :
+         {"LANTREVO_HOST_X11_WINDOW", "LANTREVO_HOST_X11_DESKTOP", "LANTREVO_HOST_CLIENT_AREA"})
         QCOMPARE(seen.variables.value(unset), QStringLiteral("(unset)"));
-    QCOMPARE(fs::canonical(seen.variables.value("LANTREVO_DRIVE_C").toStdString()), fs::canonical(prefix_->driveC()));
+    QCOMPARE(fs::canonical(seen.variables.value("LANTREVO_DRIVE_C").toStdString()),
+             fs::canonical(prefix_->driveC()));
     QVERIFY(seen.variables.value("LANTREVO_STATUS_FILE").endsWith("/Lantrevo/Merivane.ini"));
 }
 
@@ -370,10 +377,11 @@ void WineLauncherTest::launcherFailures_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");  // empty: none
 
-    QTest::newRow("handle of no window") << false << QStringList{"exportar", "7FFE0000"} << QString() << 121
-                                         << "Lantrevo.exe: El identificador '7FFE0000' no corresponde a ninguna ventana.";
-    QTest::newRow("window without an X11 window") << true << QStringList{"exportar", "message-window"} << QString()
-                                                  << 122 << "no tiene ventana X11";
+    QTest::newRow("handle of no window")
+        << false << QStringList{"exportar", "7FFE0000"} << QString() << 121
+        << "Lantrevo.exe: El identificador '7FFE0000' no corresponde a ninguna ventana.";
+    QTest::newRow("window without an X11 window")
+        << true << QStringList{"exportar", "message-window"} << QString() << 122 << "no tiene ventana X11";
     QTest::newRow("Linux program missing")
         << false << QStringList{"exportar", "0"} << "/nonexistent/lantrevo" << 123
         << "No se encuentra el programa Lantrevo de Linux '/nonexistent/lantrevo'";
@@ -382,7 +390,8 @@ void WineLauncherTest::launcherFailures_data() {
     QTest::newRow("shell lost before the program ended")
         << false << QStringList{"nada", "0"} << "kill -KILL $PPID; sleep 2" << 125
         << "ha terminado sin dar su resultado";
-    QTest::newRow("program's own exit code") << false << QStringList{"nada", "0"} << "exit 3" << 3 << QString();
+    QTest::newRow("program's own exit code")
+        << false << QStringList{"nada", "0"} << "exit 3" << 3 << QString();
 }
 
 void WineLauncherTest::launcherFailures() {
@@ -395,8 +404,9 @@ void WineLauncherTest::launcherFailures() {
     if (program.startsWith('/'))
         environment.insert("LANTREVO_PROGRAM", program);
     else if (!program.isEmpty())
-        environment.insert("LANTREVO_PROGRAM",
-                           qpath(writeScript(dir_->path(), "program.sh", "#!/bin/sh\n" + program.toStdString() + "\n")));
+        environment.insert(
+            "LANTREVO_PROGRAM",
+            qpath(writeScript(dir_->path(), "program.sh", "#!/bin/sh\n" + program.toStdString() + "\n")));
 
     int code = -1;
     QString errors;

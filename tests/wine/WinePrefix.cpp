@@ -17,7 +17,8 @@ QString qpath(const std::filesystem::path& path) { return QString::fromStdString
 QString missingWineTools(const std::string& display) {
     QStringList missing;
     for (const char* tool : {"wine", "wineboot", "wineserver", "xdotool"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
     if (display.empty()) missing << QStringLiteral("Xvfb");
     for (const char* built : {LANTREVO_LAUNCHER, LANTREVO_WINE_TEST_HOST})
         if (!std::filesystem::exists(built)) missing << QString::fromLatin1(built);
@@ -38,14 +39,16 @@ WinePrefix::WinePrefix(const std::filesystem::path& directory, const std::string
         wait.waitForFinished(kBootTimeoutMs);
     }
     if (!std::filesystem::is_directory(driveC() / "windows")) {
-        error_ = QStringLiteral("wineboot did not make a prefix: ") + QString::fromLocal8Bit(boot.readAllStandardError());
+        error_ = QStringLiteral("wineboot did not make a prefix: ") +
+                 QString::fromLocal8Bit(boot.readAllStandardError());
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(launcherDirectory(), ec);
     std::filesystem::copy_file(LANTREVO_LAUNCHER, launcherDirectory() / "Lantrevo.exe", ec);
     if (!ec) std::filesystem::copy_file(LANTREVO_WINE_TEST_HOST, launcherDirectory() / "TestHost.exe", ec);
-    if (ec) error_ = QStringLiteral("cannot copy the Windows programs: ") + QString::fromStdString(ec.message());
+    if (ec)
+        error_ = QStringLiteral("cannot copy the Windows programs: ") + QString::fromStdString(ec.message());
 }
 
 WinePrefix::~WinePrefix() {
