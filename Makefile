@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_dbf_reader fuzz_export fuzz_import fuzz_status_file fuzz_handle_argument
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan fuzz clean
+.PHONY: deps build run test test-asan fuzz format check-format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -32,6 +32,13 @@ fuzz: deps
 		-DLANTREVO_FUZZ=ON -DLANTREVO_WINDOW=OFF -DLANTREVO_TESTS=OFF -DLANTREVO_WINDOWS_LAUNCHER=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@./tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The sources as .clang-format has them: format rewrites, check-format only says.
+format:
+	@git ls-files '*.cpp' '*.h' '*.c' | grep -v '^tests/data/' | xargs clang-format -i
+
+check-format:
+	@./scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -14,7 +14,7 @@ python3-dbfread shapelib libshp-dev
 libxcb1-dev libxcb-damage0-dev
 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 dpkg-dev
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 locales"
 
 missing=""
