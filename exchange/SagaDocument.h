@@ -3,8 +3,6 @@
 // rewrites it meanwhile.
 #pragma once
 
-#include "exchange/Error.h"
-#include "formats/FormatError.h"
 #include "formats/UniqueFd.h"
 #include "formats/XmlDocument.h"
 

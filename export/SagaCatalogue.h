@@ -7,7 +7,7 @@
 // tables' code page. A missing attribute or child reads as empty.
 #pragma once
 
-#include "exchange/ConversionReport.h"
+#include "exchange/ReportFacts.h"
 
 #include <cstdint>
 #include <filesystem>

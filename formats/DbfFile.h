@@ -8,7 +8,6 @@
 #include "formats/UniqueFd.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

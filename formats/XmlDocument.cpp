@@ -21,7 +21,6 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>

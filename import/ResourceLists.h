@@ -5,7 +5,6 @@
 
 #include "exchange/Table.h"
 #include "formats/XmlDocument.h"
-#include "import/ImportRun.h"
 #include "import/SolutionCodes.h"
 
 #include <string>
