@@ -121,11 +121,20 @@ std::string today() {
 }  // namespace
 
 DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
+    std::variant<DbfFile, DbfFormatError> parsed = tryParse(std::move(bytes), source);
+    if (auto* fault = std::get_if<DbfFormatError>(&parsed)) throw std::move(*fault);
+    return std::get<DbfFile>(std::move(parsed));
+}
+
+std::variant<DbfFile, DbfFormatError> DbfFile::tryParse(std::string bytes, const std::filesystem::path& source) {
+    const auto fault = [](Fault kind, std::int64_t value = 0, std::int64_t bound = 0) {
+        return DbfFormatError(kind, {}, value, bound);
+    };
     const std::size_t size = bytes.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (size < kHeaderSize) invalid(Fault::ShorterThanHeader, std::int64_t(size));
+    if (size < kHeaderSize) return fault(Fault::ShorterThanHeader, std::int64_t(size));
     const unsigned char version = b[0];
-    if (!knownVersion(version)) invalid(Fault::UnknownVersion, version);
+    if (!knownVersion(version)) return fault(Fault::UnknownVersion, version);
     const bool level7 = (version & 0x07) == 4;
     const std::size_t fixedHeader = level7 ? kLevel7HeaderSize : kHeaderSize;
     const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kDescriptorSize;
@@ -140,8 +149,8 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     const std::size_t recordCount = le32(b + 4);
     const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
     const std::size_t recordLength = std::size_t(b[10]) | std::size_t(b[11]) << 8;
-    if (headerLength <= fixedHeader) invalid(Fault::ImpossibleHeaderLength, std::int64_t(headerLength));
-    if (headerLength > size) invalid(Fault::HeaderPastEnd, std::int64_t(headerLength), std::int64_t(size));
+    if (headerLength <= fixedHeader) return fault(Fault::ImpossibleHeaderLength, std::int64_t(headerLength));
+    if (headerLength > size) return fault(Fault::HeaderPastEnd, std::int64_t(headerLength), std::int64_t(size));
 
     DbfFile file;
     file.path_ = source;
@@ -153,28 +162,28 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     std::size_t sum = 1;
     while (pos < headerLength && b[pos] != kDescriptorEnd) {
         if (pos + descriptorSize > headerLength)
-            invalid(Fault::DescriptorsPastHeader, std::int64_t(headerLength));
+            return fault(Fault::DescriptorsPastHeader, std::int64_t(headerLength));
         const auto* d = b + pos;
         DbfField f;
         f.name.assign(reinterpret_cast<const char*>(d), std::find(d, d + nameSize, 0) - d);
         f.type = char(d[nameSize]);
         f.length = d[lengthAt];
         f.decimals = d[decimalsAt];
-        if (f.name.empty()) invalid(Fault::UnnamedField, std::int64_t(file.fields_.size() + 1));
-        if (f.length == 0) invalidField(Fault::EmptyField, f.name);
+        if (f.name.empty()) return fault(Fault::UnnamedField, std::int64_t(file.fields_.size() + 1));
+        if (f.length == 0) return DbfFormatError(Fault::EmptyField, f.name);
         f.offset = sum;
         f.kind = kindOf(f.type, f.length, version, level7);
         sum += f.length;
         file.fields_.push_back(std::move(f));
         pos += descriptorSize;
     }
-    if (file.fields_.empty()) invalid(Fault::NoFields);
+    if (file.fields_.empty()) return fault(Fault::NoFields);
     if (sum != recordLength)
-        invalid(Fault::RecordLengthMismatch, std::int64_t(recordLength), std::int64_t(sum));
+        return fault(Fault::RecordLengthMismatch, std::int64_t(recordLength), std::int64_t(sum));
     // Compared by division so that no product can overflow.
     if ((size - headerLength) / recordLength < recordCount)
-        invalid(Fault::Truncated, std::int64_t(recordCount),
-                std::int64_t((size - headerLength) / recordLength));
+        return fault(Fault::Truncated, std::int64_t(recordCount),
+                     std::int64_t((size - headerLength) / recordLength));
 
     file.recordLength_ = recordLength;
     file.recordCount_ = recordCount;

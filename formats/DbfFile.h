@@ -5,12 +5,14 @@
 
 #include "formats/AtomicFile.h"
 #include "formats/FileLock.h"
+#include "formats/FormatError.h"
 #include "formats/UniqueFd.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace lantrevo {
@@ -45,6 +47,9 @@ public:
     // impossible or truncated table throws DbfFormatError saying what is
     // wrong; source is the path the table keeps.
     static DbfFile parse(std::string bytes, const std::filesystem::path& source);
+    // The same judgement without an exception, for a caller to whom bytes
+    // that are no table are an ordinary outcome: the table, or what is wrong.
+    static std::variant<DbfFile, DbfFormatError> tryParse(std::string bytes, const std::filesystem::path& source);
     // Reads the whole file behind fd (usually from openLocked) and keeps fd,
     // and with it the lock, until this object ends. A failed read throws
     // std::system_error, a bad table DbfFormatError.

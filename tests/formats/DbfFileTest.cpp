@@ -17,6 +17,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace lantrevo {
@@ -441,7 +442,14 @@ TEST(DbfFileTest, RefusesImpossibleOrTruncatedFiles) {
         } catch (const DbfFormatError& e) {
             EXPECT_EQ(dbfProblem(e), c.problem);
         }
+        // The same judgement without an exception.
+        const auto tried = DbfFile::tryParse(c.bytes, "MALA.DBF");
+        ASSERT_TRUE(std::holds_alternative<DbfFormatError>(tried));
+        EXPECT_EQ(dbfProblem(std::get<DbfFormatError>(tried)), c.problem);
     }
+    const auto tried = DbfFile::tryParse(valid, "BUENA.DBF");
+    ASSERT_TRUE(std::holds_alternative<DbfFile>(tried));
+    EXPECT_EQ(std::get<DbfFile>(tried).value(1, 0), "LEN ");
 }
 
 TEST(DbfFileTest, AcceptsMissingEndMarkerAndTrailingBytes) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace lantrevo {
@@ -116,14 +117,15 @@ void checkRewrite(const DbfFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lantrevo;
     const std::string_view bytes = fuzz::asText(data, size);
-    std::optional<DbfFile> parsed = attempt([&] { return DbfFile::parse(std::string(bytes), "FUZZ.DBF"); });
-    if (!parsed) return 0;
+    auto engine = DbfFile::tryParse(std::string(bytes), "FUZZ.DBF");
+    if (std::holds_alternative<DbfFormatError>(engine)) return 0;
+    DbfFile& parsed = std::get<DbfFile>(engine);
     const Table table = Table::fromBytes("FUZZ", std::string(bytes));
     if (fuzz::verbose())
-        std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed->fields().size(),
-                     parsed->recordCount());
-    checkRewrite(*parsed);
-    const std::vector<DbfField> fields = parsed->fields();
+        std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed.fields().size(),
+                     parsed.recordCount());
+    checkRewrite(parsed);
+    const std::vector<DbfField> fields = parsed.fields();
     // One column, picked by the input, is also found by its name: the
     // first column of that name.
     const std::size_t picked = size % fields.size();
@@ -136,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // grown table must read back, through the table service, with that
     // record last and reading as the first row does.
     std::size_t first = 0;
-    while (parsed->isDeleted(first)) ++first;
-    const std::size_t added = parsed->appendBlank();
-    for (std::size_t f = 0; f < fields.size(); ++f) parsed->setValue(added, f, parsed->value(first, f));
-    const std::optional<Table> grown = attempt([&] { return Table::fromBytes("FUZZ", parsed->bytes()); });
+    while (parsed.isDeleted(first)) ++first;
+    const std::size_t added = parsed.appendBlank();
+    for (std::size_t f = 0; f < fields.size(); ++f) parsed.setValue(added, f, parsed.value(first, f));
+    const std::optional<Table> grown = attempt([&] { return Table::fromBytes("FUZZ", parsed.bytes()); });
     FUZZ_CHECK(grown.has_value());
     FUZZ_CHECK(scan(*grown, fields, firstRow, lastRow, std::nullopt) == rows + 1);
     FUZZ_CHECK(lastRow == firstRow);
