@@ -71,6 +71,9 @@ QuietLibxml::QuietLibxml(ErrorLog& log)
 }
 
 QuietLibxml::~QuietLibxml() {
+    // libxml2 keeps copies of the last error's texts for the thread; they
+    // go with the parse, so that nothing of one document outlives it.
+    xmlResetLastError();
     refuseExternalEntities = oldRefuse_;
     xmlSetGenericErrorFunc(oldGenericContext_, oldGeneric_);
     xmlSetStructuredErrorFunc(oldStructuredContext_, oldStructured_);
