@@ -126,7 +126,8 @@ DbfFile DbfFile::parse(std::string bytes, const std::filesystem::path& source) {
     return std::get<DbfFile>(std::move(parsed));
 }
 
-std::variant<DbfFile, DbfFormatError> DbfFile::tryParse(std::string bytes, const std::filesystem::path& source) {
+std::variant<DbfFile, DbfFormatError> DbfFile::tryParse(std::string bytes,
+                                                        const std::filesystem::path& source) {
     const auto fault = [](Fault kind, std::int64_t value = 0, std::int64_t bound = 0) {
         return DbfFormatError(kind, {}, value, bound);
     };
@@ -150,7 +151,8 @@ std::variant<DbfFile, DbfFormatError> DbfFile::tryParse(std::string bytes, const
     const std::size_t headerLength = std::size_t(b[8]) | std::size_t(b[9]) << 8;
     const std::size_t recordLength = std::size_t(b[10]) | std::size_t(b[11]) << 8;
     if (headerLength <= fixedHeader) return fault(Fault::ImpossibleHeaderLength, std::int64_t(headerLength));
-    if (headerLength > size) return fault(Fault::HeaderPastEnd, std::int64_t(headerLength), std::int64_t(size));
+    if (headerLength > size)
+        return fault(Fault::HeaderPastEnd, std::int64_t(headerLength), std::int64_t(size));
 
     DbfFile file;
     file.path_ = source;

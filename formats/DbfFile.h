@@ -49,7 +49,8 @@ public:
     static DbfFile parse(std::string bytes, const std::filesystem::path& source);
     // The same judgement without an exception, for a caller to whom bytes
     // that are no table are an ordinary outcome: the table, or what is wrong.
-    static std::variant<DbfFile, DbfFormatError> tryParse(std::string bytes, const std::filesystem::path& source);
+    static std::variant<DbfFile, DbfFormatError> tryParse(std::string bytes,
+                                                          const std::filesystem::path& source);
     // Reads the whole file behind fd (usually from openLocked) and keeps fd,
     // and with it the lock, until this object ends. A failed read throws
     // std::system_error, a bad table DbfFormatError.

@@ -122,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DbfFile& parsed = std::get<DbfFile>(engine);
     const Table table = Table::fromBytes("FUZZ", std::string(bytes));
     if (fuzz::verbose())
-        std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed.fields().size(),
-                     parsed.recordCount());
+        std::fprintf(stderr, "dbf: %zu fields, %zu records\n", parsed.fields().size(), parsed.recordCount());
     checkRewrite(parsed);
     const std::vector<DbfField> fields = parsed.fields();
     // One column, picked by the input, is also found by its name: the
