@@ -6,49 +6,98 @@
 #include "formats/CodePage.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <variant>
 
 namespace lantrevo {
 namespace {
 
-// Titles of the kinds, in the order of ReportKind.
-constexpr std::array<const char*, kReportKinds> kTitles = {
-    "Sustitución de tablas interrumpida, completada por esta conversión",
-    "Clases sin colocar en el horario (no pasan a SAGA)",
-    "Clases en horas que su día no tiene en DIASHORAST",
-    "Profesores asignados que no llegan a ninguna fila de ASIGT (cada fila lleva un solo "
-    "profesor, el último)",
-    "Profesores que ASIGT deja fuera de algunas asignaciones (cada fila lleva un solo profesor, "
-    "el último)",
-    "Referencias a elementos que no tienen fila en las tablas",
-    "Identificadores de SAGA repetidos",
-    "Horas que no son un número (ASIGT cuenta 1 hora)",
-    "Horas imposibles",
-    "Nombres de grupo sin la forma «curso nivel grupo»",
-    "Valores que hacen referencia a una entidad externa, cuyo texto no se lee",
-    "Caracteres que no existen en Windows-1252 (se guardan como «?»)",
-    "Textos recortados al ancho de su columna",
-    "Códigos cambiados para que no se repitan en su tabla",
+constexpr std::size_t kReportSections = 3;
+
+std::size_t indexOf(ReportSection section) { return static_cast<std::size_t>(section); }
+
+// The sections as the person reads them, in the order of ReportSection.
+struct SectionWords {
+    const char* title;
+    const char* advice;
+};
+constexpr std::array<SectionWords, kReportSections> kSections = {{
+    {"Requiere su atención",
+     "Sin corregirlo, el horario saldrá incompleto o con errores: corríjalo en SAGA y vuelva a exportar, o "
+     "complételo a mano en Merivane."},
+    {"Merivane lo mostrará de otra manera",
+     "No hace falta hacer nada: Merivane mostrará estos datos así; si los prefiere de otra manera, "
+     "cámbielos en SAGA y vuelva a exportar."},
+    {"Para su información", "No hace falta hacer nada: es solo para que lo sepa."},
+}};
+// The advice on what needs attention when it all comes from the timetable
+// (an import), and when it comes from both sides.
+constexpr const char* kAttentionFromTimetable =
+    "Sin corregirlo, SAGA recibirá un horario incompleto o con errores: corríjalo en Merivane, guarde el "
+    "horario y vuelva a importar.";
+constexpr const char* kAttentionFromBoth =
+    "Sin corregirlo, el horario saldrá incompleto o con errores: corríjalo en SAGA o en Merivane y vuelva a "
+    "convertir los datos.";
+
+// How the report names a kind of element.
+struct ElementWords {
+    const char* noun;   // at the start of a line
+    const char* lower;  // within a sentence
+    bool feminine;
 };
 
-const char* noun(ElementKind kind) {
+const ElementWords& words(ElementKind kind) {
+    static constexpr ElementWords subject{"Asignatura", "asignatura", true};
+    static constexpr ElementWords teacher{"Profesor", "profesor", false};
+    static constexpr ElementWords room{"Aula", "aula", true};
+    static constexpr ElementWords group{"Grupo", "grupo", false};
+    static constexpr ElementWords code{"Código", "código", false};
     switch (kind) {
     case ElementKind::Subject:
-        return "asignatura";
+        return subject;
     case ElementKind::Teacher:
-        return "profesor";
+        return teacher;
     case ElementKind::Room:
-        return "aula";
+        return room;
     case ElementKind::Group:
-        return "grupo";
+        return group;
     case ElementKind::Code:
-        return "código";
+        break;
     }
-    return "";
+    return code;
 }
+
+// The kind of element a catalogue table holds.
+ElementKind catalogueKind(std::string_view catalogue) {
+    if (catalogue == "ASIGNOMT") return ElementKind::Subject;
+    if (catalogue == "PROFT") return ElementKind::Teacher;
+    if (catalogue == "AULAT") return ElementKind::Room;
+    if (catalogue == "GRUPOST") return ElementKind::Group;
+    return ElementKind::Code;
+}
+
+// What a column holds of its element, as the person calls it.
+std::string_view field(std::string_view column) {
+    if (column == "NOMBRE") return "su nombre";
+    if (column == "IDSAGA") return "su identificador";
+    if (column == "HORAS") return "el texto de sus horas";
+    if (column == "NIVEL") return "su nivel";
+    if (column == "CURSO") return "su curso";
+    if (column == "GRUPO") return "la letra de su grupo";
+    if (column == "DESCRIP") return "su descripción";
+    return "uno de sus datos";
+}
+
+// "el código", "el código largo": the codes a catalogue row gets.
+std::string_view codeField(std::string_view column) {
+    return column == "CODLARGO" ? "el código largo" : "el código";
+}
+
+// The identifier goes back to SAGA as the table holds it: whatever changed
+// it reaches the document at the next import.
+bool isIdentifier(std::string_view column) { return column == "IDSAGA"; }
 
 // A text the report writes, or only measures: the report's text is sized
 // before it is written, so that a district's report of megabytes is written
@@ -107,21 +156,30 @@ void appendList(Out& out, const Items& items, AppendItem appendItem) {
     }
 }
 
-// "asignatura 'S-MAT1' «Matemáticas»"
+// Profesor "Ana Ruiz" (id P-17): the element as SAGA names it, its name
+// first.
 template <typename Out>
 void appendElement(Out& out, const ReportElementRef& element) {
-    out += noun(element.kind);
-    if (element.id.empty()) {
-        out += " sin identificador";
-    } else {
-        out += " '";
-        appendAnsi(out, element.id);
-        out += '\'';
-    }
+    out += words(element.kind).noun;
     if (!element.name.empty()) {
-        out += ' ';
-        appendQuoted(out, element.name);
+        out += " \"";
+        appendAnsi(out, element.name);
+        out += '"';
     }
+    if (element.id.empty()) {
+        out += " (sin id)";
+    } else {
+        out += " (id ";
+        appendAnsi(out, element.id);
+        out += ')';
+    }
+}
+
+// "otro profesor", "otra asignatura".
+template <typename Out>
+void appendAnother(Out& out, ElementKind kind) {
+    out += words(kind).feminine ? "otra " : "otro ";
+    out += words(kind).lower;
 }
 
 // What every fact has, whatever its kind: what an entry's facts share, and
@@ -138,6 +196,33 @@ struct FactHead {
 bool sameEntry(const FactHead& a, const FactHead& b) {
     return a.kind == b.kind && a.element.kind == b.element.kind && a.table == b.table &&
            a.element.id == b.element.id && a.element.name == b.element.name;
+}
+
+// Which section a fact belongs in: what the person should do about it.
+template <typename Fact>
+ReportSection sectionOf(const Fact& fact, std::string_view column) {
+    switch (fact.kind) {
+    case ReportKind::FinishedReplacement:
+        return ReportSection::ForInformation;
+    case ReportKind::GroupNameNotSplit:
+    case ReportKind::ChangedCode:
+        return ReportSection::ShownDifferently;
+    // A name is only shown; an identifier that changed comes back to SAGA
+    // changed, and finds nothing there.
+    case ReportKind::LostCharacters:
+    case ReportKind::CutText:
+        return isIdentifier(column) ? ReportSection::NeedsAttention : ReportSection::ShownDifferently;
+    default:
+        return ReportSection::NeedsAttention;
+    }
+}
+
+// Facts that the timetable's tables gave (the import's), whose remedy is in
+// Merivane.
+template <typename Fact>
+constexpr bool fromTimetable() {
+    return std::is_same_v<Fact, facts::UnknownCode> || std::is_same_v<Fact, facts::UnplacedLessons> ||
+           std::is_same_v<Fact, facts::LessonsOutsideDay>;
 }
 
 // The facts of a report as the report reads them back: their texts, lists
@@ -186,6 +271,22 @@ public:
         if (size() > 0) onEntry(first, size(), firstHead);
     }
 
+    // The entry's section: the most serious of its facts'.
+    ReportSection section(std::size_t first, std::size_t last) const {
+        ReportSection section = ReportSection::ForInformation;
+        for (std::size_t i = first; i < last; ++i) {
+            const ReportSection s =
+                std::visit([&](const auto& f) { return sectionOf(f, column(i)); }, store_.facts[i]);
+            if (s < section) section = s;
+        }
+        return section;
+    }
+
+    bool fromTimetable(std::size_t fact) const {
+        return std::visit([](const auto& f) { return lantrevo::fromTimetable<std::decay_t<decltype(f)>>(); },
+                          store_.facts[fact]);
+    }
+
     // An entry's columns, ", " between them.
     template <typename Out>
     void appendColumns(Out& out, std::size_t first, std::size_t last) const {
@@ -195,38 +296,42 @@ public:
         }
     }
 
-    // An entry's details, "; " between them, each after its column when
-    // there are several.
+    // What an entry's facts say, "; " between them.
     template <typename Out>
     void appendDetails(Out& out, std::size_t first, std::size_t last) const {
         for (std::size_t i = first; i < last; ++i) {
             if (i > first) out += "; ";
-            if (last - first > 1) {
-                out += column(i);
-                out += ": ";
-            }
             std::visit([&](const auto& f) { appendDetail(out, f); }, store_.facts[i]);
         }
     }
 
-    // The entry's line in the report's text.
+    // The entry's line: the element as SAGA names it, what happens in
+    // Merivane, and for the curious the table and columns it concerns.
     template <typename Out>
     void appendLine(Out& out, std::size_t first, std::size_t last, const FactHead& head) const {
-        out += "  ";
-        // A fact about the whole set of tables names no table or column.
-        if (!head.table.empty()) {
-            out += '[';
-            out += head.table;
-            out += ' ';
-            appendColumns(out, first, last);
-            out += "] ";
-        }
         if (head.namesElement) {
-            appendElement(out, head.element);
+            if (head.element.kind == ElementKind::Code)
+                appendCode(out, first);
+            else
+                appendElement(out, head.element);
             out += ": ";
         }
         appendDetails(out, first, last);
-        out += '\n';
+        // A fact about the whole set of tables names the tables it put in place.
+        if (!head.table.empty()) {
+            out += " (";
+            out += head.table;
+            out += ", ";
+            appendColumns(out, first, last);
+            out += ')';
+        } else if (const auto* f = std::get_if<facts::FinishedReplacement>(&store_.facts[first])) {
+            if (f->tables.size > 0) {
+                out += " (";
+                appendList(out, store_.tables[f->tables],
+                           [&](TextId table) { appendAnsi(out, text(table)); });
+                out += ')';
+            }
+        }
     }
 
 private:
@@ -242,9 +347,27 @@ private:
         return {e.kind, text(e.id), text(e.name)};
     }
 
+    // A code of the timetable that no catalogue row has: "Aula con el
+    // código «B12»".
     template <typename Out>
-    void appendRows(Out& out, facts::List<std::size_t> rows) const {
+    void appendCode(Out& out, std::size_t fact) const {
+        const auto& f = std::get<facts::UnknownCode>(store_.facts[fact]);
+        out += words(catalogueKind(text(f.catalogue))).noun;
+        if (f.code == TextPool::kEmpty) {
+            out += " sin código";
+        } else {
+            out += " con el código ";
+            appendQuoted(out, text(f.code));
+        }
+    }
+
+    // "lección n.º 4", "lecciones n.º 4, 5, …": a lesson is a row of SOLUC.
+    template <typename Out>
+    void appendLessonRows(Out& out, std::size_t count, facts::List<std::size_t> rows) const {
+        out += count == 1 ? "lección n.º " : "lecciones n.º ";
         appendList(out, store_.rows[rows], [&](std::size_t row) { out += std::to_string(row); });
+        // The lessons named are the first ones only.
+        if (count > rows.size) out += ", …";
     }
 
     // "Matemáticas (1 ESO A), 2 ESO B".
@@ -262,106 +385,143 @@ private:
         });
     }
 
+    // For a fact about an identifier: what it means for the import.
+    template <typename Out>
+    static void appendBackToSaga(Out& out, std::string_view column) {
+        if (isIdentifier(column))
+            out += ", y así volverá a SAGA al importar el horario, que no lo reconocerá";
+    }
+
     // What each fact says, in words (UTF-8), after the element's name.
 
     template <typename Out>
     void appendDetail(Out& out, const facts::LostCharacters& f) const {
-        out += "«";
+        const std::string_view column = text(f.column);
+        out += field(column);
+        out += " «";
         out += text(f.original);
-        out += "» se guarda como ";
+        out += "» llega a Merivane como ";
         appendQuoted(out, text(f.stored));
+        out += ", porque Windows-1252 no tiene alguno de sus caracteres";
+        appendBackToSaga(out, column);
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::CutText& f) const {
+        const std::string_view column = text(f.column);
         const std::string_view whole = text(f.text);
+        out += field(column);
+        out += " tiene ";
         appendCounted(out, whole.size(), "carácter", "caracteres");
-        out += " en una columna de " + std::to_string(f.width) + "; se guarda ";
+        out += " y Merivane solo guarda " + std::to_string(f.width) + ": ";
         appendQuoted(out, whole.substr(0, f.width));
+        appendBackToSaga(out, column);
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::ChangedCode& f) const {
-        appendQuoted(out, text(f.base));
-        out += " ya lo tenía otra fila; se le da ";
+        out += "Merivane le da ";
+        out += codeField(text(f.column));
+        out += ' ';
         appendQuoted(out, text(f.code));
+        out += ", porque ";
+        appendQuoted(out, text(f.base));
+        out += " ya lo tiene ";
+        appendAnother(out, f.element.kind);
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::RepeatedIdentifier& f) const {
-        out += "la fila " + std::to_string(f.firstRow) + " (";
-        appendQuoted(out, text(f.firstName));
-        out += ") tiene el mismo identificador, y las búsquedas por identificador encuentran siempre aquella";
+        out += "tiene el mismo identificador que ";
+        appendAnother(out, f.element.kind);
+        if (f.firstName == TextPool::kEmpty) {
+            out += " anterior, y en Merivane todo lo que lleve ese identificador irá a aquel elemento";
+        } else {
+            out += ", \"";
+            appendAnsi(out, text(f.firstName));
+            out += "\", y en Merivane todo lo que lleve ese identificador irá a \"";
+            appendAnsi(out, text(f.firstName));
+            out += '"';
+        }
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::UnreadEntity& f) const {
-        out += "hace referencia a la entidad externa '&";
+        out += field(text(f.column));
+        out += " hace referencia a la entidad externa '&";
         out += text(f.entity);
-        out += ";', cuyo texto está fuera del documento y no se lee: el valor queda ";
-        if (f.value == TextPool::kEmpty)
-            out += "vacío";
-        else
+        out += ";', cuyo texto está fuera del documento y no se lee: ";
+        if (f.value == TextPool::kEmpty) {
+            out += "a Merivane no llega nada";
+        } else {
+            out += "a Merivane llega ";
             appendQuoted(out, text(f.value));
+        }
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::GroupNameNotSplit& f) const {
-        out += "se parte en CURSO ";
+        out +=
+            "su nombre no tiene la forma «curso nivel grupo» (como «1 ESO A»), y Merivane mostrará el "
+            "curso ";
         appendQuoted(out, text(f.curso));
-        out += ", NIVEL ";
+        out += ", el nivel ";
         appendQuoted(out, text(f.nivel));
-        out += " y GRUPO ";
+        out += " y el grupo ";
         appendQuoted(out, text(f.grupo));
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::HoursNotANumber& f) const {
+        out += "sus horas, ";
         appendQuoted(out, text(f.hours));
-        out += " no es un número: ASIGT cuenta 1 hora (SESIONES «1»)";
+        out += ", no son un número, y Merivane le dará 1 hora a la semana";
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::ImpossibleHours& f) const {
+        out += "tiene ";
         appendQuoted(out, text(f.hours));
-        out += " horas";
+        out += " horas a la semana";
         if (f.noneOrFewer) {
-            out += ": ASIGT no le da ninguna sesión";
+            out += ", y Merivane no le pondrá ninguna clase";
         } else {
-            out += " a la semana son más de " + std::to_string(f.mostInAWeek) +
-                   ": ASIGT las pasa tal cual (SESIONES ";
+            out += ", más de " + std::to_string(f.mostInAWeek) + ", y Merivane las recibe tal cual (";
             appendQuoted(out, text(f.sessions));
-            out += ")";
+            out += ')';
         }
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::TeacherInNoRow& f) const {
         const std::size_t count = f.assignments.size;
-        out += count == 1
-                   ? std::string("no es el último profesor de su asignación")
-                   : "no es el último profesor de ninguna de sus " + std::to_string(count) + " asignaciones";
-        out += ", y Merivane no le pondrá clases: ";
+        out +=
+            "Merivane no le pondrá ninguna clase: de cada asignación solo pasa un profesor, el último que "
+            "tiene en SAGA, y ";
+        out += count == 1 ? std::string("no es el último de su asignación")
+                          : "no es el último de ninguna de sus " + std::to_string(count) + " asignaciones";
+        out += ": ";
         appendAssignments(out, f.assignments);
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::TeacherLeftOut& f) const {
-        out += "ASIGT lleva a otro profesor en ";
+        out += "Merivane no le pondrá las clases de ";
         appendCounted(out, f.assignments.size, "asignación suya", "asignaciones suyas");
-        out += ": ";
+        out += ", porque de cada asignación solo pasa un profesor, el último que tiene en SAGA: ";
         appendAssignments(out, f.assignments);
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::MissingElement& f) const {
         const std::size_t count = f.assignments.size;
-        out += "ninguna fila de ";
-        out += text(f.catalogue);
-        out += " tiene este IDSAGA, y ASIGT no lo lleva en ";
-        out += text(f.column);
-        out += count == 1 ? std::string(" en su asignación")
-                          : " en sus " + std::to_string(count) + " asignaciones";
+        out +=
+            "no está en las tablas de Merivane (falta en SAGA, o su identificador pasa de 60 caracteres), "
+            "y ";
+        out += count == 1 ? std::string("su asignación quedará")
+                          : "sus " + std::to_string(count) + " asignaciones quedarán";
+        out += " sin ";
+        out += words(f.element.kind).lower;
         out += ": ";
         appendAssignments(out, f.assignments);
     }
@@ -369,36 +529,33 @@ private:
     template <typename Out>
     void appendDetail(Out& out, const facts::UnknownCode& f) const {
         const std::size_t count = f.count;
-        out += "ninguna fila de ";
-        out += text(f.catalogue);
-        out += " tiene este código: ";
+        const ElementKind kind = catalogueKind(text(f.catalogue));
+        out += words(kind).feminine ? "no es de ninguna " : "no es de ningún ";
+        out += words(kind).lower;
+        out += " de los que se exportaron de SAGA, así que ";
         appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " (fila " : " (filas ";
-        appendRows(out, f.rows);
-        // The rows named are the first ones only.
-        if (count > f.rows.size) out += ", …";
-        out += " de SOLUC) ";
-        out += count == 1 ? "lleva" : "llevan";
-        out += " a SAGA el código en lugar del identificador";
+        out += " (";
+        appendLessonRows(out, count, f.rows);
+        out += count == 1 ? ") llega" : ") llegan";
+        out += " a SAGA con ese código en lugar del identificador";
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::UnplacedLessons& f) const {
         const std::size_t count = f.count;
         appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " (fila " : " (filas ";
-        appendRows(out, f.rows);
-        if (count > f.rows.size) out += ", …";
-        out += count == 1 ? " de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a SAGA"
-                          : " de SOLUC) no tienen día: Merivane no las ha colocado y no pasan a SAGA";
+        out += " sin día (";
+        appendLessonRows(out, count, f.rows);
+        out += count == 1 ? "): Merivane no la ha colocado en el horario, y no pasa a SAGA"
+                          : "): Merivane no las ha colocado en el horario, y no pasan a SAGA";
     }
 
     template <typename Out>
     void appendDetail(Out& out, const facts::LessonsOutsideDay& f) const {
         const std::size_t count = f.count;
         appendCounted(out, count, "clase", "clases");
-        out += count == 1 ? " lleva a SAGA una hora que su día no tiene: fila "
-                          : " llevan a SAGA horas que su día no tiene: filas ";
+        out += count == 1 ? " en una hora que su día no tiene en Merivane pasa así a SAGA: lección n.º "
+                          : " en horas que su día no tiene en Merivane pasan así a SAGA: lecciones n.º ";
         appendList(out, store_.lessons[f.examples], [&](const facts::Lesson& lesson) {
             out += std::to_string(lesson.row);
             out += " (día ";
@@ -408,25 +565,82 @@ private:
             out += ')';
         });
         if (count > f.examples.size) out += ", …";
-        out += " de SOLUC";
     }
 
     template <typename Out>
-    void appendDetail(Out& out, const facts::FinishedReplacement& f) const {
+    void appendDetail(Out& out, const facts::FinishedReplacement&) const {
         out +=
-            "una exportación anterior se interrumpió mientras sustituía las tablas de intercambio; antes de "
-            "leerlas o escribirlas, esta conversión ha completado la sustitución";
-        if (f.tables.size > 0) {
-            out += " (";
-            appendList(out, store_.tables[f.tables], [&](TextId table) { appendAnsi(out, text(table)); });
-            out += ')';
-        }
-        out += ", de modo que todas son las de esa exportación";
+            "Una exportación anterior se interrumpió mientras sustituía las tablas de Merivane; antes de "
+            "leerlas o escribirlas, esta conversión ha completado la sustitución, de modo que todas son "
+            "las de esa exportación";
     }
 
     const facts::Store& store_;
     const ReportElements* elements_;
 };
+
+// The entries of a report by section, each as the facts it spans, in the
+// order of their kinds and, within a kind, the order the run met them.
+struct Entry {
+    std::uint32_t first, last;
+};
+struct Sorted {
+    std::array<std::vector<Entry>, kReportSections> sections;
+    // Whether what needs attention comes from SAGA's side, the timetable's, or both.
+    bool attentionFromSaga = false;
+    bool attentionFromTimetable = false;
+};
+
+Sorted sortEntries(const FactReader& reader) {
+    std::array<std::array<std::vector<Entry>, kReportKinds>, kReportSections> byKind;
+    Sorted sorted;
+    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead& head) {
+        const ReportSection section = reader.section(first, last);
+        byKind[indexOf(section)][static_cast<std::size_t>(head.kind)].push_back(
+            {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
+        if (section == ReportSection::NeedsAttention)
+            (reader.fromTimetable(first) ? sorted.attentionFromTimetable : sorted.attentionFromSaga) = true;
+    });
+    for (std::size_t s = 0; s < kReportSections; ++s)
+        for (const auto& entries : byKind[s])
+            sorted.sections[s].insert(sorted.sections[s].end(), entries.begin(), entries.end());
+    return sorted;
+}
+
+const char* advice(ReportSection section, const Sorted& sorted) {
+    if (section == ReportSection::NeedsAttention && sorted.attentionFromTimetable)
+        return sorted.attentionFromSaga ? kAttentionFromBoth : kAttentionFromTimetable;
+    return kSections[indexOf(section)].advice;
+}
+
+// "Informe de la conversión (5 avisos): 2 requieren su atención y 3 se verán
+// de otra manera en Merivane".
+std::string summaryOf(const Sorted& sorted) {
+    struct Part {
+        const char* one;
+        const char* many;
+    };
+    static constexpr std::array<Part, kReportSections> kParts = {{
+        {"requiere su atención", "requieren su atención"},
+        {"se verá de otra manera en Merivane", "se verán de otra manera en Merivane"},
+        {"es para su información", "son para su información"},
+    }};
+    std::size_t total = 0;
+    std::vector<std::size_t> present;
+    for (std::size_t s = 0; s < kReportSections; ++s) {
+        total += sorted.sections[s].size();
+        if (!sorted.sections[s].empty()) present.push_back(s);
+    }
+    std::string summary = "Informe de la conversión (";
+    appendCounted(summary, total, "aviso", "avisos");
+    summary += "): ";
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (i > 0) summary += i + 1 == present.size() ? " y " : ", ";
+        const std::size_t n = sorted.sections[present[i]].size();
+        appendCounted(summary, n, kParts[present[i]].one, kParts[present[i]].many);
+    }
+    return summary;
+}
 
 }  // namespace
 
@@ -539,6 +753,7 @@ std::vector<ReportEntry> ConversionReport::entries() const {
         entry.table = head.table;
         reader.appendColumns(entry.column, first, last);
         reader.appendDetails(entry.detail, first, last);
+        entry.section = reader.section(first, last);
         entries.push_back(std::move(entry));
     });
     return entries;
@@ -552,47 +767,66 @@ std::size_t ConversionReport::count(ReportKind kind) const {
     return n;
 }
 
+std::size_t ConversionReport::count(ReportSection section) const {
+    const FactReader reader(store_, elements_.get());
+    std::size_t n = 0;
+    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead&) {
+        if (reader.section(first, last) == section) ++n;
+    });
+    return n;
+}
+
+std::vector<ReportSectionText> ConversionReport::sections() const {
+    const FactReader reader(store_, elements_.get());
+    const Sorted sorted = sortEntries(reader);
+    std::vector<ReportSectionText> sections;
+    for (std::size_t s = 0; s < kReportSections; ++s) {
+        if (sorted.sections[s].empty()) continue;
+        const auto section = static_cast<ReportSection>(s);
+        ReportSectionText text{section, kSections[s].title, advice(section, sorted), {}};
+        text.lines.reserve(sorted.sections[s].size());
+        for (const Entry& e : sorted.sections[s]) {
+            std::string line;
+            reader.appendLine(line, e.first, e.last, reader.head(e.first));
+            text.lines.push_back(std::move(line));
+        }
+        sections.push_back(std::move(text));
+    }
+    return sections;
+}
+
+std::string ConversionReport::summary() const {
+    if (empty()) return {};
+    return summaryOf(sortEntries(FactReader(store_, elements_.get())));
+}
+
 std::string ConversionReport::text() const {
     if (empty()) return {};
     const FactReader reader(store_, elements_.get());
-    // The entries of each kind, as the facts they span: the text lists
-    // them kind by kind.
-    struct Entry {
-        std::uint32_t first, last;
-    };
-    std::array<std::vector<Entry>, kReportKinds> byKind;
-    std::size_t total = 0;
-    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead& head) {
-        byKind[static_cast<std::size_t>(head.kind)].push_back(
-            {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
-        ++total;
-    });
-
-    std::string text = "Informe de la conversión: ";
-    appendCounted(text, total, "aviso", "avisos");
+    const Sorted sorted = sortEntries(reader);
+    std::string text = summaryOf(sorted);
     text += '\n';
-    for (std::size_t k = 0; k < kReportKinds; ++k) {
-        if (byKind[k].empty()) continue;
-        char count[32];
-        std::snprintf(count, sizeof count, "%6zu  ", byKind[k].size());
-        text += count;
-        text += kTitles[k];
-        text += '\n';
-    }
-    const auto appendEntries = [&](auto& out) {
-        for (std::size_t k = 0; k < kReportKinds; ++k) {
-            if (byKind[k].empty()) continue;
+    const auto appendSections = [&](auto& out) {
+        for (std::size_t s = 0; s < kReportSections; ++s) {
+            const std::vector<Entry>& entries = sorted.sections[s];
+            if (entries.empty()) continue;
             out += '\n';
-            out += kTitles[k];
-            out += ":\n";
-            for (const Entry& e : byKind[k]) reader.appendLine(out, e.first, e.last, reader.head(e.first));
+            out += kSections[s].title;
+            out += " (" + std::to_string(entries.size()) + "):\n";
+            out += advice(static_cast<ReportSection>(s), sorted);
+            out += '\n';
+            for (const Entry& e : entries) {
+                out += "  ";
+                reader.appendLine(out, e.first, e.last, reader.head(e.first));
+                out += '\n';
+            }
         }
     };
     // Measured, then written once into a string of that size.
     TextLength size{text.size()};
-    appendEntries(size);
+    appendSections(size);
     text.reserve(size.size);
-    appendEntries(text);
+    appendSections(text);
     return text;
 }
 

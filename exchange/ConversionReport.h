@@ -62,6 +62,21 @@ struct ReportLesson {
     std::string_view interval;
 };
 
+// The parts of the report for the person, by what the person should do,
+// most serious first: what needs their attention (the timetable would be
+// wrong or incomplete without it), what Merivane will show differently from
+// SAGA, and the rest, for information.
+enum class ReportSection { NeedsAttention, ShownDifferently, ForInformation };
+
+// A section as the person reads it, in UTF-8: its title, one sentence of
+// advice, and one line per entry.
+struct ReportSectionText {
+    ReportSection section;
+    std::string title;
+    std::string advice;
+    std::vector<std::string> lines;
+};
+
 // An entry as the person reads it: one line of the report, in UTF-8.
 struct ReportElement {
     ElementKind kind = ElementKind::Subject;
@@ -74,6 +89,7 @@ struct ReportEntry {
     std::string table;
     std::string column;  // several columns of one element: "NOMBRE, IDSAGA"
     std::string detail;
+    ReportSection section = ReportSection::NeedsAttention;
 };
 
 class ConversionReport {
@@ -155,9 +171,17 @@ public:
     std::vector<ReportEntry> entries() const;
     std::size_t count(ReportKind kind) const;
 
-    // The whole report for the person, in Spanish (UTF-8): a summary of the
-    // counts per kind, then every entry, one line each, grouped by kind.
+    // The report's sections, most serious first; sections without lines are left out.
+    std::vector<ReportSectionText> sections() const;
+    std::size_t count(ReportSection section) const;
+
+    // The report's first line: the number of lines in each section.
     // Empty when there is nothing to report.
+    std::string summary() const;
+
+    // The whole report for the person, in Spanish (UTF-8): the summary, then
+    // each section with its title, advice and lines. Empty when there is
+    // nothing to report.
     std::string text() const;
 
 private:
