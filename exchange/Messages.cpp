@@ -292,6 +292,12 @@ std::string noDaysInTimetable() {
     return "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane";
 }
 
+std::string timetableTableNotFound(std::string_view table, const fs::path& directory) {
+    return tableNotFound(table, directory) +
+           ": el horario aún no se ha generado o no se ha guardado en Merivane; genérelo y guárdelo allí "
+           "antes de importar";
+}
+
 std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count,
                                 std::string_view day) {
     const bool one = count == 1;

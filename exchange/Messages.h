@@ -117,6 +117,9 @@ std::string noCodesLeft(std::string_view base, std::string_view table);
 
 std::string noPlacedLessons();
 std::string noDaysInTimetable();
+// SOLUC or DIASHORAST, which Merivane writes when it saves a timetable,
+// missing from the exchange directory.
+std::string timetableTableNotFound(std::string_view table, const std::filesystem::path& directory);
 // The lessons of SOLUC on a day DIASHORAST lacks: rows holds the first few
 // of their row numbers, count how many there are; day is UTF-8.
 std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_t count,
