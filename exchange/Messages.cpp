@@ -310,6 +310,18 @@ std::string unknownSubjectInSolution(std::string_view code, std::size_t row) {
            " de SOLUC no existe en ASIGNOMT";
 }
 
+// --- The timetable page ---------------------------------------------------
+
+std::string documentWithoutTimetable(const fs::path& path) {
+    return "El archivo " + quoted(path) + " no tiene horario (no hay elemento " +
+           std::string(saga::kTimeTables) + "): impórtelo primero desde Merivane";
+}
+
+std::string pageWouldReplaceDocument(const fs::path& path) {
+    return "La página del horario no puede sustituir al documento " + quoted(path) +
+           ": elija otro archivo para la página";
+}
+
 // --- Misuse ---------------------------------------------------------------
 
 namespace misuse {

@@ -127,6 +127,13 @@ std::string lessonsOnUnknownDay(const std::vector<std::size_t>& rows, std::size_
 // code: UTF-8; row counts from 1.
 std::string unknownSubjectInSolution(std::string_view code, std::size_t row);
 
+// --- The timetable page ---------------------------------------------------
+
+// A document that the import has not given a time-table yet.
+std::string documentWithoutTimetable(const std::filesystem::path& path);
+// A page asked to be written over its own document.
+std::string pageWouldReplaceDocument(const std::filesystem::path& path);
+
 // --- Misuse ---------------------------------------------------------------
 
 // A caller that breaks a service's rules. No person should ever read these;

@@ -17,6 +17,13 @@ inline constexpr std::string_view kGroupPath = "/document/groups/group";
 inline constexpr std::string_view kAssignedSubjectPath = "assigned-subjects/assigned-subject";
 inline constexpr std::string_view kAssignedTeacherPath = "assigned-teachers/assigned-teacher";
 
+// The catalogue's elements, one step at a time, for a reader that goes
+// through the document element by element. Groups, locations and their
+// containers share their names with the time-table's (below).
+inline constexpr std::string_view kSubjects = "subjects";
+inline constexpr std::string_view kTeachers = "teachers";
+inline constexpr std::string_view kTeacher = "teacher";
+
 // Attributes read by the export.
 inline constexpr std::string_view kId = "id";
 inline constexpr std::string_view kName = "name";
