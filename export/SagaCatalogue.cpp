@@ -3,7 +3,7 @@
 #include "exchange/SagaNames.h"
 #include "export/SagaValues.h"
 #include "formats/FormatError.h"
-#include "formats/XmlElementStream.h"
+#include "formats/XmlElementReader.h"
 
 #include <algorithm>
 #include <array>
@@ -54,119 +54,122 @@ Selected selectedBy(const Path& path, std::size_t depth) {
 
 namespace {
 
-SagaCatalogue readInOnePass(XmlElementStream& stream) {
+// Reads the selected elements into the catalogue as the reader meets them.
+class CatalogueReader : public XmlElementVisitor {
+public:
     SagaCatalogue catalogue;
-    Path names;
-    using Field = SagaField;
-    // What the last value read lost, when it lost anything.
-    ValueLoss loss;
-    const auto noteLoss = [&](ElementKind element, Field field, std::size_t index, const std::string& value) {
-        const auto number = static_cast<std::uint32_t>(index);
-        if (!loss.original.empty()) {
-            catalogue.lostTexts.push_back({element, field, number, std::move(loss.original)});
-            loss.original.clear();
-        }
-        if (!loss.unreadEntity.empty()) {
-            catalogue.unreadEntities.push_back({element, field, number, std::move(loss.unreadEntity), value});
-            loss.unreadEntity.clear();
-        }
-    };
-    while (stream.next()) {
-        const auto depth = static_cast<std::size_t>(stream.depth());
-        // Each depth keeps its string, so a name seldom costs an allocation.
-        if (names.size() <= depth) names.resize(depth + 1);
-        names[depth].assign(stream.name());
-        if (depth == 0) catalogue.rootName = names[0];
 
-        const Selected selected = selectedBy(names, depth);
+    bool startElement(int depthFromRoot, std::string_view name, XmlNode element) override {
+        const auto depth = static_cast<std::size_t>(depthFromRoot);
+        // Each depth keeps its string, so a name seldom costs an allocation.
+        if (names_.size() <= depth) names_.resize(depth + 1);
+        names_[depth].assign(name);
+        if (depth == 0) catalogue.rootName = names_[0];
+
+        const Selected selected = selectedBy(names_, depth);
         switch (selected) {
         case Selected::None:
-            break;
+            return false;
         case Selected::Subject: {
-            const XmlNode element = stream.element();
             const std::size_t index = catalogue.subjects.size();
             SagaSubject& subject = catalogue.subjects.emplace_back();
-            subject.id = attributeText(element, saga::kId, &loss);
-            noteLoss(ElementKind::Subject, Field::Id, index, subject.id);
-            subject.name = attributeText(element, saga::kName, &loss);
-            noteLoss(ElementKind::Subject, Field::Name, index, subject.name);
+            subject.id = read(element, saga::kId, ElementKind::Subject, Field::Id, index);
+            subject.name = read(element, saga::kName, ElementKind::Subject, Field::Name, index);
             subject.attributeCount = static_cast<std::uint32_t>(element.attributeCount());
             // SAGA writes "hours" as the third attribute when it knows them.
-            if (subject.attributeCount > 2) {
-                subject.hours = attributeText(element, saga::kHours, &loss);
-                noteLoss(ElementKind::Subject, Field::Hours, index, subject.hours);
-            }
-            break;
+            if (subject.attributeCount > 2)
+                subject.hours = read(element, saga::kHours, ElementKind::Subject, Field::Hours, index);
+            return false;
         }
         case Selected::Teacher:
-        case Selected::Location: {
+        case Selected::Location:
             // The name may be inside a child element: the subtree is needed.
-            const XmlNode element = stream.expand();
-            const bool teacher = selected == Selected::Teacher;
-            auto& entries = teacher ? catalogue.teachers : catalogue.locations;
-            const ElementKind kind = teacher ? ElementKind::Teacher : ElementKind::Room;
-            SagaNamedEntry& entry = entries.emplace_back();
-            entry.id = attributeText(element, saga::kId, &loss);
-            noteLoss(kind, Field::Id, entries.size() - 1, entry.id);
-            entry.name = firstChildText(element, &loss);
-            noteLoss(kind, Field::Name, entries.size() - 1, entry.name);
-            break;
-        }
+            return true;
         case Selected::Group: {
-            const XmlNode element = stream.element();
+            const std::size_t index = catalogue.groups.size();
             SagaGroup& group = catalogue.groups.emplace_back();
-            group.id = attributeText(element, saga::kId, &loss);
-            noteLoss(ElementKind::Group, Field::Id, catalogue.groups.size() - 1, group.id);
-            group.name = attributeText(element, saga::kName, &loss);
-            noteLoss(ElementKind::Group, Field::Name, catalogue.groups.size() - 1, group.name);
-            break;
+            group.id = read(element, saga::kId, ElementKind::Group, Field::Id, index);
+            group.name = read(element, saga::kName, ElementKind::Group, Field::Name, index);
+            return false;
         }
         // The enclosing group and assigned subject are the last ones read,
-        // as the stream goes in document order. Only an unread entity is
+        // as the reader goes in document order. Only an unread entity is
         // noted: an identifier the catalogue lacks is reported when the
         // assignments are built.
         case Selected::AssignedSubject: {
             auto& subject = catalogue.groups.back().subjects.emplace_back();
-            subject.id = attributeText(stream.element(), saga::kId, &loss);
-            loss.original.clear();
-            noteLoss(ElementKind::Group, Field::AssignedSubject, catalogue.groups.size() - 1, subject.id);
-            break;
+            subject.id = readIdentifier(element, Field::AssignedSubject);
+            return false;
         }
         case Selected::AssignedTeacher: {
             auto& id = catalogue.groups.back().subjects.back().teacherIds.emplace_back();
-            id = attributeText(stream.element(), saga::kId, &loss);
-            loss.original.clear();
-            noteLoss(ElementKind::Group, Field::AssignedTeacher, catalogue.groups.size() - 1, id);
-            break;
+            id = readIdentifier(element, Field::AssignedTeacher);
+            return false;
         }
+        }
+        return false;
+    }
+
+    void endElement(int depth, std::string_view, XmlNode element) override {
+        const Selected selected = selectedBy(names_, static_cast<std::size_t>(depth));
+        if (selected != Selected::Teacher && selected != Selected::Location) return;
+        const bool teacher = selected == Selected::Teacher;
+        auto& entries = teacher ? catalogue.teachers : catalogue.locations;
+        const ElementKind kind = teacher ? ElementKind::Teacher : ElementKind::Room;
+        const std::size_t index = entries.size();
+        SagaNamedEntry& entry = entries.emplace_back();
+        entry.id = read(element, saga::kId, kind, Field::Id, index);
+        entry.name = firstChildText(element, &loss_);
+        noteLoss(kind, Field::Name, index, entry.name);
+    }
+
+private:
+    using Field = SagaField;
+
+    std::string read(XmlNode element, std::string_view attribute, ElementKind kind, Field field,
+                     std::size_t index) {
+        std::string value = attributeText(element, attribute, &loss_);
+        noteLoss(kind, field, index, value);
+        return value;
+    }
+
+    std::string readIdentifier(XmlNode element, Field field) {
+        std::string id = attributeText(element, saga::kId, &loss_);
+        loss_.original.clear();
+        noteLoss(ElementKind::Group, field, catalogue.groups.size() - 1, id);
+        return id;
+    }
+
+    void noteLoss(ElementKind element, Field field, std::size_t index, const std::string& value) {
+        const auto number = static_cast<std::uint32_t>(index);
+        if (!loss_.original.empty()) {
+            catalogue.lostTexts.push_back({element, field, number, std::move(loss_.original)});
+            loss_.original.clear();
+        }
+        if (!loss_.unreadEntity.empty()) {
+            catalogue.unreadEntities.push_back(
+                {element, field, number, std::move(loss_.unreadEntity), value});
+            loss_.unreadEntity.clear();
         }
     }
-    return catalogue;
-}
+
+    Path names_;
+    // What the last value read lost, when it lost anything.
+    ValueLoss loss_;
+};
 
 }  // namespace
 
 SagaCatalogue readSagaCatalogue(const std::filesystem::path& path) {
-    try {
-        XmlElementStream stream(path);
-        return readInOnePass(stream);
-    } catch (const XmlParseError& streamed) {
-        // The streaming reader may place the fault on another line than the
-        // parser that loads whole documents; the user gets the same message
-        // from either run, so the whole parser has the last word.
-        XmlDocument::load(path);
-        throw;
-    }
+    CatalogueReader reader;
+    readXmlElements(path, reader);
+    return std::move(reader.catalogue);
 }
 
 SagaCatalogue readSagaCatalogue(std::string_view document, const std::filesystem::path& name) {
-    try {
-        XmlElementStream stream(document, name);
-        return readInOnePass(stream);
-    } catch (const XmlParseError&) {
-        XmlDocument::parse(document, name.string());
-        throw;
-    }
+    CatalogueReader reader;
+    readXmlElements(document, name.string(), reader);
+    return std::move(reader.catalogue);
 }
 
 }  // namespace lantrevo

@@ -7,6 +7,7 @@
 #include "formats/TextEncoding.h"
 #include "formats/UniqueFd.h"
 #include "formats/XmlContent.h"
+#include "formats/XmlParse.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -36,14 +37,6 @@ const xmlChar* xml(const std::string& text) { return reinterpret_cast<const xmlC
 std::string fromXml(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
-
-struct ParserContextFree {
-    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
-};
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 // XML white space only: such text between elements is layout, not content.
 bool isBlankText(const xmlNode* node) {
@@ -177,40 +170,6 @@ bool dumpDocument(xmlDoc* doc, Sink sink, std::string& why) {
     return true;
 }
 
-// A failed parse that comes from the encoding: libxml2 found the declared
-// encoding unknown or the bytes not convertible, or the bytes stop fitting
-// the declared encoding (UTF-8 when none is declared) at or before the line
-// where the parser gave up. Throws XmlEncodingError then.
-void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
-    // Text with a UTF-16 or UTF-32 byte-order mark is told apart by libxml2.
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-        bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
-        return;
-    // A file that does not even start like XML (an image, a spreadsheet) is
-    // no document in another encoding.
-    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    const std::string_view start = trim(bytes.substr(bom), " \t\r\n");
-    if (start.empty() || start.front() != '<') return;
-    const std::optional<std::string> declared = declaredXmlEncoding(bytes);
-    const std::string encoding = declared.value_or("UTF-8");
-    const std::optional<std::size_t> misfit = firstByteNotIn(bytes, encoding);
-    const int misfitLine = misfit ? lineOfOffset(bytes, *misfit) : 0;
-    std::string detail;
-    if (log.encodingMessage) {
-        detail = *log.encodingMessage;
-    } else if (misfit && misfitLine <= log.line) {
-        // libxml2 reads bytes that are not UTF-8 as Latin-1 after saying so,
-        // at their line; its other words would be about what follows from them.
-        const bool saidSo = misfitLine == log.line &&
-                            (equalsIgnoringCase(encoding, "UTF-8") || equalsIgnoringCase(encoding, "UTF8"));
-        detail = saidSo ? log.message : "bytes " + bytesAt(bytes, *misfit);
-    } else {
-        return;
-    }
-    throw XmlEncodingError(misfit ? misfitLine : std::max(log.line, 1), detail, declared,
-                           likelyEncoding(bytes), !log.unknownEncoding);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- XmlNode
@@ -322,54 +281,25 @@ void XmlNode::removeChild(XmlNode child) {
 // ---------------------------------------------------------------- XmlDocument
 
 std::unique_ptr<XmlDocument> XmlDocument::load(const fs::path& path) {
-    const std::string name = path.string();
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    const int fd = file.get();
-    struct stat info {};
-    if (!file || ::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw std::system_error(errno, std::generic_category(), name);
-
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), name);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return parse(bytes, name);
+    XmlSource source(path);
+    return read(source);
 }
 
 std::unique_ptr<XmlDocument> XmlDocument::parse(std::string_view xmlText, const std::string& name) {
-    const auto fail = [](int line, const std::string& message) { return XmlParseError(line, message); };
-    if (xmlText.size() > static_cast<std::size_t>(INT_MAX)) throw fail(1, "el archivo es demasiado grande");
+    XmlSource source(xmlText, name);
+    return read(source);
+}
 
+std::unique_ptr<XmlDocument> XmlDocument::read(XmlSource& source) {
     ErrorLog log;
     QuietLibxml quiet(log);
-    std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) throw fail(0, "sin memoria");
+    ParserContext ctxt(xmlNewParserCtxt());
+    if (!ctxt) throw std::bad_alloc();
     log.mainContext = ctxt.get();
-    // No XML_PARSE_NOENT, DTDLOAD or DTDATTR: entity references stay in the
-    // tree and nothing outside the file is read. Without XML_PARSE_HUGE,
-    // libxml2 refuses entity loops and exponential expansion.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
-        ctxt.get(), xmlText.data(), static_cast<int>(xmlText.size()), name.c_str(), nullptr, options));
-    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
-        if (log.any) {
-            throwIfEncodingFault(xmlText, log);
-            throw fail(log.line, log.message);
-        }
-        throw fail(ctxt->input ? ctxt->input->line : 1, "Document is empty");
-    }
-    // The parser takes UTF-8 declared as ISO-8859-1 without a word.
-    if (auto fault = utf8UnderEightBitDeclaration(xmlText)) throw std::move(*fault);
+    DocPtr doc(source.parse(ctxt.get()));
+    refuseFailedParse(ctxt.get(), doc.get(), log, source);
     // Every reference the tree keeps, counted before any value is read.
-    EntityExpansion expansion(xmlText.size());
+    EntityExpansion expansion(source.size());
     expansion.countAttributes(xmlDocGetRootElement(doc.get()));
     expansion.countDescendants(xmlDocGetRootElement(doc.get()));
     return std::unique_ptr<XmlDocument>(new XmlDocument(doc.release()));

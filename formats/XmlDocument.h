@@ -18,6 +18,8 @@ struct _xmlNode;
 
 namespace lantrevo {
 
+class XmlSource;
+
 // A node of a loaded document: a light handle, valid while its document
 // lives. A default-made node is "none".
 class XmlNode {
@@ -103,6 +105,7 @@ public:
     std::string serialize() const;
 
 private:
+    static std::unique_ptr<XmlDocument> read(XmlSource& source);
     explicit XmlDocument(_xmlDoc* doc);
     _xmlDoc* doc_;
     _xmlNode* nursery_;

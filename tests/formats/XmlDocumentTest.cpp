@@ -3,7 +3,7 @@
 #include "exchange/Error.h"
 #include "formats/FormatError.h"
 #include "formats/XmlDocument.h"
-#include "formats/XmlElementStream.h"
+#include "formats/XmlElementReader.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/TempDir.h"
@@ -113,14 +113,18 @@ std::vector<ReadValues> readTree(const fs::path& file) {
     return read;
 }
 
-// The same read from the stream, as the export reads it: the attributes
-// first, then the expanded subtree.
+// The same read element by element, as the export reads it: the root's
+// children kept whole.
 std::vector<ReadValues> readStream(const fs::path& file) {
-    XmlElementStream stream(file);
-    std::vector<ReadValues> read;
-    while (stream.next())
-        if (stream.depth() == 1) read.push_back(valuesOf(stream.element(), stream.expand()));
-    return read;
+    struct Reader : XmlElementVisitor {
+        std::vector<ReadValues> read;
+        bool startElement(int depth, std::string_view, XmlNode) override { return depth == 1; }
+        void endElement(int depth, std::string_view, XmlNode element) override {
+            if (depth == 1) read.push_back(valuesOf(element, element));
+        }
+    } reader;
+    readXmlElements(file, reader);
+    return reader.read;
 }
 
 TEST(XmlDocumentTest, FirstChildSkipsIndentationAndTextJoinsDescendants) {
@@ -222,6 +226,28 @@ TEST(XmlDocumentTest, BothReadersResolveNestedEntitiesAndNameTheExternalOnesThey
 
 // A document whose entity references stand for text far beyond its size is
 // refused by both readers, at the same reference, before any value is read.
+// Elements not kept are freed at their end, with text on either side of
+// them; what follows goes on being read, and the root keeps its own text.
+TEST(XmlDocumentTest, TheElementReaderFreesElementsBetweenTextsAndKeepsWhatIsAskedFor) {
+    struct Reader : XmlElementVisitor {
+        std::vector<std::string> seen;
+        bool startElement(int depth, std::string_view name, XmlNode element) override {
+            seen.push_back("<" + std::string(name) + " " + std::to_string(depth) + " " +
+                           element.attribute("id").value_or("-"));
+            return name == "keep";
+        }
+        void endElement(int depth, std::string_view name, XmlNode element) override {
+            seen.push_back(std::string(name) + "> " + std::to_string(depth) + " " + element.text());
+        }
+    } reader;
+    readXmlElements(std::string_view("<r>a<x id=\"1\">b<y/>c<y>in</y>d</x>e<keep>f<z>g</z>h</keep>i"
+                                     "<p:q xmlns:p=\"urn:p\" id=\"2\">j</p:q>k</r>"),
+                    "mixed.xml", reader);
+    EXPECT_EQ(reader.seen, (std::vector<std::string>{"<r 0 -", "<x 1 1", "<y 2 -", "y> 2 ", "<y 2 -",
+                                                     "y> 2 in", "x> 1 bcd", "<keep 1 -", "keep> 1 fgh",
+                                                     "<p:q 1 2", "p:q> 1 j", "r> 0 aeik"}));
+}
+
 TEST(XmlDocumentTest, EntitiesThatStandForFarMoreTextThanTheDocumentAreRefused) {
     const std::string big(50000, 'x');
     const std::string mebibyte(std::size_t(1) << 20, 'm');

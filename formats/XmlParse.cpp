@@ -1,0 +1,138 @@
+#include "formats/XmlParse.h"
+
+#include "formats/FormatError.h"
+#include "formats/Text.h"
+#include "formats/TextEncoding.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace {
+
+constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+
+// A failed parse that comes from the encoding: libxml2 found the declared
+// encoding unknown or the bytes not convertible, or the bytes stop fitting
+// the declared encoding (UTF-8 when none is declared) at or before the line
+// where the parser gave up. Throws XmlEncodingError then.
+void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
+    // Text with a UTF-16 or UTF-32 byte-order mark is told apart by libxml2.
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+        bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
+        return;
+    // A file that does not even start like XML (an image, a spreadsheet) is
+    // no document in another encoding.
+    const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const std::string_view start = trim(bytes.substr(bom), " \t\r\n");
+    if (start.empty() || start.front() != '<') return;
+    const std::optional<std::string> declared = declaredXmlEncoding(bytes);
+    const std::string encoding = declared.value_or("UTF-8");
+    const std::optional<std::size_t> misfit = firstByteNotIn(bytes, encoding);
+    const int misfitLine = misfit ? lineOfOffset(bytes, *misfit) : 0;
+    std::string detail;
+    if (log.encodingMessage) {
+        detail = *log.encodingMessage;
+    } else if (misfit && misfitLine <= log.line) {
+        // libxml2 reads bytes that are not UTF-8 as Latin-1 after saying so,
+        // at their line; its other words would be about what follows from them.
+        const bool saidSo = misfitLine == log.line &&
+                            (equalsIgnoringCase(encoding, "UTF-8") || equalsIgnoringCase(encoding, "UTF8"));
+        detail = saidSo ? log.message : "bytes " + bytesAt(bytes, *misfit);
+    } else {
+        return;
+    }
+    throw XmlEncodingError(misfit ? misfitLine : std::max(log.line, 1), detail, declared,
+                           likelyEncoding(bytes), !log.unknownEncoding);
+}
+
+}  // namespace
+
+XmlSource::XmlSource(std::string_view xml, std::string name)
+    : name_(std::move(name)), memory_(xml), size_(xml.size()) {}
+
+XmlSource::XmlSource(const std::filesystem::path& path) : name_(path.string()) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), name_);
+    struct stat info {};
+    const int error = ::fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category(), name_);
+    }
+    size_ = static_cast<std::size_t>(info.st_size);
+}
+
+XmlSource::~XmlSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view XmlSource::bytes() {
+    if (fd_ < 0) return memory_;
+    if (read_) return *read_;
+    std::string bytes;
+    bytes.reserve(size_);
+    char buffer[1 << 16];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::system_error(errno, std::generic_category(), name_);
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+    }
+    return *(read_ = std::move(bytes));
+}
+
+std::optional<std::string> XmlSource::declaredEncoding() {
+    if (fd_ < 0 || read_) return declaredXmlEncoding(bytes());
+    // The declaration opens the document: its first bytes tell, unless the
+    // declaration goes on past them.
+    char head[4096];
+    ssize_t got;
+    do got = ::pread(fd_, head, sizeof head, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::system_error(errno, std::generic_category(), name_);
+    const std::string_view start(head, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) == size_ || start.find("?>") != std::string_view::npos)
+        return declaredXmlEncoding(start);
+    return declaredXmlEncoding(bytes());
+}
+
+xmlDocPtr XmlSource::parse(xmlParserCtxtPtr ctxt) {
+    if (fd_ >= 0) {
+        // libxml2 reads the descriptor from where it is and leaves it open.
+        if (::lseek(fd_, 0, SEEK_SET) != 0) throw std::system_error(errno, std::generic_category(), name_);
+        return xmlCtxtReadFd(ctxt, fd_, name_.c_str(), nullptr, kOptions);
+    }
+    // libxml2 takes the size as an int.
+    if (memory_.size() > static_cast<std::size_t>(INT_MAX))
+        throw XmlParseError(1, "el archivo es demasiado grande");
+    return xmlCtxtReadMemory(ctxt, memory_.data(), static_cast<int>(memory_.size()), name_.c_str(), nullptr,
+                             kOptions);
+}
+
+void refuseFailedParse(xmlParserCtxtPtr ctxt, xmlDocPtr doc, const ErrorLog& log, XmlSource& source) {
+    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc) == nullptr) {
+        if (log.any) {
+            throwIfEncodingFault(source.bytes(), log);
+            throw XmlParseError(log.line, log.message);
+        }
+        throw XmlParseError(ctxt->input ? ctxt->input->line : 1, "Document is empty");
+    }
+    // The parser takes UTF-8 declared as ISO-8859-1 without a word. Only
+    // a document that declares such an encoding is read whole for it.
+    const std::optional<std::string> declared = source.declaredEncoding();
+    if (declared && isEightBitWestern(*declared))
+        if (auto fault = utf8UnderEightBitDeclaration(source.bytes())) throw std::move(*fault);
+}
+
+}  // namespace lantrevo
