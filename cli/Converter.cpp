@@ -4,6 +4,7 @@
 #include "cli/Configure.h"
 #include "cli/TerminalFrontend.h"
 #include "exchange/DriveMapping.h"
+#include "exchange/Messages.h"
 #include "exchange/RunSteps.h"
 #include "exchange/UserDecimalSeparator.h"
 #include "export/ExportRun.h"
@@ -53,10 +54,12 @@ constexpr const char* kHelp =
     "  -V, --version        muestra la versión y termina\n"
     "\n"
     "Dónde está C:\\MTEMP: bajo la carpeta que hace de unidad C, que es la\n"
-    "primera de: $LANTREVO_DRIVE_C; $WINEPREFIX/drive_c; la unidad C guardada con\n"
-    "'configurar' (en ~/.config/lantrevo/lantrevo.conf); la única unidad C de Wine\n"
-    "con MTEMP entre ~/.wine*, ~/.local/share/wineprefixes, PlayOnLinux, Bottles,\n"
-    "CrossOver y ~/Games (Lutris).\n"
+    "primera de: $LANTREVO_DRIVE_C; $WINEPREFIX/drive_c; la carpeta drive_c con\n"
+    "MTEMP en la que está el DOCUMENTO (que queda guardada como unidad C si no hay\n"
+    "ninguna); la unidad C guardada con 'configurar' (en\n"
+    "~/.config/lantrevo/lantrevo.conf); la única unidad C de Wine con MTEMP entre\n"
+    "~/.wine*, ~/.local/share/wineprefixes, PlayOnLinux, Bottles, CrossOver y\n"
+    "~/Games (Lutris).\n"
     "\n"
     "Informe: después del resumen, exportar e importar muestran lo que las tablas\n"
     "no pueden llevar o han tenido que cambiar (caracteres que no existen en\n"
@@ -117,10 +120,12 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
     session.decimalSeparator = userDecimalSeparator();
     TerminalFrontend frontend(line.document, err);
     try {
-        // A Windows path names a directory below drive C, as the tool's own paths do.
+        // A Windows path names a directory below drive C, as the tool's own
+        // paths do: the document's own drive C when it lies in one.
         if (line.exchange) {
-            session.exchangeOverride = isWindowsPath(*line.exchange) ? mapWindowsPath(*line.exchange)
-                                                                     : std::filesystem::path(*line.exchange);
+            session.exchangeOverride = isWindowsPath(*line.exchange)
+                                           ? mapWindowsPath(*line.exchange, locateDriveC(line.document).root)
+                                           : std::filesystem::path(*line.exchange);
         }
         bool completed = false;
         if (line.action == CommandLine::Action::Export) {
@@ -139,6 +144,8 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
             }
         }
         if (!completed) return refuseDocument(line.document, err);
+        if (session.driveCKeptFromDocument && !line.quiet)
+            err << errorBoxText(driveCKeptFromDocument(*session.driveCKeptFromDocument)) << '\n';
         return kExitDone;
     } catch (const std::exception& e) {
         frontend.showError(e.what());

@@ -1,5 +1,6 @@
 #include "exchange/DriveMapping.h"
 
+#include "exchange/DriveCFromDocument.h"
 #include "exchange/DriveCSearch.h"
 #include "exchange/DriveCSetting.h"
 #include "exchange/ExchangeTables.h"
@@ -49,10 +50,13 @@ std::vector<std::string> components(std::string_view path) {
 
 }  // namespace
 
-DriveC locateDriveC() {
+DriveC locateDriveC(const fs::path& document) {
     if (auto root = environmentValue("LANTREVO_DRIVE_C")) return {*root, DriveC::Source::Variable};
     if (auto prefix = environmentValue("WINEPREFIX"))
         return {fs::path(*prefix) / "drive_c", DriveC::Source::WinePrefix};
+    // A document kept in a prefix's drive C says which prefix the person
+    // works in, more surely than a setting saved for another day.
+    if (auto fromDocument = driveCOfDocument(document)) return {*fromDocument, DriveC::Source::Document};
     if (auto setting = readDriveCSetting()) return {*setting, DriveC::Source::Setting};
 
     const DriveCSearch search = searchDriveC(homeDirectory());

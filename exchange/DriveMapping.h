@@ -21,16 +21,17 @@ public:
 
 // The directory standing for drive C, and where that came from.
 struct DriveC {
-    enum class Source { Variable, WinePrefix, Setting, Search };
+    enum class Source { Variable, WinePrefix, Document, Setting, Search };
     std::filesystem::path root;
     Source source = Source::Variable;
 };
 
 // Drive C, from the first of: $LANTREVO_DRIVE_C; $WINEPREFIX/drive_c; the
-// drive C setting; the one drive C with an MTEMP that the search of the
-// user's Wine prefixes finds (DriveCSearch). Throws DriveCNotFound when the
-// search finds none or several.
-DriveC locateDriveC();
+// drive_c with an MTEMP that document lies in (driveCOfDocument); the drive C
+// setting; the one drive C with an MTEMP that the search of the user's Wine
+// prefixes finds (DriveCSearch). Throws DriveCNotFound when the search finds
+// none or several.
+DriveC locateDriveC(const std::filesystem::path& document = {});
 std::filesystem::path driveCRoot();
 
 // Whether path is a directory; false also when it cannot be looked at.

@@ -209,6 +209,8 @@ std::string driveCOrigin(const DriveC& driveC) {
         return "de la variable LANTREVO_DRIVE_C";
     case DriveC::Source::WinePrefix:
         return "de la variable WINEPREFIX";
+    case DriveC::Source::Document:
+        return "de la carpeta del documento de SAGA";
     case DriveC::Source::Setting:
         return "del ajuste " + std::string(kDriveCKey) + " de '" + settingsFile().string() + "'";
     case DriveC::Source::Search:
@@ -227,6 +229,7 @@ std::string howToChooseDriveC(DriveC::Source failed) {
     case DriveC::Source::WinePrefix:
         return "Corrija la variable WINEPREFIX (el prefijo de Wine del programa de horarios), "
                "o quítela, o indique la unidad C con la variable LANTREVO_DRIVE_C.";
+    case DriveC::Source::Document:
     case DriveC::Source::Setting:
     case DriveC::Source::Search:
         break;
@@ -272,6 +275,11 @@ std::string noHomeDirectory() {
 
 std::string cannotSaveDriveC(std::string_view why) {
     return "No se puede guardar la unidad C: " + std::string(why);
+}
+
+std::string driveCKeptFromDocument(const fs::path& driveC) {
+    return "La unidad C es la carpeta del documento, '" + driveC.string() +
+           "', y queda guardada para las próximas veces";
 }
 
 // --- The export -----------------------------------------------------------

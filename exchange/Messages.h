@@ -107,6 +107,9 @@ std::string exchangeDirectoryMissing(const std::filesystem::path& directory, con
 std::string pathNotOnDriveC(std::string_view windowsPath);
 std::string noHomeDirectory();
 std::string cannotSaveDriveC(std::string_view why);
+// A run took drive C from where its document lies and kept it as the drive C
+// setting, there being none.
+std::string driveCKeptFromDocument(const std::filesystem::path& driveC);
 
 // --- The export -----------------------------------------------------------
 

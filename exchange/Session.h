@@ -21,9 +21,15 @@ struct Session {
     // drive mapping.
     std::optional<std::filesystem::path> exchangeOverride;
 
-    // The exchange directory as it is on disk now. Throws, naming it, when it
-    // does not exist: the tool never creates it.
-    std::filesystem::path exchangeDirectory() const;
+    // The drive C that exchangeDirectory took from where documentPath lies
+    // and kept as the drive C setting, none being saved before; for the front
+    // ends to tell the person. Nothing when the last call kept none.
+    std::optional<std::filesystem::path> driveCKeptFromDocument;
+
+    // The exchange directory as it is on disk now, below the drive C that
+    // locateDriveC finds for documentPath. Throws, naming it, when it does
+    // not exist: the tool never creates it.
+    std::filesystem::path exchangeDirectory();
 };
 
 }  // namespace lantrevo

@@ -1,10 +1,13 @@
 // Where drive C is (the variables, the setting, the search of the Wine
 // prefixes), and how Windows paths find their files without regard to letter
 // case.
+#include "exchange/DriveCFromDocument.h"
 #include "exchange/DriveCSearch.h"
 #include "exchange/DriveCSetting.h"
 #include "exchange/DriveMapping.h"
 #include "exchange/Error.h"
+#include "exchange/ExchangeTables.h"
+#include "exchange/Session.h"
 #include "exchange/UserEnvironment.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -169,6 +172,74 @@ TEST(DriveMappingTest, OneDriveCFoundIsTakenSeveralOrNoneAreExplained) {
               "Hay varias unidades C de Wine con el directorio de intercambio C:\\MTEMP, y no "
               "se sabe cuál usa el programa de horarios:\n  " +
                   other.string() + "\n  " + bottle.string() + "\n" + howTo);
+}
+
+// A document kept below a prefix's drive_c with MTEMP names its drive C: the
+// run takes it, and keeps it as the setting when none is saved.
+TEST(DriveMappingTest, TheDocumentsFolderTellsDriveC) {
+    FakeHome home;
+    // The one drive C the search would find, so that a run that does not
+    // take the document's falls back to it.
+    const fs::path searched = home.driveC(".wine");
+    const fs::path prefix = home.driveC("prefijos/merivane", "mtemp");
+    const fs::path bare = home.driveC("prefijos/vacio", nullptr);
+    fs::create_directories(home / "prefijos/merivane/dosdevices");
+    fs::create_directory_symlink(prefix, home / "prefijos/merivane/dosdevices/c:");
+    struct Case {
+        const char* label;
+        fs::path document;
+        std::optional<std::string> setting;
+        std::optional<std::string> variable;
+        fs::path expected;  // drive C of the run
+        bool kept;          // whether the run saved it as the setting
+    };
+    const Case cases[] = {
+        {"in MTEMP/SAGA", prefix / "mtemp/SAGA/centro.xml", std::nullopt, std::nullopt, prefix, true},
+        {"anywhere below drive_c", prefix / "escuela/2024/centro.xml", std::nullopt, std::nullopt, prefix,
+         true},
+        {"through dosdevices/c:", home / "prefijos/merivane/dosdevices/c:/escuela/centro.xml", std::nullopt,
+         std::nullopt, prefix, true},
+        {"relative and with ..",
+         "../" + home.dir.path().filename().string() + "/prefijos/merivane/drive_c/x/../centro.xml",
+         std::nullopt, std::nullopt, prefix, true},
+        {"a drive_c without MTEMP", bare / "centro.xml", std::nullopt, std::nullopt, searched, false},
+        {"no drive_c", home / "Documentos/centro.xml", std::nullopt, std::nullopt, searched, false},
+        {"a saved setting is not overwritten", prefix / "centro.xml", searched.string(), std::nullopt, prefix,
+         false},
+        {"the variable decides before the document", prefix / "centro.xml", std::nullopt, searched.string(),
+         searched, false},
+    };
+    const fs::path workingDirectory = fs::current_path();
+    fs::current_path(home.dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnv drive("LANTREVO_DRIVE_C", c.variable);
+        fs::remove(home.settings());
+        if (c.setting) saveDriveCSetting(*c.setting);
+        Session session;
+        session.documentPath = c.document.string();
+        EXPECT_EQ(session.exchangeDirectory(), mapWindowsPath(kExchangeDir, c.expected));
+        EXPECT_EQ(session.driveCKeptFromDocument, c.kept ? std::optional(c.expected) : std::nullopt);
+        EXPECT_EQ(readDriveCSetting(), c.kept      ? std::optional(c.expected)
+                                       : c.setting ? std::optional<fs::path>(*c.setting)
+                                                   : std::nullopt);
+        // Once saved, the next run finds the setting and keeps nothing new.
+        if (c.kept) {
+            session.exchangeDirectory();
+            EXPECT_EQ(session.driveCKeptFromDocument, std::nullopt);
+        }
+    }
+    fs::current_path(workingDirectory);
+
+    EXPECT_EQ(driveCOfDocument({}), std::nullopt);
+    EXPECT_EQ(locateDriveC(prefix / "centro.xml").source, DriveC::Source::Document);
+    // A settings file that cannot be written keeps nothing, and the run goes on.
+    fs::remove(home.settings());
+    fs::create_directories(home.settings());
+    Session session;
+    session.documentPath = (prefix / "centro.xml").string();
+    EXPECT_EQ(session.exchangeDirectory(), prefix / "mtemp");
+    EXPECT_EQ(session.driveCKeptFromDocument, std::nullopt);
 }
 
 TEST(DriveMappingTest, TheHomeDirectoryComesFromTheAccountWithoutHome) {
