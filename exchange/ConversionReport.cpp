@@ -461,14 +461,24 @@ private:
 
     template <typename Out>
     void appendDetail(Out& out, const facts::GroupNameNotSplit& f) const {
-        out +=
-            "su nombre no tiene la forma «curso nivel grupo» (como «1 ESO A»), y Merivane mostrará el "
-            "curso ";
-        appendQuoted(out, text(f.curso));
-        out += ", el nivel ";
-        appendQuoted(out, text(f.nivel));
-        out += " y el grupo ";
-        appendQuoted(out, text(f.grupo));
+        out += "su nombre no tiene la forma «curso nivel grupo» (como «1 ESO A»), y Merivane mostrará ";
+        // "el curso «4»", or "ningún nivel" for a part the name does not give.
+        const auto appendPart = [&](const char* part, TextId value) {
+            if (value == TextPool::kEmpty) {
+                out += "ningún ";
+                out += part;
+            } else {
+                out += "el ";
+                out += part;
+                out += ' ';
+                appendQuoted(out, text(value));
+            }
+        };
+        appendPart("curso", f.curso);
+        out += ", ";
+        appendPart("nivel", f.nivel);
+        out += " y ";
+        appendPart("grupo", f.grupo);
     }
 
     template <typename Out>
@@ -486,7 +496,8 @@ private:
         if (f.noneOrFewer) {
             out += ", y Merivane no le pondrá ninguna clase";
         } else {
-            out += ", más de " + std::to_string(f.mostInAWeek) + ", y Merivane las recibe tal cual (";
+            out +=
+                ", más de " + std::to_string(f.mostInAWeek) + ", y Merivane las recibe tal cual (sesiones ";
             appendQuoted(out, text(f.sessions));
             out += ')';
         }
@@ -496,10 +507,10 @@ private:
     void appendDetail(Out& out, const facts::TeacherInNoRow& f) const {
         const std::size_t count = f.assignments.size;
         out +=
-            "Merivane no le pondrá ninguna clase: de cada asignación solo pasa un profesor, el último que "
-            "tiene en SAGA, y ";
-        out += count == 1 ? std::string("no es el último de su asignación")
-                          : "no es el último de ninguna de sus " + std::to_string(count) + " asignaciones";
+            "Merivane no le pondrá ninguna clase, porque de cada asignación solo pasa el último profesor "
+            "que tiene en SAGA, y ";
+        out += count == 1 ? std::string("no es el último en su asignación")
+                          : "no es el último en ninguna de sus " + std::to_string(count) + " asignaciones";
         out += ": ";
         appendAssignments(out, f.assignments);
     }
@@ -508,7 +519,7 @@ private:
     void appendDetail(Out& out, const facts::TeacherLeftOut& f) const {
         out += "Merivane no le pondrá las clases de ";
         appendCounted(out, f.assignments.size, "asignación suya", "asignaciones suyas");
-        out += ", porque de cada asignación solo pasa un profesor, el último que tiene en SAGA: ";
+        out += ", porque de cada asignación solo pasa el último profesor que tiene en SAGA: ";
         appendAssignments(out, f.assignments);
     }
 
@@ -530,14 +541,14 @@ private:
     void appendDetail(Out& out, const facts::UnknownCode& f) const {
         const std::size_t count = f.count;
         const ElementKind kind = catalogueKind(text(f.catalogue));
-        out += words(kind).feminine ? "no es de ninguna " : "no es de ningún ";
+        out += words(kind).feminine ? "ninguna " : "ningún ";
         out += words(kind).lower;
-        out += " de los que se exportaron de SAGA, así que ";
+        out += " que viniera de SAGA tiene este código (quizá se creó en Merivane), así que ";
         appendCounted(out, count, "clase", "clases");
         out += " (";
         appendLessonRows(out, count, f.rows);
         out += count == 1 ? ") llega" : ") llegan";
-        out += " a SAGA con ese código en lugar del identificador";
+        out += " a SAGA con el código en lugar del identificador";
     }
 
     template <typename Out>

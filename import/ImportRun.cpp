@@ -33,7 +33,7 @@ FinishedReplacement lockExchangeTables(const std::filesystem::path& dir, ImportT
                 present.push_back(std::move(*found));
         }
         const TableHoldersCheck holders(present);
-        for (Table* table : tables.all()) table->lock();
+        tables.lock();
         holders.refuseHeldElsewhere(present);
     });
     return finished;

@@ -75,51 +75,58 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
     const std::string longGroup = "G-3-ESO-B-0000000001-0000000002-0000000003-0000000004-0000000005";
     const Expected expected[] = {
         {K::TeacherInNoRow, "ASIGT", "CPROF", E::Teacher, "T1", "María Ángeles Núñez",
-         "no es el último profesor de su asignación, y Merivane no le pondrá clases: Matemáticas (1 ESO A)"},
+         "Merivane no le pondrá ninguna clase, porque de cada asignación solo pasa el último profesor que "
+         "tiene en SAGA, y no es el último en su asignación: Matemáticas (1 ESO A)"},
         {K::TeacherLeftOut, "ASIGT", "CPROF", E::Teacher, "T2", "Marta Álvarez",
-         "ASIGT lleva a otro profesor en 1 asignación suya: Matemáticas Aplicadas (1 ESO A)"},
+         "Merivane no le pondrá las clases de 1 asignación suya, porque de cada asignación solo pasa el "
+         "último profesor que tiene en SAGA: Matemáticas Aplicadas (1 ESO A)"},
         {K::MissingElement, "ASIGT", "CGRUP", E::Group, longGroup.c_str(), "3 ESO B",
-         "ninguna fila de GRUPOST tiene este IDSAGA, y ASIGT no lo lleva en CGRUP en su asignación: "
-         "Tecnología (3 ESO B)"},
+         "no está en las tablas de Merivane (falta en SAGA, o su identificador pasa de 60 caracteres), y su "
+         "asignación quedará sin grupo: Tecnología (3 ESO B)"},
         // Its identifier was cut in ASIGNOMT, so the assignment finds no row.
         {K::MissingElement, "ASIGT", "CASIG", E::Subject, longSubject.c_str(), "",
-         "ninguna fila de ASIGNOMT tiene este IDSAGA, y ASIGT no lo lleva en CASIG en su asignación: 1 ESO "
-         "A"},
-        {K::MissingElement, "ASIGT", "CASIG", E::Subject, "NOPE", "", "en su asignación: 2 ESO A (bilingüe)"},
+         "y su asignación quedará sin asignatura: 1 ESO A"},
+        {K::MissingElement, "ASIGT", "CASIG", E::Subject, "NOPE", "",
+         "su asignación quedará sin asignatura: 2 ESO A (bilingüe)"},
         {K::MissingElement, "ASIGT", "CPROF", E::Teacher, "TX", "",
-         "ninguna fila de PROFT tiene este IDSAGA, y ASIGT no lo lleva en CPROF en su asignación: "
-         "NOPE (2 ESO A (bilingüe))"},
+         "su asignación quedará sin profesor: NOPE (2 ESO A (bilingüe))"},
         {K::RepeatedIdentifier, "PROFT", "IDSAGA", E::Teacher, "T3", "Josep Pons",
-         "la fila 3 («Jordi Puig») tiene el mismo identificador"},
+         "tiene el mismo identificador que otro profesor, \"Jordi Puig\", y en Merivane todo lo que lleve "
+         "ese identificador irá a \"Jordi Puig\""},
         {K::RepeatedIdentifier, "AULAT", "IDSAGA", E::Room, "L1", "Aula Azul",
-         "la fila 1 («Aula Roja») tiene el mismo identificador"},
+         "tiene el mismo identificador que otra aula, \"Aula Roja\""},
         {K::HoursNotANumber, "ASIGNOMT", "HORAS", E::Subject, "S-TEC", "Tecnología",
-         "«4h» no es un número: ASIGT cuenta 1 hora"},
+         "sus horas, «4h», no son un número, y Merivane le dará 1 hora a la semana"},
         {K::ImpossibleHours, "ASIGNOMT", "HORAS", E::Subject, "S-REL", "Religión",
-         "«0» horas: ASIGT no le da ninguna sesión"},
+         "tiene «0» horas a la semana, y Merivane no le pondrá ninguna clase"},
         {K::ImpossibleHours, "ASIGNOMT", "HORAS", E::Subject, "S-TUT", "Tutoría",
-         "«-2» horas: ASIGT no le da ninguna sesión"},
+         "tiene «-2» horas a la semana, y Merivane no le pondrá ninguna clase"},
         {K::ImpossibleHours, "ASIGNOMT", "HORAS", E::Subject, "S-FCT", "Formación en Centros de Trabajo",
-         "«500» horas a la semana son más de 40: ASIGT las pasa tal cual (SESIONES «4871111111111111»)"},
+         "tiene «500» horas a la semana, más de 40, y Merivane las recibe tal cual (sesiones "
+         "«4871111111111111»)"},
         {K::GroupNameNotSplit, "GRUPOST", "CURSO, NIVEL, GRUPO", E::Group, "G2", "2 ESO A (bilingüe)",
-         "se parte en CURSO «2», NIVEL «ESO A» y GRUPO «)»"},
+         "su nombre no tiene la forma «curso nivel grupo» (como «1 ESO A»), y Merivane mostrará el curso "
+         "«2», el nivel «ESO A» y el grupo «)»"},
         // Identifier and name of one teacher: one line.
         {K::LostCharacters, "PROFT", "IDSAGA, NOMBRE", E::Teacher, "T?", "?ukasz Wi?niewski",
-         "IDSAGA: «TŁ» se guarda como «T?»; NOMBRE: «Łukasz Wiśniewski» se guarda como «?ukasz Wi?niewski»"},
+         "su identificador «TŁ» llega a Merivane como «T?», porque Windows-1252 no tiene alguno de sus "
+         "caracteres, y así volverá a SAGA al importar el horario, que no lo reconocerá; su nombre «Łukasz "
+         "Wiśniewski» llega a Merivane como «?ukasz Wi?niewski»"},
         {K::CutText, "ASIGNOMT", "NOMBRE", E::Subject, "S-EPV",
          "Educación Plástica, Visual y Audiovisual de Primer Ciclo",
-         "56 caracteres en una columna de 40; se guarda «Educación Plástica, Visual y Audiovisual»"},
+         "su nombre tiene 56 caracteres y Merivane solo guarda 40: «Educación Plástica, Visual y "
+         "Audiovisual»"},
         {K::CutText, "ASIGNOMT", "IDSAGA", E::Subject, longSubject.c_str(), "Proyecto",
-         "62 caracteres en una columna de 60"},
+         "su identificador tiene 62 caracteres y Merivane solo guarda 60"},
         {K::CutText, "GRUPOST", "IDSAGA", E::Group, longGroup.c_str(), "3 ESO B",
-         "64 caracteres en una columna de 60"},
+         "su identificador tiene 64 caracteres y Merivane solo guarda 60"},
         {K::ChangedCode, "ASIGNOMT", "COD, CODLARGO", E::Subject, "X-MAT1", "Matemáticas Aplicadas",
-         "COD: «MAT1» ya lo tenía otra fila; se le da «MAT2»; CODLARGO: «Matem» ya lo tenía otra fila; "
-         "se le da «Matem1»"},
+         "Merivane le da el código «MAT2», porque «MAT1» ya lo tiene otra asignatura; Merivane le da el "
+         "código largo «Matem1», porque «Matem» ya lo tiene otra asignatura"},
         {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T2", "Marta Álvarez",
-         "«MÁ» ya lo tenía otra fila; se le da «MÁ1»"},
+         "Merivane le da el código «MÁ1», porque «MÁ» ya lo tiene otro profesor"},
         {K::ChangedCode, "PROFT", "ABREV", E::Teacher, "T3", "Josep Pons",
-         "«JP» ya lo tenía otra fila; se le da «JP1»"},
+         "Merivane le da el código «JP1», porque «JP» ya lo tiene otro profesor"},
     };
     const std::vector<ReportEntry> entries = report.conversion.entries();
     std::set<ReportKind> kinds;
@@ -150,7 +157,10 @@ TEST_F(ReportFixture, TheFinalMessageCarriesTheReportAndAWholeSchoolHasNone) {
     EXPECT_EQ(frontend.messages, std::vector<std::string>{"Proceso finalizado"});
     ASSERT_EQ(frontend.reports.size(), 1u);
     EXPECT_EQ(frontend.reports[0], report.conversion.text());
-    EXPECT_EQ(frontend.reports[0].rfind("Informe de la conversión: 20 avisos\n", 0), 0u)
+    EXPECT_EQ(frontend.reports[0].rfind("Informe de la conversión (20 avisos): 15 requieren su atención y 5 "
+                                        "se verán de otra manera en Merivane\n",
+                                        0),
+              0u)
         << frontend.reports[0];
 
     const auto plain = tmp / "plain.xml";
@@ -239,16 +249,17 @@ TEST_F(ReportFixture, AValueThatLacksAnExternalEntityIsReportedAndTheEntityIsNev
     const std::string text = report.conversion.text();
     EXPECT_EQ(
         text,
-        "Informe de la conversión: 3 avisos\n"
-        "     3  Valores que hacen referencia a una entidad externa, cuyo texto no se lee\n"
+        "Informe de la conversión (3 avisos): 3 requieren su atención\n"
         "\n"
-        "Valores que hacen referencia a una entidad externa, cuyo texto no se lee:\n"
-        "  [PROFT NOMBRE] profesor 'T1' «Ana»: hace referencia a la entidad externa '&outside;', cuyo "
-        "texto está fuera del documento y no se lee: el valor queda «Ana»\n"
-        "  [PROFT NOMBRE] profesor 'T2': hace referencia a la entidad externa '&outside;', cuyo texto "
-        "está fuera del documento y no se lee: el valor queda vacío\n"
-        "  [AULAT NOMBRE] aula 'L1' «Sala»: hace referencia a la entidad externa '&outside;', cuyo texto "
-        "está fuera del documento y no se lee: el valor queda «Sala»\n");
+        "Requiere su atención (3):\n"
+        "Sin corregirlo, el horario saldrá incompleto o con errores: corríjalo en SAGA y vuelva a "
+        "exportar, o complételo a mano en Merivane.\n"
+        "  Profesor \"Ana\" (id T1): su nombre hace referencia a la entidad externa '&outside;', cuyo "
+        "texto está fuera del documento y no se lee: a Merivane llega «Ana» (PROFT, NOMBRE)\n"
+        "  Profesor (id T2): su nombre hace referencia a la entidad externa '&outside;', cuyo texto está "
+        "fuera del documento y no se lee: a Merivane no llega nada (PROFT, NOMBRE)\n"
+        "  Aula \"Sala\" (id L1): su nombre hace referencia a la entidad externa '&outside;', cuyo "
+        "texto está fuera del documento y no se lee: a Merivane llega «Sala» (AULAT, NOMBRE)\n");
     EXPECT_EQ(test::dumpWithDbfread(exchange / "ASIGNOMT.DBF").at(0), "S1|Histo|Historia del IES Río|S1|3");
     EXPECT_EQ(test::dumpWithDbfread(exchange / "PROFT.DBF"),
               (std::vector<std::string>{"A|Ana||~|T1", "|||~|T2", "LI|Luis IES Río||~|T3"}));
@@ -299,22 +310,55 @@ TEST(ReportRecords, TheReaderKeepsTheOriginalOfLossyValuesOnly) {
     EXPECT_EQ(catalogue.teachers[3].name, "?ukasz Wi?niewski");
 }
 
+// The forms schools write a group's name in: those whose split gives the
+// course, level and group they mean pass without a line in the report (CURSO
+// keeps the course's digit, as for any name); the others are still reported.
+// Names in the tables' 8-bit text.
 TEST(ReportRules, GroupNamesOfTheFormCourseLevelGroup) {
     const struct {
         const char* name;
         bool fits;
+        const char* curso;  // what the split stores, reported or not
+        const char* nivel;
+        const char* grupo;
     } cases[] = {
-        {"1 ESO A", true},   {"2 BACH CIENCIAS B", true},
-        {"1 E A", true},     {"4 ESO", false},
-        {"3A", false},       {"A", false},
-        {"", false},         {"2 ESO A (bilingüe)", false},
-        {"1r ESO A", false}, {"1 ESO AB", false},
-        {"1  ESO A", false}, {"1 ESO  A", false},
-        {"1  A", false},
+        {"1 ESO A", true, "1", "ESO", "A"},
+        {"2 BACH CIENCIAS B", true, "2", "BACH CIENCIAS", "B"},
+        {"1 E A", true, "1", "E", "A"},
+        {"1r ESO A", true, "1", "ESO", "A"},
+        {"2n BAT B", true, "2", "BAT", "B"},
+        {"3r ESO C", true, "3", "ESO", "C"},
+        {"4t ESO D", true, "4", "ESO", "D"},
+        {"1\xba ESO A", true, "1", "ESO", "A"},     // 1º
+        {"1\xaa FP B", true, "1", "FP", "B"},       // 1ª
+        {"2.\xba BACH A", true, "2", "BACH", "A"},  // 2.º
+        {"1\xb0 ESO A", true, "1", "ESO", "A"},     // 1°, the degree sign typed for º
+        {"3er ESO C", true, "3", "ESO", "C"},
+        {"4 ESO", false, "4", "", "O"},
+        {"3A", false, "3", "", "A"},
+        {"A", false, "A", "", "A"},
+        {"", false, "", "", ""},
+        {"2 ESO A (biling\xfc"
+         "e)",
+         false, "2", "ESO A", ")"},
+        {"10 ESO A", false, "1", "ESO", "A"},  // CURSO "1": course 10 does not fit
+        {"1x ESO A", false, "1", "ESO", "A"},  // no ordinal ending
+        {"1rr ESO A", false, "1", "ESO", "A"},
+        {"r1 ESO A", false, "r", "ESO", "A"},
+        {"1\xba ESO AB", false, "1", "ESO", "B"},
+        {"1r  ESO A", false, "1", " ESO", "A"},
+        {"1 ESO AB", false, "1", "ESO", "B"},
+        {"1  ESO A", false, "1", " ESO", "A"},
+        {"1 ESO  A", false, "1", "ESO ", "A"},
+        {"1  A", false, "1", "", "A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(hasCourseLevelGroupForm(c.name), c.fits);
+        const GroupName split = splitGroupName(c.name);
+        EXPECT_EQ(split.curso, c.curso);
+        EXPECT_EQ(split.nivel, c.nivel);
+        EXPECT_EQ(split.grupo, c.grupo);
     }
 }
 
@@ -342,35 +386,74 @@ TEST(ReportRules, HoursThatAreNoNumberOrImpossible) {
     }
 }
 
-// Kinds come out in their fixed order whatever order the entries came in,
-// and only entries of one element that follow each other share a line.
-TEST(ReportText, GroupedByKindWithOneLinePerElementAndKind) {
+// Sections, and kinds within a section, come out in their fixed order
+// whatever order the entries came in; an identifier cut goes with what needs
+// attention, a name cut with what Merivane shows differently; and only
+// entries of one element that follow each other share a line.
+TEST(ReportText, GroupedBySectionAndKindWithOneLinePerElementAndKind) {
     ConversionReport report;
     const ReportElementRef ana{ElementKind::Teacher, "T1", "Ana"};
     report.cutText(ana, "PROFT", "NOMBRE", "Ana", 2);
     report.repeatedIdentifier(ana, "PROFT", 1, "Berta");
     report.cutText(ana, "PROFT", "IDSAGA", "T1", 1);
     report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "ABREV", "A", "A1");
-    report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "IDSAGA", "x", "y");
+    report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "CODLARGO", "x", "y");
     EXPECT_EQ(report.count(ReportKind::CutText), 2u);
-    EXPECT_EQ(report.text(),
-              "Informe de la conversión: 4 avisos\n"
-              "     1  Identificadores de SAGA repetidos\n"
-              "     2  Textos recortados al ancho de su columna\n"
-              "     1  Códigos cambiados para que no se repitan en su tabla\n"
-              "\n"
-              "Identificadores de SAGA repetidos:\n"
-              "  [PROFT IDSAGA] profesor 'T1' «Ana»: la fila 1 («Berta») tiene el mismo identificador, y "
-              "las búsquedas por identificador encuentran siempre aquella\n"
-              "\n"
-              "Textos recortados al ancho de su columna:\n"
-              "  [PROFT NOMBRE] profesor 'T1' «Ana»: 3 caracteres en una columna de 2; se guarda «An»\n"
-              "  [PROFT IDSAGA] profesor 'T1' «Ana»: 2 caracteres en una columna de 1; se guarda «T»\n"
-              "\n"
-              "Códigos cambiados para que no se repitan en su tabla:\n"
-              "  [AULAT ABREV, IDSAGA] aula 'L1' «Aula»: ABREV: «A» ya lo tenía otra fila; se le da «A1»; "
-              "IDSAGA: «x» ya lo tenía otra fila; se le da «y»\n");
+    EXPECT_EQ(
+        report.text(),
+        "Informe de la conversión (4 avisos): 2 requieren su atención y 2 se verán de otra manera en "
+        "Merivane\n"
+        "\n"
+        "Requiere su atención (2):\n"
+        "Sin corregirlo, el horario saldrá incompleto o con errores: corríjalo en SAGA y vuelva a "
+        "exportar, o complételo a mano en Merivane.\n"
+        "  Profesor \"Ana\" (id T1): tiene el mismo identificador que otro profesor, \"Berta\", y en "
+        "Merivane todo lo que lleve ese identificador irá a \"Berta\" (PROFT, IDSAGA)\n"
+        "  Profesor \"Ana\" (id T1): su identificador tiene 2 caracteres y Merivane solo guarda 1: «T», "
+        "y así volverá a SAGA al importar el horario, que no lo reconocerá (PROFT, IDSAGA)\n"
+        "\n"
+        "Merivane lo mostrará de otra manera (2):\n"
+        "No hace falta hacer nada: Merivane mostrará estos datos así; si los prefiere de otra manera, "
+        "cámbielos en SAGA y vuelva a exportar.\n"
+        "  Profesor \"Ana\" (id T1): su nombre tiene 3 caracteres y Merivane solo guarda 2: «An» (PROFT, "
+        "NOMBRE)\n"
+        "  Aula \"Aula\" (id L1): Merivane le da el código «A1», porque «A» ya lo tiene otra aula; "
+        "Merivane le da el código largo «y», porque «x» ya lo tiene otra aula (AULAT, ABREV, "
+        "CODLARGO)\n");
     EXPECT_EQ(ConversionReport().text(), "");
+}
+
+// Group names as schools write them reach GRUPOST split as any name is,
+// and only the one whose split is wrong is reported.
+TEST_F(ReportFixture, GroupNamesInTheFormsSchoolsWriteAreSplitWithoutALine) {
+    const auto path = tmp / "saga" / "groups.xml";
+    test::writeFile(path, R"(<document>
+  <subjects/><teachers/><locations/>
+  <groups>
+    <group id="G1" name="1º ESO A"/>
+    <group id="G2" name="2n BAT B"/>
+    <group id="G3" name="1r ESO C"/>
+    <group id="G4" name="3er ESO D"/>
+    <group id="G5" name="1.ª FP E"/>
+    <group id="G6" name="10 ESO F"/>
+  </groups>
+</document>
+)");
+    const ExportReport report = exportDocument(path);
+    ASSERT_TRUE(report.completed);
+    const std::vector<ReportEntry> entries = report.conversion.entries();
+    ASSERT_EQ(entries.size(), 1u) << report.conversion.text();
+    EXPECT_EQ(entries[0].kind, ReportKind::GroupNameNotSplit);
+    EXPECT_EQ(entries[0].element.id, "G6");
+    EXPECT_EQ(entries[0].section, ReportSection::ShownDifferently);
+    // NIVEL, CURSO, GRUPO and IDSAGA of each row, as the spreadsheet reader sees them.
+    std::vector<std::string> split;
+    for (const std::string& row : test::dumpWithDbfread(exchange / "GRUPOST.DBF")) {
+        const std::size_t nivel = row.find('|', row.find('|') + 1);
+        split.push_back(row.substr(nivel + 1, row.rfind('|') - nivel - 1));
+    }
+    EXPECT_EQ(split, (std::vector<std::string>{"ESO|1|A|G1", "BAT|2|B|G2", "ESO|1|C|G3", "ESO|3|D|G4",
+                                               "FP|1|E|G5", "ESO|1|F|G6"}));
 }
 
 }  // namespace

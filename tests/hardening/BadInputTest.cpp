@@ -260,12 +260,24 @@ const BadInput kBadInputs[] = {
              "'9h' no es un valor de punto flotante válido en el campo 'HORA' de la "
              "fila 1 de SOLUC");
      }},
+    // The two tables Merivane writes when it saves a timetable: the message says to do that first.
     {"SOLUC missing", Runs::Import, [](School& s) { fs::remove(s.table("SOLUC")); },
-     [](const School& s) { return "No se encuentra la tabla 'SOLUC' en '" + s.exchange.string() + "'"; }},
+     [](const School& s) {
+         return "No se encuentra la tabla 'SOLUC' en '" + s.exchange.string() +
+                "': el horario aún no se ha generado o no se ha guardado en Merivane; genérelo y guárdelo "
+                "allí "
+                "antes de importar";
+     }},
     {"DIASHORAST missing", Runs::Import, [](School& s) { fs::remove(s.table("DIASHORAST")); },
      [](const School& s) {
-         return "No se encuentra la tabla 'DIASHORAST' en '" + s.exchange.string() + "'";
+         return "No se encuentra la tabla 'DIASHORAST' en '" + s.exchange.string() +
+                "': el horario aún no se ha generado o no se ha guardado en Merivane; genérelo y guárdelo "
+                "allí "
+                "antes de importar";
      }},
+    // A catalogue table missing is no sign of a timetable not saved.
+    {"GRUPOST missing", Runs::Import, [](School& s) { fs::remove(s.table("GRUPOST")); },
+     [](const School& s) { return "No se encuentra la tabla 'GRUPOST' en '" + s.exchange.string() + "'"; }},
     {"SOLUC without AULA", Runs::Import,
      [](School& s) {
          auto rows = s.solutionRows();

@@ -228,19 +228,20 @@ TEST_F(ImportFixture, CodesWithoutACatalogueRowAreReportedOncePerCode) {
         const char* code;
         const char* detail;
     } expected[] = {
-        {ReportKind::UnplacedLessons, "DIA", "", "1 clase (fila 3 de SOLUC) no tiene día"},
+        {ReportKind::UnplacedLessons, "DIA", "", "1 clase sin día (lección n.º 3)"},
         {ReportKind::MissingElement, "CODGRUPO", "9ZZ",
-         "ninguna fila de GRUPOST tiene este código: 1 clase (fila 2 de SOLUC) lleva a SAGA "
-         "el código en lugar del identificador"},
+         "ningún grupo que viniera de SAGA tiene este código (quizá se creó en Merivane), así que 1 clase "
+         "(lección n.º 2) llega a SAGA con el código en lugar del identificador"},
         {ReportKind::MissingElement, "PROF", "ZZ",
-         "ninguna fila de PROFT tiene este código: 2 clases (filas 2, 5 de SOLUC) llevan a SAGA "
-         "el código en lugar del identificador"},
+         "ningún profesor que viniera de SAGA tiene este código (quizá se creó en Merivane), así que 2 "
+         "clases (lecciones n.º 2, 5) llegan a SAGA con el código en lugar del identificador"},
         {ReportKind::MissingElement, "AULA", "B12",
-         "ninguna fila de AULAT tiene este código: 2 clases (filas 2, 4 de SOLUC)"},
-        {ReportKind::MissingElement, "AULA", "ar", "1 clase (fila 5 de SOLUC)"},
+         "ninguna aula que viniera de SAGA tiene este código (quizá se creó en Merivane), así que 2 clases "
+         "(lecciones n.º 2, 4)"},
+        {ReportKind::MissingElement, "AULA", "ar", "1 clase (lección n.º 5)"},
         // A code that many lessons carry names ten rows, and counts them all.
         {ReportKind::MissingElement, "AULA", "?",
-         "12 clases (filas 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, … de SOLUC)"},
+         "12 clases (lecciones n.º 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, …)"},
     };
     const auto& entries = report.conversion.entries();
     ASSERT_EQ(entries.size(), std::size(expected)) << report.conversion.text();
@@ -481,8 +482,9 @@ TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
     const auto lesson = [](const char* day, const char* hora, const char* sesiones) {
         return std::vector<std::string>{"1EA", "MÁ", "MAT1", "AR", day, hora, sesiones};
     };
-    const char* const unplacedTitle = "Clases sin colocar en el horario (no pasan a SAGA)";
-    const char* const outsideTitle = "Clases en horas que su día no tiene en DIASHORAST";
+    // What tells each line apart in the report.
+    const char* const unplacedMark = " sin día (";
+    const char* const outsideMark = " que su día no tiene en Merivane ";
     struct Case {
         const char* what;
         TableRows lessons;
@@ -495,26 +497,24 @@ TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
          ""},
         {"one of each",
          {lesson("1", "3", "1"), lesson("0", "1", "1")},
-         "  [SOLUC DIA] 1 clase (fila 2 de SOLUC) no tiene día: Merivane no la ha colocado y no pasa a "
-         "SAGA\n",
-         "  [SOLUC HORA] 1 clase lleva a SAGA una hora que su día no tiene: fila 1 (día 1, i3) de SOLUC\n"},
+         "  1 clase sin día (lección n.º 2): Merivane no la ha colocado en el horario, y no pasa a SAGA "
+         "(SOLUC, DIA)\n",
+         "  1 clase en una hora que su día no tiene en Merivane pasa así a SAGA: lección n.º 1 (día 1, i3) "
+         "(SOLUC, HORA)\n"},
         {"many",
          {lesson("1", "1", "1"), lesson("1", "3", "1"), lesson("", "1", "1"), lesson("2", "2", "0.5"),
           lesson("1", "1.5", "1"), lesson("0", "1", "1"), lesson("2", "5", "1"), lesson("2", "2", "1"),
           lesson("0", "0", "1")},
-         "  [SOLUC DIA] 3 clases (filas 3, 6, 9 de SOLUC) no tienen día: Merivane no las ha colocado y no "
-         "pasan "
-         "a SAGA\n",
-         "  [SOLUC HORA] 5 clases llevan a SAGA horas que su día no tiene: filas 2 (día 1, i3), 4 (día 2, "
-         "i3), "
-         "5 (día 1, i1.5), 7 (día 2, i5), 8 (día 2, i2) de SOLUC\n"},
+         "  3 clases sin día (lecciones n.º 3, 6, 9): Merivane no las ha colocado en el horario, y no pasan "
+         "a SAGA (SOLUC, DIA)\n",
+         "  5 clases en horas que su día no tiene en Merivane pasan así a SAGA: lecciones n.º 2 (día 1, i3), "
+         "4 (día 2, i3), 5 (día 1, i1.5), 7 (día 2, i5), 8 (día 2, i2) (SOLUC, HORA)\n"},
         {"more than five outside their day",
          {lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"), lesson("1", "7", "1"),
           lesson("1", "7", "1"), lesson("1", "7", "1")},
          "",
-         "  [SOLUC HORA] 6 clases llevan a SAGA horas que su día no tiene: filas 1 (día 1, i7), 2 (día 1, "
-         "i7), "
-         "3 (día 1, i7), 4 (día 1, i7), 5 (día 1, i7), … de SOLUC\n"},
+         "  6 clases en horas que su día no tiene en Merivane pasan así a SAGA: lecciones n.º 1 (día 1, "
+         "i7), 2 (día 1, i7), 3 (día 1, i7), 4 (día 1, i7), 5 (día 1, i7), … (SOLUC, HORA)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -522,16 +522,22 @@ TEST_F(ImportFixture, ReportCountsLessonsWithoutADayAndOutsideTheirDay) {
         const ImportReport report = importDocument();
         ASSERT_TRUE(report.completed);
         const std::string text = report.conversion.text();
-        const auto section = [&text](const std::string& title) {
-            const std::size_t at = text.find("\n" + title + ":\n");
-            if (at == std::string::npos) return std::string();
-            const std::size_t from = at + title.size() + 3;
-            return text.substr(from, text.find('\n', from) + 1 - from);
+        // The report's lines that have mark, each with its line end.
+        const auto linesWith = [&text](const std::string& mark) {
+            std::string found;
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const std::size_t start = text.rfind('\n', at) + 1;
+                found += text.substr(start, text.find('\n', at) + 1 - start);
+            }
+            return found;
         };
-        EXPECT_EQ(section(unplacedTitle), c.unplaced) << text;
-        EXPECT_EQ(section(outsideTitle), c.outside) << text;
-        EXPECT_EQ(text.find(unplacedTitle) != std::string::npos, !c.unplaced.empty());
-        EXPECT_EQ(text.find(outsideTitle) != std::string::npos, !c.outside.empty());
+        EXPECT_EQ(linesWith(unplacedMark), c.unplaced) << text;
+        EXPECT_EQ(linesWith(outsideMark), c.outside) << text;
+        // Both are for the person to put right in Merivane.
+        if (!text.empty()) {
+            EXPECT_EQ(report.conversion.sections().at(0).section, ReportSection::NeedsAttention);
+            EXPECT_NE(text.find("corríjalo en Merivane"), std::string::npos) << text;
+        }
         EXPECT_EQ(report.conversion.count(ReportKind::UnplacedLessons), c.unplaced.empty() ? 0u : 1u);
         EXPECT_EQ(report.conversion.count(ReportKind::LessonOutsideDay), c.outside.empty() ? 0u : 1u);
     }
