@@ -15,6 +15,8 @@ std::optional<Action> verbAction(std::string_view verb) {
     if (equalsIgnoringCase(verb, "exportar") || equalsIgnoringCase(verb, "export")) return Action::Export;
     if (equalsIgnoringCase(verb, "importar") || equalsIgnoringCase(verb, "import")) return Action::Import;
     if (equalsIgnoringCase(verb, "comprobar") || equalsIgnoringCase(verb, "check")) return Action::Check;
+    if (equalsIgnoringCase(verb, "horario") || equalsIgnoringCase(verb, "timetable"))
+        return Action::Timetable;
     if (equalsIgnoringCase(verb, "configurar")) return Action::Configure;
     return std::nullopt;
 }
@@ -70,20 +72,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (startsWithOption(arg, "--unidad-c")) {
             if (line.driveC) throw UsageError("la opción '--unidad-c' está repetida");
             line.driveC = optionValue(args, i, "--unidad-c", "la ruta de la unidad C");
+        } else if (startsWithOption(arg, "--salida")) {
+            if (line.output) throw UsageError("la opción '--salida' está repetida");
+            line.output = optionValue(args, i, "--salida", "el archivo de la página");
+            if (line.output->empty()) throw UsageError("el archivo de '--salida' está vacío");
         } else {
             throw UsageError("opción desconocida '" + arg + "'");
         }
     }
 
-    if (words.empty()) throw UsageError("falta la orden: exportar, importar, comprobar o configurar");
+    if (words.empty())
+        throw UsageError("falta la orden: exportar, importar, comprobar, horario o configurar");
     const std::optional<Action> action = verbAction(words[0]);
     if (!action) {
         if (looksLikeDocument(words[0]))
-            throw UsageError("falta la orden (exportar, importar o comprobar) delante de '" + words[0] + "'");
+            throw UsageError("falta la orden (exportar, importar, comprobar u horario) delante de '" +
+                             words[0] + "'");
         throw UsageError("orden desconocida '" + words[0] +
-                         "': use exportar, importar, comprobar o configurar");
+                         "': use exportar, importar, comprobar, horario o configurar");
     }
     line.action = *action;
+    if (line.output && line.action != Action::Timetable)
+        throw UsageError("la opción '--salida' solo vale con 'horario'");
 
     if (line.action == Action::Configure) {
         if (words.size() > 1) throw UsageError("sobra el argumento '" + words[1] + "'");
@@ -91,8 +101,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return line;
     }
     if (line.driveC) throw UsageError("la opción '--unidad-c' solo vale con 'configurar'");
-    // A check writes nothing, so it has no exchange directory to be told of.
-    if (line.action == Action::Check && line.exchange)
+    // A check or a page reads the document alone, so it has no exchange
+    // directory to be told of.
+    if ((line.action == Action::Check || line.action == Action::Timetable) && line.exchange)
         throw UsageError("la opción '--exchange' no vale con '" + words[0] + "'");
     if (words.size() < 2) throw UsageError("falta el documento de SAGA después de '" + words[0] + "'");
     if (words.size() > 2) throw UsageError("sobra el argumento '" + words[2] + "'");

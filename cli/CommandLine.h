@@ -10,14 +10,16 @@
 namespace lantrevo {
 
 struct CommandLine {
-    enum class Action { Help, Version, Export, Import, Check, Configure };
+    enum class Action { Help, Version, Export, Import, Check, Timetable, Configure };
     Action action = Action::Help;
-    // The SAGA document of an export, import or check.
+    // The SAGA document of an export, import, check or timetable page.
     std::string document;
     // --exchange, as given.
     std::optional<std::string> exchange;
     // --unidad-c of configurar, as given; empty to forget the setting.
     std::optional<std::string> driveC;
+    // --salida of horario: where the page goes.
+    std::optional<std::string> output;
     bool quiet = false;
 };
 
@@ -28,7 +30,8 @@ public:
 };
 
 // Verbs in any letter case, in Spanish or English (exportar or export,
-// importar or import, comprobar or check, configurar); options anywhere, with their values after
+// importar or import, comprobar or check, horario or timetable,
+// configurar); options anywhere, with their values after
 // a blank or "="; "--" ends the options. -h/--help and -V/--version win over
 // everything after them. Throws UsageError.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -9,6 +9,7 @@
 #include "exchange/UserDecimalSeparator.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
+#include "timetable/TimetablePage.h"
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +24,7 @@ constexpr const char* kUsage =
     "Uso: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
     "     lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
     "     lantrevo-cli comprobar DOCUMENTO [--quiet]\n"
+    "     lantrevo-cli horario DOCUMENTO [--salida ARCHIVO.html] [--quiet]\n"
     "     lantrevo-cli configurar [--unidad-c RUTA]\n"
     "     lantrevo-cli --help | --version\n";
 
@@ -39,6 +41,11 @@ constexpr const char* kHelp =
     "                       (time-tables) del documento\n"
     "  comprobar DOCUMENTO  muestra el informe que daría exportar, sin escribir\n"
     "                       nada ni necesitar el directorio de intercambio\n"
+    "  horario DOCUMENTO    escribe una página HTML con el horario que importar\n"
+    "                       dejó en el documento: una rejilla semanal por grupo,\n"
+    "                       profesor y aula, con las coincidencias y las clases\n"
+    "                       fuera de su día; junto al documento\n"
+    "                       (DOCUMENTO-horario.html) salvo que se dé --salida\n"
     "  configurar           muestra dónde están la unidad C y C:\\MTEMP\n"
     "  configurar --unidad-c RUTA\n"
     "                       guarda RUTA (la carpeta drive_c de Wine que tiene\n"
@@ -48,6 +55,7 @@ constexpr const char* kHelp =
     "Opciones:\n"
     "  --exchange DIR       usa DIR como directorio de intercambio en lugar de\n"
     "                       C:\\MTEMP; también vale una ruta de Windows (C:\\...)\n"
+    "  --salida ARCHIVO     con horario: escribe la página en ARCHIVO\n"
     "  --quiet              no escribe nada cuando todo va bien: ni el resumen\n"
     "                       ni el informe\n"
     "  -h, --help           muestra esta ayuda y termina\n"
@@ -169,6 +177,34 @@ int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 }
 
+// "3 clases", "1 clase".
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// horario: the page of the document's time-table, beside it unless --salida
+// says where; the document is only read.
+int timetablePage(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (!isExistingDocument(line.document)) return refuseDocument(line.document, err);
+    const std::filesystem::path page =
+        line.output ? std::filesystem::path(*line.output) : defaultTimetablePagePath(line.document);
+    try {
+        const TimetablePageSummary s = writeTimetablePage(line.document, page);
+        if (!line.quiet)
+            out << "Página del horario: " << page.string() << "\n  " << counted(s.grids[0], "grupo", "grupos")
+                << ", " << counted(s.grids[1], "profesor", "profesores") << " y "
+                << counted(s.grids[2], "aula", "aulas") << "\n  " << counted(s.lessons, "clase", "clases")
+                << " en " << counted(s.days, "día", "días") << " de "
+                << counted(s.intervals, "franja horaria", "franjas horarias") << "\n  "
+                << counted(s.clashes, "coincidencia", "coincidencias") << "\n  "
+                << counted(s.outside, "clase", "clases") << " fuera del horario de su día\n";
+        return kExitDone;
+    } catch (const std::exception& e) {
+        err << errorBoxText(e.what()) << '\n';
+        return kExitFailed;
+    }
+}
+
 }  // namespace
 
 int runConverter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -189,6 +225,8 @@ int runConverter(const std::vector<std::string>& args, std::ostream& out, std::o
         return runConfigure(line.driveC, line.quiet, out, err);
     case CommandLine::Action::Check:
         return check(line, out, err);
+    case CommandLine::Action::Timetable:
+        return timetablePage(line, out, err);
     case CommandLine::Action::Export:
     case CommandLine::Action::Import:
         break;

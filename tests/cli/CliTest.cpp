@@ -388,9 +388,10 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         std::vector<std::string> args;
         std::string what;
     } cases[] = {
-        {{}, "falta la orden: exportar, importar, comprobar o configurar"},
-        {{doc}, "falta la orden (exportar, importar o comprobar) delante de '" + doc + "'"},
-        {{"convertir", doc}, "orden desconocida 'convertir': use exportar, importar, comprobar o configurar"},
+        {{}, "falta la orden: exportar, importar, comprobar, horario o configurar"},
+        {{doc}, "falta la orden (exportar, importar, comprobar u horario) delante de '" + doc + "'"},
+        {{"convertir", doc},
+         "orden desconocida 'convertir': use exportar, importar, comprobar, horario o configurar"},
         {{"exportar"}, "falta el documento de SAGA después de 'exportar'"},
         {{"IMPORT", "--quiet"}, "falta el documento de SAGA después de 'IMPORT'"},
         {{"exportar", doc, "otro.xml"}, "sobra el argumento 'otro.xml'"},
