@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +19,40 @@ namespace lantrevo {
 namespace {
 
 const QString kCaption = QStringLiteral("Lantrevo");
+
+// Qt's file model words sizes and dates in the system's locale, English
+// unless the environment names another; here they are Spanish, as the rest
+// of the dialog is.
+class SpanishFileModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        enum Column { Name, Size, Type, Modified };
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && (index.column() == Size || index.column() == Modified)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == Modified)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog, whose words come from Qt's translations (a desktop's
+// dialog speaks the desktop's language), with its dates and sizes in Spanish.
+void prepareFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new SpanishFileModel(&dialog));
+}
+
+std::optional<QString> chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
 
 // A box of the program's own, named for tests, whose "Aceptar" both Enter and
 // Escape press.
@@ -27,12 +66,28 @@ std::unique_ptr<QMessageBox> newBox(QWidget* parent, QMessageBox::Icon icon, con
     return box;
 }
 
+void fitCaption(QMessageBox& box) {
+    // A message box sizes itself to its contents and ignores a minimum
+    // width; a row of its own layout that is that wide holds it open.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(kMessageBoxMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Setting a box's texts rebuilds its layout, so the width goes in last.
+void execBox(QMessageBox& box) {
+    fitCaption(box);
+    box.exec();
+}
+
 }  // namespace
 
 std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString& directory,
                                                  const QString& lastFile) {
     QFileDialog dialog(parent, QStringLiteral("Archivo XML"), directory, QStringLiteral("*.xml"));
     dialog.setObjectName(QStringLiteral("OpenDialogXML"));
+    prepareFileDialog(dialog);
     // An open dialog that also accepts a name that does not exist: the run
     // itself reports a missing file.
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -42,61 +97,60 @@ std::optional<QString> WidgetDialogs::chooseFile(QWidget* parent, const QString&
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return files.front();
+    return chosenFile(dialog);
 }
 
 std::optional<QString> WidgetDialogs::chooseDirectory(QWidget* parent, const QString& title,
                                                       const QString& directory) {
     QFileDialog dialog(parent, title, directory);
     dialog.setObjectName(QStringLiteral("DirectoryDialog"));
+    prepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.front();
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    return chosenFile(dialog);
 }
 
-void WidgetDialogs::message(QWidget* parent, const QString& text) {
-    newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text)->exec();
-}
-
-void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, const QString& report,
-                                      const std::function<void(QWidget*)>& save) {
+void WidgetDialogs::message(QWidget* parent, const QString& text, const QString& informative) {
     const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
-    QPushButton* saveButton = box->addButton(QStringLiteral("Guardar informe…"), QMessageBox::ActionRole);
-    saveButton->setObjectName(QStringLiteral("saveReportButton"));
-    // Every button of a message box closes it; this one saves and leaves the
-    // box open, so that the report can still be read, or saved again.
-    QObject::disconnect(saveButton, &QAbstractButton::clicked, nullptr, nullptr);
+    box->setInformativeText(informative);
+    execBox(*box);
+}
+
+void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, const QString& informative,
+                                      const ReportView& report, const std::function<void(QWidget*)>& save) {
+    const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
+    box->setInformativeText(informative);
+    QPushButton* open = box->addButton(QStringLiteral("Ver el informe..."), QMessageBox::ActionRole);
+    open->setObjectName(QStringLiteral("showReportButton"));
+    // Every button of a message box closes it; this one opens the report over
+    // the box, which is still there, to close, when the report is.
+    QObject::disconnect(open, &QAbstractButton::clicked, nullptr, nullptr);
     QMessageBox* shown = box.get();
-    QObject::connect(saveButton, &QAbstractButton::clicked, shown, [shown, &save] { save(shown); });
-    box->setDetailedText(report);
-    box->exec();
+    QObject::connect(open, &QAbstractButton::clicked, shown, [shown, &report, &save] {
+        ReportWindow window(report, save, shown);
+        window.exec();
+    });
+    execBox(*box);
 }
 
 std::optional<QString> WidgetDialogs::chooseReportFile(QWidget* parent, const QString& suggested) {
     QFileDialog dialog(parent, QStringLiteral("Guardar informe"), QFileInfo(suggested).absolutePath(),
                        QStringLiteral("Texto (*.txt)"));
     dialog.setObjectName(QStringLiteral("ReportFileDialog"));
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(QFileInfo(suggested).fileName());
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return files.front();
+    return chosenFile(dialog);
 }
 
 void WidgetDialogs::error(QWidget* parent, const QString& text) {
     // Also on stderr: a host-started tool is often watched by nobody, and the
     // host's log is all that is left of the error.
     std::fprintf(stderr, "lantrevo: %s\n", text.toLocal8Bit().constData());
-    newBox(parent, QMessageBox::Critical, QStringLiteral("ErrorBox"), text)->exec();
+    execBox(*newBox(parent, QMessageBox::Critical, QStringLiteral("ErrorBox"), text));
 }
 
 }  // namespace lantrevo

@@ -2,6 +2,8 @@
 // can answer them in advance while the rest of the window runs for real.
 #pragma once
 
+#include "app/ReportWindow.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,18 +22,21 @@ public:
     // the person cancels.
     virtual std::optional<QString> chooseFile(QWidget* parent, const QString& directory,
                                               const QString& lastFile) = 0;
-    // A folder dialog with title, opened in directory. Nothing when the
-    // person cancels.
+    // A folder dialog with title, opened in directory, that shows hidden
+    // folders too (a Wine prefix is ~/.wine). Nothing when the person
+    // cancels.
     virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                                    const QString& directory) = 0;
-    // The plain message box; returns once it has been dismissed.
-    virtual void message(QWidget* parent, const QString& text) = 0;
-    // The plain message box offering a report: the report as the box's
-    // details, behind Qt's own button for them, and a button "Guardar
-    // informe…" that calls save with the box as parent and leaves the box
-    // open. Returns once the box has been dismissed.
-    virtual void messageWithReport(QWidget* parent, const QString& text, const QString& report,
-                                   const std::function<void(QWidget*)>& save) = 0;
+    // The plain message box, with informative (when not empty) as a second
+    // paragraph under text; returns once it has been dismissed.
+    virtual void message(QWidget* parent, const QString& text, const QString& informative) = 0;
+    // The plain message box that ends a run with a report: text, and under
+    // it informative, and a button "Ver el informe..." that opens the report
+    // in its window (ReportWindow) over the box, which stays open; save saves
+    // the report, with the report window as its parent. Returns once the box
+    // has been dismissed.
+    virtual void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
+                                   const ReportView& report, const std::function<void(QWidget*)>& save) = 0;
     // The save-file dialog for a report, opened on suggested (a file path).
     // Nothing when the person cancels.
     virtual std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) = 0;
@@ -39,18 +44,24 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
 };
 
-// The dialogs shown with widgets.
+// The dialogs shown with widgets: Qt's own file dialog, never the desktop's,
+// so that every word of it is Spanish.
 class WidgetDialogs : public Dialogs {
 public:
     std::optional<QString> chooseFile(QWidget* parent, const QString& directory,
                                       const QString& lastFile) override;
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& directory) override;
-    void message(QWidget* parent, const QString& text) override;
-    void messageWithReport(QWidget* parent, const QString& text, const QString& report,
-                           const std::function<void(QWidget*)>& save) override;
+    void message(QWidget* parent, const QString& text, const QString& informative) override;
+    void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
+                           const ReportView& report, const std::function<void(QWidget*)>& save) override;
     std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) override;
     void error(QWidget* parent, const QString& text) override;
 };
+
+// The least width of every message box, in pixels: enough for a window
+// manager to show its caption, "Lantrevo", whole beside its buttons, which a
+// box with a short text would otherwise cut to "La... o".
+inline constexpr int kMessageBoxMinimumWidth = 360;
 
 }  // namespace lantrevo

@@ -8,6 +8,7 @@
 #include "exchange/DriveCSetting.h"
 #include "exchange/DriveMapping.h"
 #include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
 #include "exchange/UserDecimalSeparator.h"
 #include "export/ExportRun.h"
 #include "formats/Text.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 namespace lantrevo {
 
@@ -271,40 +274,55 @@ void MainWindow::onImportClicked() {
 }
 
 void MainWindow::runGuarded(const std::function<bool()>& run, HostStatus withoutDocument) {
-    try {
-        const bool completed = run();
-        // A failure leaves the window open, and the host's status as it was.
-        if (launch_ != Launch::ByHost) return;
-        if (!completed) hostStatus_ = withoutDocument;
-        close();
-    } catch (const DriveCNotFound& e) {
-        // A person who started the tool from the menu can set no variable:
-        // the window takes drive C from them, when the setting decides it.
-        if (driveCVariable()) {
+    driveCNote_.clear();
+    bool driveCChosen = false;
+    const auto forget = qScopeGuard([this] { reuseDocument_ = false; });
+    for (;;) {
+        try {
+            const bool completed = run();
+            // A failure leaves the window open, and the host's status as it was.
+            if (launch_ != Launch::ByHost) return;
+            if (!completed) hostStatus_ = withoutDocument;
+            close();
+            return;
+        } catch (const DriveCNotFound& e) {
+            // A person who started the tool from the menu can set no
+            // variable: the window takes drive C from them, when the setting
+            // decides it, once per click.
+            if (driveCVariable() || driveCChosen) {
+                showError(e.what());
+                return;
+            }
+            showError(std::string(e.what()) +
+                      "\nAl cerrar este mensaje puede elegirla aquí mismo, y la conversión seguirá.");
+            if (!chooseDriveC()) return;
+            driveCChosen = true;
+            reuseDocument_ = true;
+        } catch (const std::exception& e) {
             showError(e.what());
             return;
         }
-        showError(std::string(e.what()) + "\nAl cerrar este mensaje puede elegirla aquí mismo.");
-        chooseDriveC();
-    } catch (const std::exception& e) {
-        showError(e.what());
     }
 }
 
-void MainWindow::chooseDriveC() {
+bool MainWindow::chooseDriveC() {
     const std::optional<QString> chosen = dialogs_->chooseDirectory(
         this, QStringLiteral("Unidad C de Wine: la carpeta drive_c que tiene MTEMP"), QDir::homePath());
-    if (!chosen) return;
+    if (!chosen) return false;
     const std::filesystem::path driveC = driveCIn(QFile::encodeName(*chosen).toStdString());
     try {
         saveDriveCSetting(driveC);
     } catch (const std::exception& e) {
         showError(e.what());
-        return;
+        return false;
     }
-    const bool hasExchange = isDirectory(mapWindowsPath(kExchangeDir, driveC));
-    showMessage("Unidad C guardada: '" + driveC.string() + "'" +
-                (hasExchange ? "" : "; todavía no tiene MTEMP"));
+    const std::string saved = "Unidad C guardada: '" + driveC.string() + "'";
+    if (!isDirectory(mapWindowsPath(kExchangeDir, driveC))) {
+        showMessage(saved + "; todavía no tiene MTEMP");
+        return false;
+    }
+    driveCNote_ = QString::fromStdString(saved + ".");
+    return true;
 }
 
 // SAGA.chm beside the program when the desktop opens it, otherwise the user
@@ -328,6 +346,7 @@ void MainWindow::openHelp() {
 }
 
 std::optional<std::string> MainWindow::chooseXmlFile() {
+    if (std::exchange(reuseDocument_, false)) return session_.documentPath;
     const std::optional<QString> chosen =
         dialogs_->chooseFile(this, fileDialogDirectory(), QFile::decodeName(session_.documentPath.c_str()));
     if (!chosen) return std::nullopt;
@@ -335,19 +354,24 @@ std::optional<std::string> MainWindow::chooseXmlFile() {
 }
 
 void MainWindow::showMessage(const std::string& text) {
-    dialogs_->message(this, QString::fromStdString(text));
+    dialogs_->message(this, QString::fromStdString(text), {});
 }
 
 void MainWindow::showFinished(const std::string& text, const ConversionReport& report) {
     // Set before the box, which the host's window may take away with it.
     hostStatus_ = HostStatus::Completed;
+    QStringList notes;
+    if (!driveCNote_.isEmpty()) notes << driveCNote_;
+    if (const auto kept = std::exchange(session_.driveCKeptFromDocument, std::nullopt))
+        notes << QString::fromStdString(driveCKeptFromDocument(*kept) + ".");
     if (report.empty()) {
-        showMessage(text);
+        dialogs_->message(this, QString::fromStdString(text), notes.join(QStringLiteral("\n\n")));
         return;
     }
-    const QString details = QString::fromStdString(report.text());
-    dialogs_->messageWithReport(this, QString::fromStdString(text), details,
-                                [this, &details](QWidget* box) { saveReport(box, details); });
+    const ReportView view = reportViewOf(report);
+    notes.prepend(reportSummary(view.needsAttention, view.others));
+    dialogs_->messageWithReport(this, QString::fromStdString(text), notes.join(QStringLiteral("\n\n")), view,
+                                [this, &view](QWidget* window) { saveReport(window, view.text); });
 }
 
 // The report is offered beside the document it speaks of, as

@@ -52,9 +52,10 @@ public:
 
     std::optional<std::string> chooseXmlFile() override;
     void showMessage(const std::string& text) override;
-    // "Proceso finalizado", with the report behind the box's details button
-    // and a button that saves it, when there is something to report. A run
-    // calls it once it has completed.
+    // "Proceso finalizado", and under it what the report has (how much of it
+    // needs attention) with a button that opens it in its window, when there
+    // is something to report, and the drive C this click saved. A run calls
+    // it once it has completed.
     void showFinished(const std::string& text, const ConversionReport& report) override;
     void showError(const std::string& text) override;
     void setBusy(bool busy) override;
@@ -81,9 +82,12 @@ private:
     // Runs run, which tells whether the run completed, and shows its
     // failure; a host that started the tool gets the window closed after a
     // run that completed or found no document, and withoutDocument as its
-    // status for the latter.
+    // status for the latter. A run that finds no drive C lets the person
+    // choose it and goes on with the same document.
     void runGuarded(const std::function<bool()>& run, HostStatus withoutDocument);
-    void chooseDriveC();
+    // The folder dialog for drive C, kept as the setting; true when the
+    // folder chosen has MTEMP, and a run can go on with it.
+    bool chooseDriveC();
     void saveReport(QWidget* parent, const QString& report);
 
     QStringList arguments_;
@@ -102,6 +106,11 @@ private:
     bool shown_ = false;
     bool statusErrorShown_ = false;
     int busyDepth_ = 0;
+    // The run going on after drive C was chosen takes the document chosen
+    // before instead of asking for it again.
+    bool reuseDocument_ = false;
+    // Said under the run's final message: the drive C chosen for it.
+    QString driveCNote_;
 
     GradientPanel* bottomPanel_ = nullptr;
     GradientPanel* exportPanel_ = nullptr;

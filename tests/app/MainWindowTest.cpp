@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/UserGuide.h"
 #include "exchange/ConversionReport.h"
+#include "exchange/DriveCSetting.h"
 #include "exchange/SagaDocument.h"
 #include "export/ExportRun.h"
 #include "tests/app/OpenDialog.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -23,9 +25,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <filesystem>
@@ -79,6 +83,50 @@ QString statusText(int value) {
     return QStringLiteral("[Transformadores]\r\nTransformado=%1\r\n").arg(value);
 }
 
+// Tables from which an import completes: one lesson, on Monday.
+void writeImportTables(const std::filesystem::path& exchange) {
+    for (const lantrevo::TableDef* table : {&lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups})
+        lantrevo::test::writeTable(exchange, *table, {});
+    lantrevo::test::writeTable(exchange, lantrevo::kSubjects, {{"MAT1", "", "Matem", "S1", "1"}});
+    lantrevo::test::writeTable(exchange, lantrevo::kDayHours,
+                               {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
+                               {{"", "", "MAT1", "", "1", "1", "1"}});
+}
+
+void runOnce(Run run, MainWindow& form) {
+    run == Run::Export ? form.onExportClicked() : form.onImportClicked();
+}
+
+// A home of its own, with no Wine prefix where the search looks, and no
+// variable or setting that decides drive C, for the scope.
+struct HomeWithoutDriveC {
+    TempDir home;
+    QByteArray driveVariable = qgetenv("LANTREVO_DRIVE_C");
+    QByteArray homeVariable = qgetenv("HOME");
+
+    HomeWithoutDriveC() {
+        qunsetenv("LANTREVO_DRIVE_C");
+        qunsetenv("WINEPREFIX");
+        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    }
+    ~HomeWithoutDriveC() {
+        qputenv("LANTREVO_DRIVE_C", driveVariable);
+        qputenv("HOME", homeVariable);
+    }
+    std::filesystem::path operator/(const std::string& name) const { return home / name; }
+    std::filesystem::path settings() const { return home / ".config/lantrevo/lantrevo.conf"; }
+    QString setting() const {
+        if (!std::filesystem::exists(settings())) return "(none)";
+        return QString::fromStdString(lantrevo::test::readFile(settings()));
+    }
+};
+
+QString settingText(const std::filesystem::path& driveC) {
+    return "[General]\ndrive_c=" + qpath(driveC) + "\n";
+}
+
 // A test run once as an export and once as an import.
 void addRunRows() {
     QTest::addColumn<Run>("run");
@@ -121,7 +169,10 @@ private slots:
     void helpOpensTheHelpFileOrTheGuide();
     void helpWithoutAViewerSaysWhereTheGuideIs();
     void theGuideIsFoundBesideTheProgram();
-    void runWithoutDriveCLetsThePersonChooseIt();
+    void theRunGoesOnAfterDriveCIsChosen_data();
+    void theRunGoesOnAfterDriveCIsChosen();
+    void driveCFromTheDocument_data();
+    void driveCFromTheDocument();
     void errorTextFullStop_data();
     void errorTextFullStop();
     void panelsPaintTheirGradients_data();
@@ -130,7 +181,10 @@ private slots:
     void fileDialog();
     void messageAndErrorBoxes();
     void finishedRunOffersItsReportToSave();
-    void reportBoxShowsTheDetailsAndStaysOpenWhileSaving();
+    void reportSummary_data();
+    void reportSummary();
+    void reportBoxOpensTheReportWindowOverIt();
+    void reportWindowFindsLines();
     void reportFileDialog();
 
 private:
@@ -320,14 +374,7 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     f.form->session().exchangeOverride = exchange;
     const std::filesystem::path document = f.dir / "saga.xml";
     lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
-    // Tables from which an import completes: one lesson, on Monday.
-    for (const lantrevo::TableDef* table : {&lantrevo::kTeachers, &lantrevo::kRooms, &lantrevo::kGroups})
-        lantrevo::test::writeTable(exchange, *table, {});
-    lantrevo::test::writeTable(exchange, lantrevo::kSubjects, {{"MAT1", "", "Matem", "S1", "1"}});
-    lantrevo::test::writeTable(exchange, lantrevo::kDayHours,
-                               {{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
-    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
-                               {{"", "", "MAT1", "", "1", "1", "1"}});
+    writeImportTables(exchange);
 
     // The earlier run chooses the document; the next dialog is cancelled.
     f.dialogs.files = {qpath(document)};
@@ -510,56 +557,144 @@ void MainWindowTest::theGuideIsFoundBesideTheProgram() {
     QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(expected.canonicalFilePath())});
 }
 
-// Without variables, a run that finds no drive C offers a folder dialog; the
-// folder chosen becomes the drive C setting, and the next run uses it.
-void MainWindowTest::runWithoutDriveCLetsThePersonChooseIt() {
-    TempDir home;
-    const QByteArray driveVariable = qgetenv("LANTREVO_DRIVE_C");
-    const QByteArray homeVariable = qgetenv("HOME");
-    qunsetenv("LANTREVO_DRIVE_C");
-    qunsetenv("WINEPREFIX");
-    qunsetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-    const auto restore = qScopeGuard([&] {
-        qputenv("LANTREVO_DRIVE_C", driveVariable);
-        qputenv("HOME", homeVariable);
-    });
+void MainWindowTest::theRunGoesOnAfterDriveCIsChosen_data() { addRunRows(); }
 
+// Without variables, a run that finds no drive C offers a folder dialog,
+// which opens in the home folder; the folder chosen becomes the drive C
+// setting, and the same run goes on with the document chosen, without a
+// second click. The next run uses the setting.
+void MainWindowTest::theRunGoesOnAfterDriveCIsChosen() {
+    QFETCH(Run, run);
+    HomeWithoutDriveC home;
     Fixture f({});
-    lantrevo::test::writeFile(f.dir / "saga.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    const std::filesystem::path document = f.dir / "saga.xml";
+    lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
     // The timetabler's prefix, which the search does not look in.
     const std::filesystem::path prefix = home / "otros" / "merivane";
-    std::filesystem::create_directories(prefix / "drive_c" / "MTEMP");
-    f.dialogs.files = {qpath(f.dir / "saga.xml"), qpath(f.dir / "saga.xml"), qpath(f.dir / "saga.xml")};
+    const std::filesystem::path exchange = prefix / "drive_c" / "MTEMP";
+    std::filesystem::create_directories(exchange);
+    if (run == Run::Import) writeImportTables(exchange);
+    f.dialogs.files = {qpath(document)};
     f.dialogs.directories = {qpath(prefix)};
 
-    f.form->onExportClicked();
+    runOnce(run, *f.form);
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY2(f.dialogs.errors[0].startsWith("No se encuentra el directorio de intercambio C:\\MTEMP"),
              qPrintable(f.dialogs.errors[0]));
     QVERIFY2(
-        f.dialogs.errors[0].endsWith("LANTREVO_DRIVE_C.\nAl cerrar este mensaje puede elegirla aquí mismo."),
+        f.dialogs.errors[0].endsWith(
+            "LANTREVO_DRIVE_C.\nAl cerrar este mensaje puede elegirla aquí mismo, y la conversión seguirá."),
         qPrintable(f.dialogs.errors[0]));
     QCOMPARE(f.dialogs.directoryRequests, 1);
-    // The prefix was chosen: its drive_c is kept.
-    QCOMPARE(f.dialogs.messages, QStringList{"Unidad C guardada: '" + qpath(prefix / "drive_c") + "'"});
-    QCOMPARE(QString::fromStdString(lantrevo::test::readFile(home / ".config/lantrevo/lantrevo.conf")),
-             "[General]\ndrive_c=" + qpath(prefix / "drive_c") + "\n");
+    QCOMPARE(f.dialogs.directoryStart, qpath(home.home.path()));
+    // The prefix was chosen: its drive_c is kept, and the run went on with
+    // the document it had.
+    QCOMPARE(home.setting(), settingText(prefix / "drive_c"));
+    QCOMPARE(f.dialogs.fileRequests, 1);
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QCOMPARE(f.dialogs.informatives, QStringList{"Unidad C guardada: '" + qpath(prefix / "drive_c") + "'."});
+    if (run == Run::Export)
+        QVERIFY(std::filesystem::exists(exchange / "ASIGNOMT.DBF"));
+    else
+        QVERIFY(lantrevo::test::readFile(document).find("time-tables") != std::string::npos);
 
-    f.form->onExportClicked();
+    // The next run takes the setting, and asks for nothing but the document.
+    f.dialogs.files = {qpath(document)};
+    runOnce(run, *f.form);
     QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(f.dialogs.directoryRequests, 1);
+    QCOMPARE(f.dialogs.fileRequests, 2);
     QCOMPARE(f.dialogs.messages.last(), "Proceso finalizado");
-    QVERIFY(std::filesystem::exists(prefix / "drive_c" / "MTEMP" / "ASIGNOMT.DBF"));
+    QCOMPARE(f.dialogs.informatives.last(), QString());
+
+    // A folder without MTEMP is kept, and said to have none; the run stops there.
+    std::filesystem::remove(home.settings());
+    std::filesystem::create_directory(home / "sin");
+    f.dialogs.files = {qpath(document)};
+    f.dialogs.directories = {qpath(home / "sin")};
+    f.dialogs.messages.clear();
+    runOnce(run, *f.form);
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    QCOMPARE(f.dialogs.directoryRequests, 2);
+    QCOMPARE(f.dialogs.fileRequests, 3);
+    QCOMPARE(f.dialogs.messages,
+             QStringList{"Unidad C guardada: '" + qpath(home / "sin") + "'; todavía no tiene MTEMP"});
 
     // With a variable set, the setting would change nothing: no folder dialog.
     qputenv("LANTREVO_DRIVE_C", QByteArray::fromStdString((home / "nada").string()));
-    f.form->onExportClicked();
-    QCOMPARE(f.dialogs.errors.size(), 2);
+    f.dialogs.files = {qpath(document)};
+    runOnce(run, *f.form);
+    QCOMPARE(f.dialogs.errors.size(), 3);
     QVERIFY2(
-        f.dialogs.errors[1].endsWith("Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que "
+        f.dialogs.errors[2].endsWith("Corrija la variable LANTREVO_DRIVE_C (la carpeta drive_c de Wine que "
                                      "tiene MTEMP), o quítela."),
-        qPrintable(f.dialogs.errors[1]));
-    QCOMPARE(f.dialogs.directoryRequests, 1);
+        qPrintable(f.dialogs.errors[2]));
+    QCOMPARE(f.dialogs.directoryRequests, 2);
+}
+
+void MainWindowTest::driveCFromTheDocument_data() {
+    QTest::addColumn<QString>("document");  // below the home folder
+    QTest::addColumn<QString>("setting");   // saved before the run; "" for none
+    QTest::addColumn<QString>("driveC");    // where the tables go; "" when the person is asked
+    QTest::addColumn<bool>("kept");         // whether the run saves it as the setting
+    QTest::newRow("in drive_c/MTEMP/SAGA") << "prefijos/escuela/drive_c/MTEMP/SAGA/centro.xml"
+                                           << ""
+                                           << "prefijos/escuela/drive_c" << true;
+    QTest::newRow("elsewhere below drive_c, which has MTEMP")
+        << "prefijos/escuela/drive_c/centros/2024/centro.xml"
+        << ""
+        << "prefijos/escuela/drive_c" << true;
+    QTest::newRow("below a drive_c without MTEMP") << "prefijos/vacio/drive_c/centro.xml"
+                                                   << ""
+                                                   << "" << false;
+    QTest::newRow("no drive_c") << "Documentos/centro.xml"
+                                << ""
+                                << "" << false;
+    QTest::newRow("a saved setting is not overwritten") << "prefijos/escuela/drive_c/centro.xml"
+                                                        << "prefijos/otro/drive_c"
+                                                        << "prefijos/escuela/drive_c" << false;
+}
+
+// A document kept below a prefix's drive_c that has MTEMP tells drive C: the
+// run asks nothing, writes there, and keeps it as the setting unless one is
+// saved. Elsewhere, the person is asked (here, and cancels).
+void MainWindowTest::driveCFromTheDocument() {
+    QFETCH(QString, document);
+    QFETCH(QString, setting);
+    QFETCH(QString, driveC);
+    QFETCH(bool, kept);
+    HomeWithoutDriveC home;
+    for (const char* prefix : {"prefijos/escuela/drive_c/MTEMP", "prefijos/otro/drive_c/MTEMP",
+                               "prefijos/vacio/drive_c", "Documentos"})
+        std::filesystem::create_directories(home / prefix);
+    const std::filesystem::path chosen = home / document.toStdString();
+    std::filesystem::create_directories(chosen.parent_path());
+    lantrevo::test::writeFile(chosen, "<?xml version=\"1.0\"?>\n<document/>\n");
+    if (!setting.isEmpty()) lantrevo::saveDriveCSetting(home / setting.toStdString());
+    const QString settingBefore = home.setting();
+
+    Fixture f({});
+    f.dialogs.files = {qpath(chosen)};
+    f.form->onExportClicked();
+
+    if (driveC.isEmpty()) {
+        QCOMPARE(f.dialogs.directoryRequests, 1);
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(home.setting(), settingBefore);
+        return;
+    }
+    const std::filesystem::path expected = home / driveC.toStdString();
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
+    QCOMPARE(f.dialogs.directoryRequests, 0);
+    QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QVERIFY(std::filesystem::exists(expected / "MTEMP" / "ASIGNOMT.DBF"));
+    QVERIFY(!std::filesystem::exists(home / "prefijos/otro/drive_c/MTEMP/ASIGNOMT.DBF"));
+    QCOMPARE(home.setting(), kept ? settingText(expected) : settingBefore);
+    QCOMPARE(f.dialogs.informatives,
+             QStringList{kept ? "La unidad C es la carpeta del documento, '" + qpath(expected) +
+                                    "', y queda guardada para las próximas veces."
+                              : QString()});
 }
 
 void MainWindowTest::errorTextFullStop_data() {
@@ -735,6 +870,8 @@ void MainWindowTest::fileDialog() {
     QCOMPARE(typed, "");
 }
 
+// Every box is wide enough for a window manager to show its caption
+// "Lantrevo" whole, however short its text.
 void MainWindowTest::messageAndErrorBoxes() {
     TempDir dir;
     MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"));
@@ -743,12 +880,13 @@ void MainWindowTest::messageAndErrorBoxes() {
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
+        int width = 0;
     };
     auto answer = [](Seen& seen) {
         QTimer::singleShot(0, [&seen] {
             auto* box = openDialog<QMessageBox>();
             if (!box) return;
-            seen = {box->windowTitle(), box->text(), box->icon(), {}};
+            seen = {box->windowTitle(), box->text(), box->icon(), {}, box->width()};
             for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
             box->buttons().front()->click();
         });
@@ -756,24 +894,34 @@ void MainWindowTest::messageAndErrorBoxes() {
 
     Seen message;
     answer(message);
-    form.showMessage("Proceso finalizado");
+    form.showMessage("No existe archivo");
     QCOMPARE(message.caption, "Lantrevo");
-    QCOMPARE(message.text, "Proceso finalizado");
+    QCOMPARE(message.text, "No existe archivo");
     QCOMPARE(message.icon, QMessageBox::NoIcon);
     QCOMPARE(message.buttons, QStringList{"Aceptar"});
+    QVERIFY2(message.width >= lantrevo::kMessageBoxMinimumWidth, qPrintable(QString::number(message.width)));
+
+    Seen finished;
+    answer(finished);
+    form.showFinished("Proceso finalizado", lantrevo::ConversionReport());
+    QCOMPARE(finished.text, "Proceso finalizado");
+    QCOMPARE(finished.buttons, QStringList{"Aceptar"});
+    QVERIFY(finished.width >= lantrevo::kMessageBoxMinimumWidth);
 
     Seen error;
     answer(error);
-    form.showError("Falta la columna COD en ASIGNOMT");
+    form.showError("Falta");
     QCOMPARE(error.caption, "Lantrevo");
-    QCOMPARE(error.text, "Falta la columna COD en ASIGNOMT.");
+    QCOMPARE(error.text, "Falta.");
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons.size(), 1);
+    QVERIFY(error.width >= lantrevo::kMessageBoxMinimumWidth);
 }
 
-// An export through the window: "Proceso finalizado" offers the run's
-// report, which is saved where the person says, beside the document at
-// first; a cancelled dialog saves nothing, and a failed save says why.
+// An export through the window: "Proceso finalizado" says how much of the
+// run's report needs attention and offers the report in its sections, which
+// is saved where the person says, beside the document at first; a cancelled
+// dialog saves nothing, and a failed save says why.
 void MainWindowTest::finishedRunOffersItsReportToSave() {
     Fixture f({});
     const std::filesystem::path exchange = f.dir / "MTEMP";
@@ -782,8 +930,9 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     const std::filesystem::path document = f.dir / "SAGA" / "centro.xml";
     std::filesystem::create_directories(document.parent_path());
     std::filesystem::copy_file(std::string(LANTREVO_TEST_DATA) + "/export/report-school.xml", document);
-    const QString expected = QString::fromStdString(lantrevo::checkExport(document).conversion.text());
-    QVERIFY(expected.startsWith("Informe de la conversión: 20 avisos\n"));
+    const lantrevo::ExportReport check = lantrevo::checkExport(document);
+    const QString expected = QString::fromStdString(check.conversion.text());
+    QVERIFY(expected.startsWith("Informe de la conversión (20 avisos): "));
 
     const std::filesystem::path saved = f.dir / "informe.txt";
     f.dialogs.reportFiles = {std::nullopt, qpath(saved), qpath(f.dir / "no-such-folder" / "informe.txt")};
@@ -799,7 +948,24 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     f.form->onExportClicked();
 
     QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QCOMPARE(
+        f.dialogs.informatives,
+        QStringList{"15 avisos requieren su atención, y hay 5 notas más. Léalo con «Ver el informe...»."});
     QCOMPARE(f.dialogs.reports, QStringList{expected});
+    // The report's sections, as the core words them, most serious first.
+    const std::vector<lantrevo::ReportSectionText> sections = check.conversion.sections();
+    QCOMPARE(f.dialogs.lastReport.sections.size(), qsizetype(2));
+    for (qsizetype i = 0; i < f.dialogs.lastReport.sections.size(); ++i) {
+        const auto& shown = f.dialogs.lastReport.sections[i];
+        const auto& section = sections[static_cast<std::size_t>(i)];
+        QCOMPARE(shown.needsAttention, i == 0);
+        QCOMPARE(shown.title, QString::fromStdString(section.title));
+        QCOMPARE(shown.advice, QString::fromStdString(section.advice));
+        QCOMPARE(shown.lines.size(), qsizetype(section.lines.size()));
+        QCOMPARE(shown.lines.front(), QString::fromStdString(section.lines.front()));
+    }
+    QCOMPARE(f.dialogs.lastReport.sections[0].title, "Requiere su atención");
+    QCOMPARE(f.dialogs.lastReport.sections[0].lines.size(), qsizetype(15));
     QCOMPARE(f.dialogs.suggestedReportFile, qpath(document.parent_path() / "centro-informe.txt"));
     QCOMPARE(QString::fromStdString(lantrevo::test::readFile(saved)), expected);
     QCOMPARE(errorsWhileShown.size(), 1);
@@ -812,9 +978,31 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     f.dialogs.messages.clear();
     f.dialogs.reports.clear();
     f.dialogs.files = {qpath(f.dir / "plain.xml")};
+    f.dialogs.informatives.clear();
     f.form->onExportClicked();
     QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
+    QCOMPARE(f.dialogs.informatives, QStringList{QString()});
     QCOMPARE(f.dialogs.reports, QStringList{QString()});
+}
+
+void MainWindowTest::reportSummary_data() {
+    QTest::addColumn<int>("needsAttention");
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("both") << 2 << 35 << "2 avisos requieren su atención, y hay 35 notas más.";
+    QTest::newRow("one of each") << 1 << 1 << "1 aviso requiere su atención, y hay 1 nota más.";
+    QTest::newRow("attention only") << 3 << 0 << "3 avisos requieren su atención.";
+    QTest::newRow("notes only") << 0 << 4 << "Nada requiere su atención; el informe tiene 4 notas.";
+    QTest::newRow("one note") << 0 << 1 << "Nada requiere su atención; el informe tiene 1 nota.";
+}
+
+void MainWindowTest::reportSummary() {
+    QFETCH(int, needsAttention);
+    QFETCH(int, others);
+    QFETCH(QString, summary);
+    QCOMPARE(
+        lantrevo::reportSummary(static_cast<std::size_t>(needsAttention), static_cast<std::size_t>(others)),
+        summary + " Léalo con «Ver el informe...».");
 }
 
 // A save dialog answered in advance; every other dialog is the real one.
@@ -828,64 +1016,152 @@ public:
     }
 };
 
-void MainWindowTest::reportBoxShowsTheDetailsAndStaysOpenWhileSaving() {
+// The box says how much needs attention; its "Ver el informe..." opens the
+// report window over it, from which the report is copied and saved, and the
+// box is still there when the window closes.
+void MainWindowTest::reportBoxOpensTheReportWindowOverIt() {
     TempDir dir;
     SaveReportAs dialogs;
     dialogs.answer = qpath(dir / "informe.txt");
     MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     lantrevo::ConversionReport report;
+    report.repeatedIdentifier({lantrevo::ElementKind::Teacher, "P1", "Josep Pons"}, "PROFT", 1, "Jordi Puig");
     report.cutText({lantrevo::ElementKind::Room, "L1", "Aula Roja"}, "AULAT", "NOMBRE", "Aula Roja", 4);
+    report.cutText({lantrevo::ElementKind::Room, "L2", "Aula Azul"}, "AULAT", "NOMBRE", "Aula Azul", 4);
 
     struct Seen {
-        QString caption, text, details;
+        QString caption, text, informative, details;
         QStringList buttons;
-        bool openAfterSave = false;
-    };
-    auto answer = [](Seen& seen) {
-        QTimer::singleShot(0, [&seen] {
-            auto* box = openDialog<QMessageBox>();
-            if (!box) return;
-            seen.caption = box->windowTitle();
-            seen.text = box->text();
-            seen.details = box->detailedText();
-            QAbstractButton* ok = nullptr;
-            QAbstractButton* save = nullptr;
-            for (QAbstractButton* button : box->buttons()) {
-                seen.buttons << button->text();
-                if (button->text() == "Aceptar") ok = button;
-                if (button->objectName() == "saveReportButton") save = button;
-            }
-            if (save) {
-                save->click();
-                QCoreApplication::processEvents();
-                seen.openAfterSave = box->isVisible();
-            }
-            if (ok) ok->click();
+        QString windowTitle, body, clipboard;
+        bool boxOpenUnderWindow = false;
+        bool boxOpenAfterWindow = false;
+        bool windowOpenAfterSave = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = openDialog<QMessageBox>();
+        if (!box) return;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        seen.details = box->detailedText();
+        QAbstractButton* ok = nullptr;
+        QAbstractButton* open = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons << button->text();
+            if (button->text() == "Aceptar") ok = button;
+            if (button->objectName() == "showReportButton") open = button;
+        }
+        QTimer::singleShot(0, [&seen, box] {
+            auto* window = openDialog<lantrevo::ReportWindow>();
+            if (!window) return;
+            seen.boxOpenUnderWindow = box->isVisible();
+            seen.windowTitle = window->windowTitle();
+            seen.body = window->findChild<QTextBrowser*>("reportBody")->toPlainText();
+            window->findChild<QPushButton*>("copyReportButton")->click();
+            seen.clipboard = QGuiApplication::clipboard()->text();
+            window->findChild<QPushButton*>("saveReportButton")->click();
+            seen.windowOpenAfterSave = window->isVisible();
+            window->findChild<QPushButton*>("closeReportButton")->click();
         });
-    };
-
-    Seen withReport;
-    answer(withReport);
+        if (open) open->click();
+        seen.boxOpenAfterWindow = box->isVisible();
+        if (ok) ok->click();
+    });
     form.showFinished("Proceso finalizado", report);
-    QCOMPARE(withReport.caption, "Lantrevo");
-    QCOMPARE(withReport.text, "Proceso finalizado");
-    QCOMPARE(withReport.details, QString::fromStdString(report.text()));
-    QVERIFY2(withReport.buttons.contains("Aceptar") && withReport.buttons.contains("Guardar informe…"),
-             qPrintable(withReport.buttons.join('|')));
-    // Qt's own button for the details comes third.
-    QCOMPARE(withReport.buttons.size(), 3);
-    QVERIFY(withReport.openAfterSave);
+
+    QCOMPARE(seen.caption, "Lantrevo");
+    QCOMPARE(seen.text, "Proceso finalizado");
+    QCOMPARE(seen.informative,
+             "1 aviso requiere su atención, y hay 2 notas más. Léalo con «Ver el informe...».");
+    // The report is no longer folded into the box.
+    QCOMPARE(seen.details, QString());
+    seen.buttons.sort();
+    QCOMPARE(seen.buttons, (QStringList{"Aceptar", "Ver el informe..."}));
+    QVERIFY(seen.boxOpenUnderWindow);
+    QCOMPARE(seen.windowTitle, "Informe de la conversión");
+    // One part per section, most serious first: title, advice, lines.
+    const std::vector<lantrevo::ReportSectionText> sections = report.sections();
+    QCOMPARE(sections.size(), std::size_t(2));
+    qsizetype at = 0;
+    for (const lantrevo::ReportSectionText& section : sections) {
+        for (const std::string& part : {section.title + " (" + std::to_string(section.lines.size()) + ")",
+                                        section.advice, section.lines.back()}) {
+            const qsizetype found = seen.body.indexOf(QString::fromStdString(part), at);
+            QVERIFY2(found >= at, qPrintable(QString::fromStdString(part) + "\n---\n" + seen.body));
+            at = found;
+        }
+    }
+    QCOMPARE(seen.clipboard, QString::fromStdString(report.text()));
+    QVERIFY(seen.windowOpenAfterSave);
     QCOMPARE(dialogs.requests, 1);
     QCOMPARE(QString::fromStdString(lantrevo::test::readFile(dir / "informe.txt")),
              QString::fromStdString(report.text()));
+    QVERIFY(seen.boxOpenAfterWindow);
+}
 
-    // Nothing to report: the plain box of old.
-    Seen plain;
-    answer(plain);
-    form.showFinished("Proceso finalizado", lantrevo::ConversionReport());
-    QCOMPARE(plain.text, "Proceso finalizado");
-    QCOMPARE(plain.details, QString());
-    QCOMPARE(plain.buttons, QStringList{"Aceptar"});
+// The search keeps the lines that hold what is typed, without regard to
+// case or accents, marks it, and counts per section; a long section shows
+// its first lines and says how many more there are.
+void MainWindowTest::reportWindowFindsLines() {
+    lantrevo::ReportView view;
+    view.heading = "Informe de la conversión (2005 avisos)";
+    view.text = "todo el informe";
+    view.sections << lantrevo::ReportView::Section{
+        true,
+        "Requiere su atención",
+        "Corríjalo en SAGA.",
+        {"Profesor \"María Núñez\" (id T1): sin clases", "Profesor \"Jordi Puig\" (id T2): sin clases"}};
+    lantrevo::ReportView::Section many{
+        false, "Merivane lo mostrará de otra manera", "No hace falta hacer nada.", {}};
+    const int extra = 3;
+    for (int i = 0; i < lantrevo::ReportWindow::kShownLinesPerSection + extra; ++i)
+        many.lines << QStringLiteral("Aula \"Aula %1\" (id L%1): código cambiado").arg(i);
+    view.sections << many;
+    int saves = 0;
+    lantrevo::ReportWindow window(view, [&](QWidget*) { ++saves; });
+    window.show();
+    auto* body = window.findChild<QTextBrowser*>("reportBody");
+    auto* search = window.findChild<QLineEdit*>("searchField");
+    auto* matches = window.findChild<QLabel*>("matchesLabel");
+    QCOMPARE(window.findChild<QLabel*>("reportHeading")->text(), view.heading);
+    QVERIFY(window.isSizeGripEnabled());
+
+    QString text = body->toPlainText();
+    QVERIFY(text.contains("Requiere su atención (2)"));
+    QVERIFY(text.contains("Merivane lo mostrará de otra manera (2003)"));
+    QVERIFY(text.contains("Aula \"Aula 1999\""));
+    QVERIFY(!text.contains("Aula \"Aula 2000\""));
+    QVERIFY(text.contains("… y 3 líneas más"));
+    QCOMPARE(matches->text(), QString());
+
+    QTest::keyClicks(search, "NUNEZ");
+    QTRY_VERIFY(body->toPlainText().contains("Requiere su atención (1 de 2)"));
+    text = body->toPlainText();
+    QVERIFY(text.contains("María Núñez"));
+    QVERIFY(!text.contains("Jordi Puig"));
+    QVERIFY(text.contains("Merivane lo mostrará de otra manera (0 de 2003)"));
+    QVERIFY(!text.contains("Aula"));
+    QCOMPARE(matches->text(), "1 de 2005 líneas");
+    QTextCursor found = body->document()->find("Núñez");
+    QVERIFY(!found.isNull());
+    QCOMPARE(found.charFormat().background().color(), QColor(0xffe066));
+
+    // A line past the first ones is found, and the search says so.
+    search->setText("aula 2002");
+    QTRY_VERIFY(body->toPlainText().contains("(1 de 2003)"));
+    QVERIFY(body->toPlainText().contains("Aula \"Aula 2002\""));
+
+    search->setText("zzz");
+    QTRY_COMPARE(matches->text(), "Ninguna línea lo contiene");
+    search->clear();
+    QTRY_VERIFY(body->toPlainText().contains("Requiere su atención (2)"));
+
+    window.findChild<QPushButton*>("copyReportButton")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), view.text);
+    window.findChild<QPushButton*>("saveReportButton")->click();
+    QCOMPARE(saves, 1);
+    window.findChild<QPushButton*>("closeReportButton")->click();
+    QVERIFY(!window.isVisible());
 }
 
 void MainWindowTest::reportFileDialog() {

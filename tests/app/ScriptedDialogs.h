@@ -25,14 +25,21 @@ public:
     int directoryRequests = 0;
     QString lastDirectory;
     QString lastFile;
+    // Where the last folder dialog opened.
+    QString directoryStart;
     QStringList messages;
+    // The informative text under each message ("" for none).
+    QStringList informatives;
     QStringList errors;
-    // The report each message box offered ("" for a plain one), and the file
-    // that the last report dialog suggested.
+    // The report each message box offered (its whole text; "" for a plain
+    // box), the last report offered, and the file that the last report
+    // dialog suggested.
     QStringList reports;
+    ReportView lastReport;
     QString suggestedReportFile;
-    // Runs while a box that offers a report is open, with the box's "Guardar
-    // informe…" as the argument: a test clicks it by calling it.
+    // Runs while a box that offers a report is open, with the report
+    // window's "Guardar informe…" as the argument: a test clicks it by
+    // calling it.
     std::function<void(const std::function<void()>& clickSave)> whileReportShown;
 
     std::optional<QString> chooseFile(QWidget*, const QString& directory, const QString& last) override {
@@ -41,18 +48,22 @@ public:
         lastFile = last;
         return next(files);
     }
-    std::optional<QString> chooseDirectory(QWidget*, const QString&, const QString&) override {
+    std::optional<QString> chooseDirectory(QWidget*, const QString&, const QString& directory) override {
         ++directoryRequests;
+        directoryStart = directory;
         return next(directories);
     }
-    void message(QWidget*, const QString& text) override {
+    void message(QWidget*, const QString& text, const QString& informative) override {
         messages << text;
+        informatives << informative;
         reports << QString();
     }
-    void messageWithReport(QWidget* parent, const QString& text, const QString& report,
-                           const std::function<void(QWidget*)>& save) override {
+    void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
+                           const ReportView& report, const std::function<void(QWidget*)>& save) override {
         messages << text;
-        reports << report;
+        informatives << informative;
+        reports << report.text;
+        lastReport = report;
         if (whileReportShown) whileReportShown([&] { save(parent); });
     }
     std::optional<QString> chooseReportFile(QWidget*, const QString& suggested) override {
