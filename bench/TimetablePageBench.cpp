@@ -1,13 +1,16 @@
 // Prints the time and peak memory of the timetable page of a school N times a
 // large secondary school (default N = 100: half a million lessons), whose
-// time-table the simulated timetabler placed and the import wrote. Two
-// figures: reading the document and laying its grids out, and the whole
-// page written. Each runs in a child process of its own, so its peak memory
-// (getrusage) is its own; the school is made in another child beforehand.
+// time-table the simulated timetabler placed and the import wrote. Three
+// figures: the element reader alone, visiting every element and keeping
+// none (the floor of any reading of the document in one pass), reading the
+// document and laying its grids out, and the whole page written. Each runs
+// in a child process of its own, so its peak memory (getrusage) is its own;
+// the school is made in another child beforehand.
 //
 //   lantrevo-timetable-page-bench [N ...]
 #include "bench/SchoolGenerator.h"
 #include "export/ExportRun.h"
+#include "formats/XmlElementReader.h"
 #include "import/ImportRun.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TempDir.h"
@@ -79,6 +82,16 @@ void makeImportedSchool(int n, const fs::path& document, const fs::path& exchang
     if (!runImport(session, importFrontend).completed) throw std::runtime_error("the import did not run");
 }
 
+// Sees every element and keeps nothing.
+class IdleVisitor : public XmlElementVisitor {
+public:
+    bool startElement(int, std::string_view, XmlNode) override {
+        ++elements;
+        return false;
+    }
+    std::size_t elements = 0;
+};
+
 double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -118,6 +131,13 @@ int main(int argc, char** argv) {
         }
         std::printf("N=%d: document %.1f MiB\n", n, static_cast<double>(fs::file_size(document)) / (1 << 20));
 
+        const bool floor = inChildProcess([&] {
+            const auto start = std::chrono::steady_clock::now();
+            IdleVisitor visitor;
+            readXmlElements(document, visitor);
+            std::printf("  element reader     %8.2f s  %8.1f MiB peak  (%zu elements)\n", secondsSince(start),
+                        peakMiB(), visitor.elements);
+        });
         const bool read = inChildProcess([&] {
             const auto start = std::chrono::steady_clock::now();
             const Timetable timetable = readTimetable(document);
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
                 seconds, peakMiB(), static_cast<double>(fs::file_size(page)) / (1 << 20), s.grids[0],
                 s.grids[1], s.grids[2]);
         });
-        failures += !read + !written;
+        failures += !floor + !read + !written;
     }
     return failures == 0 ? 0 : 1;
 }
