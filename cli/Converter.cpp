@@ -11,22 +11,28 @@
 #include "import/ImportRun.h"
 #include "timetable/TimetablePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 namespace lantrevo {
 namespace {
 
+// In the form help2man reads for its synopsis in Spanish ("Modo de
+// empleo", then "o" before each other form), so that the manual page made
+// from --help keeps one line per form.
 constexpr const char* kUsage =
-    "Uso: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
-    "     lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
-    "     lantrevo-cli comprobar DOCUMENTO [--quiet]\n"
-    "     lantrevo-cli horario DOCUMENTO [--salida ARCHIVO.html] [--quiet]\n"
-    "     lantrevo-cli configurar [--unidad-c RUTA]\n"
-    "     lantrevo-cli --help | --version\n";
+    "Modo de empleo: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
+    "            o: lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
+    "            o: lantrevo-cli comprobar DOCUMENTO [--quiet]\n"
+    "            o: lantrevo-cli horario DOCUMENTO [--salida ARCHIVO.html] [--quiet]\n"
+    "            o: lantrevo-cli configurar [--unidad-c RUTA]\n"
+    "            o: lantrevo-cli --help | --version\n";
 
 constexpr const char* kHelp =
     "Convierte los datos de un centro entre un documento de SAGA y las tablas de\n"
@@ -56,8 +62,12 @@ constexpr const char* kHelp =
     "  --exchange DIR       usa DIR como directorio de intercambio en lugar de\n"
     "                       C:\\MTEMP; también vale una ruta de Windows (C:\\...)\n"
     "  --salida ARCHIVO     con horario: escribe la página en ARCHIVO\n"
-    "  --quiet              no escribe nada cuando todo va bien: ni el resumen\n"
-    "                       ni el informe\n"
+    "  --quiet              no escribe nada en la salida estándar cuando todo va\n"
+    "                       bien: ni el resumen ni el informe de exportar e\n"
+    "                       importar, ni el resumen de horario, ni lo que guarda\n"
+    "                       configurar --unidad-c; con comprobar, el estado de\n"
+    "                       salida dice si hay avisos; los errores y avisos\n"
+    "                       siguen saliendo por la salida de errores\n"
     "  -h, --help           muestra esta ayuda y termina\n"
     "  -V, --version        muestra la versión y termina\n"
     "\n"
@@ -70,10 +80,18 @@ constexpr const char* kHelp =
     "~/Games (Lutris).\n"
     "\n"
     "Informe: después del resumen, exportar e importar muestran lo que las tablas\n"
-    "no pueden llevar o han tenido que cambiar (caracteres que no existen en\n"
-    "Windows-1252, textos recortados, profesores que ASIGT deja fuera, nombres de\n"
-    "grupo, horas, códigos, identificadores repetidos, referencias sin fila), una\n"
-    "línea por elemento.\n"
+    "no pueden llevar o han tenido que cambiar (comprobar, lo que daría exportar),\n"
+    "en tres partes, de lo más grave a lo menos, cada una con su consejo:\n"
+    "  requiere su atención: profesores que no tendrán clases, asignaciones sin\n"
+    "    grupo, asignatura o profesor, horas imposibles o que no son un número,\n"
+    "    identificadores repetidos, entidades externas sin leer y, al importar,\n"
+    "    clases sin colocar, fuera de su día o con códigos desconocidos;\n"
+    "  Merivane lo mostrará de otra manera: nombres recortados, caracteres\n"
+    "    cambiados, códigos renumerados, nombres de grupo que no se pueden partir\n"
+    "    en curso, nivel y grupo;\n"
+    "  para su información: lo demás.\n"
+    "Cada línea nombra el elemento como SAGA (su nombre y su id), dice qué pasará\n"
+    "en Merivane y acaba con la tabla y las columnas entre paréntesis.\n"
     "\n"
     "Estado de salida:\n"
     "  0  terminado (comprobar: nada que señalar)\n"
@@ -85,6 +103,9 @@ constexpr const char* kHelp =
 
 constexpr const char* kTryHelp = "Pruebe 'lantrevo-cli --help' para más información.\n";
 
+// The widest label of the import's summary, and a blank.
+constexpr std::size_t kImportLabelWidth = 17;
+
 void printExport(const ExportReport& report, std::ostream& out) {
     for (const TableCount& t : report.tables) {
         char line[64];
@@ -93,10 +114,21 @@ void printExport(const ExportReport& report, std::ostream& out) {
     }
 }
 
+// What SAGA's time-table got, in the person's words: its members are the
+// teachers, its activities the subjects, its inputs the lessons.
 void printImport(const ImportReport& r, std::ostream& out) {
-    out << "días        " << r.days << "\nintervalos  " << r.intervals << "\ngrupos      " << r.groups
-        << "\nmiembros    " << r.members << "\nactividades " << r.activities << "\nentradas    " << r.inputs
-        << "\n";
+    const std::pair<std::string_view, std::size_t> counts[] = {
+        {"días", r.days},          {"franjas horarias", r.intervals}, {"grupos", r.groups},
+        {"profesores", r.members}, {"asignaturas", r.activities},     {"clases", r.inputs},
+    };
+    for (const auto& [what, n] : counts) {
+        // Padded to a column by characters: a UTF-8 continuation byte takes none.
+        const auto characters = static_cast<std::size_t>(
+            std::count_if(what.begin(), what.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        char number[32];
+        std::snprintf(number, sizeof number, "%6zu", n);
+        out << what << std::string(kImportLabelWidth - characters, ' ') << number << '\n';
+    }
 }
 
 // After the summary, set apart from it.

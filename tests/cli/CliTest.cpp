@@ -1,5 +1,6 @@
 // Golden tests of lantrevo-cli: what it wrote, what it printed and its exit
 // status, and that a failing run leaves the document and tables as they were.
+#include "export/ExportRun.h"
 #include "import/ImportRun.h"
 #include "tests/support/DbfDump.h"
 #include "tests/support/Process.h"
@@ -69,7 +70,7 @@ TEST_F(CliFixture, ExportWritesTheTablesAndPrintsTheirRows) {
 TEST_F(CliFixture, TheReportFollowsTheSummaryUnlessQuiet) {
     const ProcessResult exported = cli({"exportar", document.string()});
     ASSERT_EQ(exported.exitStatus, 0) << exported.err;
-    const std::size_t reportStart = exported.out.find("\nInforme de la conversión: 15 avisos\n");
+    const std::size_t reportStart = exported.out.find("\nInforme de la conversión (15 avisos): ");
     ASSERT_NE(reportStart, std::string::npos) << exported.out;
     EXPECT_EQ(exported.out.substr(0, reportStart),
               "ASIGNOMT          5 filas\nPROFT             4 filas\nAULAT             5 filas\n"
@@ -82,16 +83,24 @@ TEST_F(CliFixture, TheReportFollowsTheSummaryUnlessQuiet) {
                      {{"1EA", "JP", "MAT1", "L9", "1", "1", "1"}});
     const ProcessResult imported = cli({"importar", document.string()});
     ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    // The summary counts what SAGA's time-table got in the person's words.
     EXPECT_EQ(
         imported.out,
-        "días        1\nintervalos  1\ngrupos      1\nmiembros    1\nactividades 1\nentradas    1\n"
+        "días                  1\n"
+        "franjas horarias      1\n"
+        "grupos                1\n"
+        "profesores            1\n"
+        "asignaturas           1\n"
+        "clases                1\n"
         "\n"
-        "Informe de la conversión: 1 aviso\n"
-        "     1  Referencias a elementos que no tienen fila en las tablas\n"
+        "Informe de la conversión (1 aviso): 1 requiere su atención\n"
         "\n"
-        "Referencias a elementos que no tienen fila en las tablas:\n"
-        "  [SOLUC AULA] código 'L9': ninguna fila de AULAT tiene este código: 1 clase (fila 1 de SOLUC) "
-        "lleva a SAGA el código en lugar del identificador\n");
+        "Requiere su atención (1):\n"
+        "Sin corregirlo, SAGA recibirá un horario incompleto o con errores: corríjalo en Merivane, "
+        "guarde el horario y vuelva a importar.\n"
+        "  Aula con el código «L9»: ninguna aula que viniera de SAGA tiene este código (quizá se creó en "
+        "Merivane), así que 1 clase (lección n.º 1) llega a SAGA con el código en lugar del "
+        "identificador (SOLUC, AULA)\n");
     EXPECT_EQ(cli({"importar", document.string(), "--quiet"}).out, "");
 }
 
@@ -102,6 +111,14 @@ TEST_F(CliFixture, CheckPrintsTheExportsReportAndWritesNothing) {
     const ProcessResult exported = cli({"exportar", document.string()});
     ASSERT_EQ(exported.exitStatus, 0) << exported.err;
     const std::string report = exported.out.substr(exported.out.find("Informe de la conversión"));
+    // The same text the window shows: the summary, then the sections most serious first.
+    EXPECT_EQ(report, checkExport(document).conversion.text());
+    const std::size_t attention = report.find("\n\nRequiere su atención (5):\nSin corregirlo, ");
+    const std::size_t different =
+        report.find("\n\nMerivane lo mostrará de otra manera (10):\nNo hace falta ");
+    EXPECT_NE(attention, std::string::npos) << report;
+    EXPECT_NE(different, std::string::npos) << report;
+    EXPECT_LT(attention, different) << report;
 
     const auto before = test::snapshotFiles(tmp.path());
     for (const char* verb : {"comprobar", "check", "COMPROBAR"}) {
@@ -358,6 +375,45 @@ TEST_F(CliFixture, ARunOnTheSameDocumentInAnotherProcessIsRefused) {
     EXPECT_EQ(cli({"import", document.string(), "--quiet"}).exitStatus, 0);
 }
 
+// The forms of use open --help in the shape help2man reads for a synopsis
+// in Spanish ("Modo de empleo:", then "o:" before each other form), so that
+// lantrevo-cli(1), made from --help, has each on a line of its own.
+TEST_F(CliFixture, TheManualPageHasEachFormOfUseOnALineOfItsOwn) {
+    const ProcessResult help = cli({"--help"});
+    ASSERT_EQ(help.exitStatus, 0);
+    std::vector<std::string> forms;
+    for (std::size_t at = 0; at < help.out.size();) {
+        const std::size_t end = help.out.find('\n', at);
+        const std::string line = help.out.substr(at, end - at);
+        if (line.empty()) break;
+        const std::string lead = forms.empty() ? "Modo de empleo: " : "o: ";
+        const std::size_t form = line.find(lead);
+        ASSERT_NE(form, std::string::npos) << line;
+        EXPECT_EQ(line.find_first_not_of(' '), forms.empty() ? 0 : form) << line;
+        forms.push_back(line.substr(form + lead.size()));
+        at = end + 1;
+    }
+    ASSERT_GE(forms.size(), 5u) << help.out;
+    EXPECT_EQ(forms.back(), "lantrevo-cli --help | --version");
+
+    const std::filesystem::path page = std::string(LANTREVO_BIN_DIR) + "/../packaging/lantrevo-cli.1.gz";
+    if (!std::filesystem::exists(page)) LANTREVO_GTEST_MISSING("help2man (no lantrevo-cli.1.gz built)");
+    const ProcessResult man = test::runProcess({"/bin/sh", "-c", "gzip -dc \"$0\"", page.string()});
+    ASSERT_EQ(man.exitStatus, 0) << man.err;
+    const std::size_t synopsis = man.out.find(".SH SINOPSIS\n");
+    ASSERT_NE(synopsis, std::string::npos) << man.out;
+    const std::string section = man.out.substr(synopsis, man.out.find(".SH ", synopsis + 1) - synopsis);
+    // One ".B lantrevo-cli" line per form, a line break between them, and
+    // the forms no longer in the description.
+    std::size_t named = 0, breaks = 0;
+    for (std::size_t at = 0; (at = section.find("\n.B lantrevo-cli\n", at)) != std::string::npos; ++at)
+        ++named;
+    for (std::size_t at = 0; (at = section.find("\n.br\n", at)) != std::string::npos; ++at) ++breaks;
+    EXPECT_EQ(named, forms.size()) << section;
+    EXPECT_EQ(breaks, forms.size() - 1) << section;
+    EXPECT_EQ(man.out.find("Modo de empleo"), std::string::npos);
+}
+
 TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
@@ -365,7 +421,7 @@ TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
         const ProcessResult help = cli({"exportar", option, "--fast"});
         EXPECT_EQ(help.exitStatus, 0);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind("Uso: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
+        EXPECT_EQ(help.out.rfind("Modo de empleo: lantrevo-cli exportar DOCUMENTO", 0), 0u) << help.out;
         for (const char* text : {"--exchange DIR", "configurar --unidad-c RUTA", "LANTREVO_DRIVE_C",
                                  "comprobar DOCUMENTO [--quiet]",
                                  "Estado de salida:", "3  el documento no existe o no es un archivo",
@@ -446,8 +502,10 @@ TEST_F(CliFixture, VerbsInEitherLanguageAndAnyCase) {
         // An import on an exchange directory the timetabler never saw finds no SOLUC.
         EXPECT_EQ(r.exitStatus, c.exported ? 0 : 1) << r.err;
         EXPECT_EQ(std::filesystem::exists(exchange / "ASIGNOMT.DBF"), c.exported);
-        EXPECT_EQ(r.err,
-                  c.exported ? "" : "No se encuentra la tabla 'SOLUC' en '" + exchange.string() + "'\n");
+        EXPECT_EQ(r.err, c.exported ? ""
+                                    : "No se encuentra la tabla 'SOLUC' en '" + exchange.string() +
+                                          "': el horario aún no se ha generado o no se ha guardado en "
+                                          "Merivane; genérelo y guárdelo allí antes de importar.\n");
     }
 }
 
