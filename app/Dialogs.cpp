@@ -121,7 +121,7 @@ void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, cons
                                       const ReportView& report, const std::function<void(QWidget*)>& save) {
     const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
     box->setInformativeText(informative);
-    QPushButton* open = box->addButton(QStringLiteral("Ver el informe..."), QMessageBox::ActionRole);
+    QPushButton* open = box->addButton(QStringLiteral("&Ver el informe..."), QMessageBox::ActionRole);
     open->setObjectName(QStringLiteral("showReportButton"));
     // Every button of a message box closes it; this one opens the report over
     // the box, which is still there, to close, when the report is.

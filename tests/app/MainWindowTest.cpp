@@ -1047,7 +1047,7 @@ void MainWindowTest::reportBoxOpensTheReportWindowOverIt() {
         QAbstractButton* ok = nullptr;
         QAbstractButton* open = nullptr;
         for (QAbstractButton* button : box->buttons()) {
-            seen.buttons << button->text();
+            seen.buttons << button->text().remove('&');
             if (button->text() == "Aceptar") ok = button;
             if (button->objectName() == "showReportButton") open = button;
         }
