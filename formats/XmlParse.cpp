@@ -20,6 +20,17 @@ namespace {
 
 constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
 
+// The bytes up to the end of the line (from 1), its line feed included.
+std::string_view throughLine(std::string_view bytes, int line) {
+    std::size_t end = 0;
+    for (int at = 1; at <= line; ++at) {
+        end = bytes.find('\n', end);
+        if (end == std::string_view::npos) return bytes;
+        ++end;
+    }
+    return bytes.substr(0, end);
+}
+
 // A failed parse that comes from the encoding: libxml2 found the declared
 // encoding unknown or the bytes not convertible, or the bytes stop fitting
 // the declared encoding (UTF-8 when none is declared) at or before the line
@@ -36,7 +47,11 @@ void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
     if (start.empty() || start.front() != '<') return;
     const std::optional<std::string> declared = declaredXmlEncoding(bytes);
     const std::string encoding = declared.value_or("UTF-8");
-    const std::optional<std::size_t> misfit = firstByteNotIn(bytes, encoding);
+    // Unless libxml2 spoke of the encoding itself, only a misfit at or before
+    // the line where it gave up explains the failure: the bytes after that
+    // line are not looked at.
+    const std::optional<std::size_t> misfit =
+        firstByteNotIn(log.encodingMessage ? bytes : throughLine(bytes, log.line), encoding);
     const int misfitLine = misfit ? lineOfOffset(bytes, *misfit) : 0;
     std::string detail;
     if (log.encodingMessage) {
