@@ -56,7 +56,11 @@ TimetablePageSummary writeTimetablePage(const fs::path& document, const fs::path
     const WeekLayout layout(timetable);
     try {
         const fs::path target = resolveSymlink(page);
-        AtomicFile file(target, modeOf(target));
+        const std::optional<mode_t> mode = modeOf(target);
+        // A page that may not be written is not replaced either, as no
+        // save of the tool replaces such a file.
+        if (mode) requireWritable(target);
+        AtomicFile file(target, mode);
         HtmlOutput out([&file](std::string_view bytes) { file.write(bytes); });
         writeTimetableHtml(layout, document.filename().string(), out);
         out.flush();

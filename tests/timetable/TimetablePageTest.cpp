@@ -389,6 +389,11 @@ TEST(TimetablePage, ThePageReplacesAnOldOneAtOnceButNeverTheDocument) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"enlace.xml", "escuela-horario.html", "escuela.xml"}));
 
+    ::chmod(page.c_str(), 0444);
+    EXPECT_EQ(errorOf([&] { writeTimetablePage(document, page); }),
+              "No se puede guardar el archivo '" + page.string() + "': el archivo es de solo lectura");
+    EXPECT_NE(readFile(page).find("<h1>Horario de escuela.xml</h1>"), std::string::npos);
+
     EXPECT_EQ(errorOf([&] { writeTimetablePage(document, tmp / "no-existe" / "horario.html"); }),
               "No se puede guardar el archivo '" + (tmp / "no-existe" / "horario.html").string() +
                   "': no existe el archivo o la carpeta");
