@@ -1,8 +1,9 @@
 #!/bin/sh
-# Takes the README's and the guide's pictures of the window on a private X
-# server, with a window manager so that captions show as on a desktop:
+# Takes the pictures of the window that the user guide (docs/guia) and the
+# README show, on a private X server, with a window manager so that captions
+# show as on a desktop:
 #
-#   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default: build, docs)
+#   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default: build, docs/guia)
 #
 # Needs xvfb-run, openbox, xdotool and ImageMagick's import. Everything runs
 # in a scratch home, /tmp/lantrevo-capturas/ana (its paths show in the
@@ -14,7 +15,7 @@ set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
-out=${2:-$repo/docs}
+out=${2:-$repo/docs/guia}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 window=$build/bin/lantrevo
