@@ -1,8 +1,10 @@
 // What the exchange tables could not carry of a run's data, or had to
-// change: the report a person reads after an export or an import. Each entry
-// names the element (its SAGA identifier and name), the table and column,
-// and what happened. Every Spanish word of the report is in this file's
-// source, so the wording stays consistent.
+// change: the report a person reads after an export or an import. Its
+// entries are sorted into sections by what the person should do about them;
+// each names the element as SAGA does (its name, then its identifier), says
+// what happens in Merivane, and ends with the table and columns. Every
+// Spanish word of the report is in this file's source, so the wording stays
+// consistent.
 //
 // A district's export may note tens of thousands of facts, so the runs feed
 // them in the tables' own 8-bit text, the report keeps them as small typed
@@ -88,8 +90,8 @@ struct ReportEntry {
     ReportElement element;
     std::string table;
     std::string column;  // several columns of one element: "NOMBRE, IDSAGA"
-    std::string detail;
-    ReportSection section = ReportSection::NeedsAttention;
+    std::string detail;  // what happens, as its line says it after the element
+    ReportSection section = ReportSection::NeedsAttention;  // the most serious of its facts
 };
 
 class ConversionReport {

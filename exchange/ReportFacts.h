@@ -17,7 +17,8 @@
 
 namespace lantrevo {
 
-// In the order the report lists them: what costs the timetable most first.
+// In the order the report lists them within a section (ConversionReport.h):
+// what costs the timetable most first.
 enum class ReportKind : std::uint8_t {
     FinishedReplacement,  // tables an interrupted export left half replaced, put in place by this run
     UnplacedLessons,      // SOLUC lessons without a day, which SAGA does not get
