@@ -465,10 +465,12 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
                 for (std::size_t t = kill; t < tableCount; ++t)
                     expected.push_back(fileOf(kExportedTables[t]));
                 EXPECT_EQ(report.finishedReplacement.placed, expected);
-                // The person is told, in the run's report.
+                // The person is told, in the run's report, for information.
                 const std::string said = report.conversion.text();
-                EXPECT_NE(said.find("Sustitución de tablas interrumpida, completada por esta conversión"),
-                          std::string::npos)
+                EXPECT_NE(said.find("\nPara su información (1):\n"), std::string::npos) << said;
+                EXPECT_NE(
+                    said.find("  Una exportación anterior se interrumpió mientras sustituía las tablas"),
+                    std::string::npos)
                     << said;
                 if (!expected.empty()) {
                     EXPECT_NE(said.find(expected.back()), std::string::npos) << said;
