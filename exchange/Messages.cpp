@@ -5,6 +5,7 @@
 #include "exchange/ExchangeTables.h"
 #include "exchange/FileErrors.h"
 #include "exchange/SagaNames.h"
+#include "exchange/XmlFaultWords.h"
 
 #include <cerrno>
 
@@ -38,15 +39,17 @@ std::string encodingFailure(const fs::path& path, const XmlEncodingError& e) {
     const std::string line = " (línea " + std::to_string(e.line()) + ")";
     const std::string likely = "; parece estar en " + e.likely();
     const std::string declaration = "encoding=\"" + e.likely() + "\"";
+    const std::string bytes = encodingBytesWords(e);
+    const std::string detail = bytes.empty() ? "" : ": " + bytes;
     if (!e.declared())
         return file + " no declara su codificación y no está en UTF-8" + line + likely + ": añada " +
-               declaration + " a su declaración <?xml ...?> o guárdelo en UTF-8: " + e.detail();
+               declaration + " a su declaración <?xml ...?> o guárdelo en UTF-8" + detail;
     const std::string& declared = *e.declared();
     if (!e.known())
         return file + " declara la codificación '" + declared + "', que no se conoce" + line + likely +
-               ": corrija su declaración (" + declaration + "): " + e.detail();
+               ": corrija su declaración (" + declaration + ")";
     return file + " declara la codificación " + declared + " pero no está en " + declared + line + likely +
-           ": corrija su declaración (" + declaration + ") o guárdelo en " + declared + ": " + e.detail();
+           ": corrija su declaración (" + declaration + ") o guárdelo en " + declared + detail;
 }
 
 // SAGA writes no entities: a document whose entities stand for this much
@@ -171,8 +174,9 @@ std::string documentFailure(const fs::path& path, const XmlParseError& failure) 
         return encodingFailure(path, *encoding);
     if (const auto* expansion = dynamic_cast<const XmlEntityExpansionError*>(&failure))
         return expansionFailure(path, *expansion);
+    const std::string column = failure.column() > 0 ? ", columna " + std::to_string(failure.column()) : "";
     return "El archivo " + quoted(path) + " no es un documento XML válido (línea " +
-           std::to_string(failure.line()) + "): " + failure.detail();
+           std::to_string(failure.line()) + column + "): " + xmlFaultWords(failure);
 }
 
 std::string notASagaDocument(const fs::path& path, std::string_view rootName) {

@@ -18,16 +18,81 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A document that is not well-formed XML: where, and the parser's words.
+// Why a document is not well-formed XML, as far as a person writing one by
+// hand needs to tell: the faults libxml2 reports, by their error codes.
+enum class XmlFault {
+    Other,     // code: libxml2's error code
+    TooLarge,  // more bytes than the parser takes
+    OutOfMemory,
+    Empty,                      // no bytes but blanks
+    RootExpected,               // no element where the root should start
+    ContentAfterRoot,           // something after the root's end tag
+    TagMismatch,                // text1 opened at line number, text2 closes it
+    EndTagExpected,             // '</' missing where the content ends
+    StartTagUnfinished,         // text1's start tag has no '>'
+    ElementUnfinished,          // the document ends inside text1, opened at line number
+    NameExpected,               // an element or attribute name is missing or not valid
+    InvalidCharacter,           // number: the character's code, 0 when unknown
+    InvalidCharacterReference,  // "&#...;" names no character XML allows
+    UndeclaredEntity,           // text1: the entity's name
+    EntityReferenceUnfinished,  // ';' missing after an entity's name
+    EntityLoop,                 // entities that reference each other without end
+    EntityNotBalanced,          // an entity's text opens or closes elements it does not hold
+    AttributeValueExpected,     // no quote after '='
+    AttributeValueUnfinished,   // the closing quote is missing
+    AttributeWithoutValue,      // text1: the attribute
+    AttributeRepeated,          // text1: the attribute
+    LessThanInAttribute,        // '<' in an attribute's value
+    SpaceExpected,              // between attributes, or in a declaration
+    EqualsExpected,             // '=' missing after an attribute's name
+    CommentUnfinished,
+    CDataUnfinished,
+    CDataEndInText,  // "]]>" in text
+    ProcessingInstructionUnfinished,
+    DoctypeUnfinished,
+    XmlDeclarationUnfinished,
+    XmlDeclarationMisplaced,  // "<?xml" past the start
+    ValueTooLong,             // a value past the parser's limit (number, in characters)
+    TooDeep,                  // elements nested past the parser's limit (number, in levels)
+    PastParserLimits,         // another of the parser's limits
+};
+
+// A document that is not well-formed XML: which fault, where, and the values
+// the parser gave with it. detail() is libxml2's English message, for
+// developers only.
 class XmlParseError : public FormatError {
 public:
-    XmlParseError(int line, const std::string& detail) : FormatError(detail), line_(line), detail_(detail) {}
+    XmlParseError(XmlFault fault, int line, const std::string& detail)
+        : XmlParseError(fault, line, 0, detail) {}
+    XmlParseError(XmlFault fault, int line, int column, const std::string& detail, std::string text1 = {},
+                  std::string text2 = {}, int number = 0, int code = 0)
+        : FormatError(detail),
+          fault_(fault),
+          line_(line),
+          column_(column),
+          detail_(detail),
+          text1_(std::move(text1)),
+          text2_(std::move(text2)),
+          number_(number),
+          code_(code) {}
+    XmlFault fault() const { return fault_; }
     int line() const { return line_; }
+    int column() const { return column_; }  // 0 when not known
     const std::string& detail() const { return detail_; }
+    const std::string& text1() const { return text1_; }
+    const std::string& text2() const { return text2_; }
+    int number() const { return number_; }
+    int code() const { return code_; }  // libxml2's, 0 for a fault it did not report
 
 private:
+    XmlFault fault_;
     int line_;
+    int column_;
     std::string detail_;
+    std::string text1_;
+    std::string text2_;
+    int number_;
+    int code_;
 };
 
 // A document whose bytes are not in the encoding it declares, or that
@@ -36,21 +101,30 @@ class XmlEncodingError : public XmlParseError {
 public:
     // declared: as the document names it, nothing when it names none (and so
     // is read as UTF-8). likely: the encoding its bytes probably are in.
+    // bytes: the first bytes that do not fit, in hexadecimal ("0xF3 0x6E"),
+    // when they are known; formUtf8: they are a UTF-8 character in a document
+    // that declares an 8-bit encoding.
     XmlEncodingError(int line, const std::string& detail, std::optional<std::string> declared,
-                     std::string likely, bool known)
-        : XmlParseError(line, detail),
+                     std::string likely, bool known, std::string bytes = {}, bool formUtf8 = false)
+        : XmlParseError(XmlFault::Other, line, detail),
           declared_(std::move(declared)),
           likely_(std::move(likely)),
-          known_(known) {}
+          known_(known),
+          bytes_(std::move(bytes)),
+          formUtf8_(formUtf8) {}
     const std::optional<std::string>& declared() const { return declared_; }
     const std::string& likely() const { return likely_; }
     // Whether the parser knows the declared encoding at all.
     bool known() const { return known_; }
+    const std::string& bytes() const { return bytes_; }
+    bool formUtf8() const { return formUtf8_; }
 
 private:
     std::optional<std::string> declared_;
     std::string likely_;
     bool known_;
+    std::string bytes_;
+    bool formUtf8_;
 };
 
 // A document whose entity references stand for far more text than a
@@ -59,8 +133,9 @@ private:
 class XmlEntityExpansionError : public XmlParseError {
 public:
     XmlEntityExpansionError(int line, std::string entity, std::size_t limit, std::size_t documentBytes)
-        : XmlParseError(line, "entity '" + entity + "' takes the expanded text past " +
-                                  std::to_string(limit) + " characters"),
+        : XmlParseError(XmlFault::Other, line,
+                        "entity '" + entity + "' takes the expanded text past " + std::to_string(limit) +
+                            " characters"),
           entity_(std::move(entity)),
           limit_(limit),
           documentBytes_(documentBytes) {}

@@ -1,6 +1,8 @@
 #include "formats/LibxmlQuiet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 
 namespace lantrevo {
@@ -36,16 +38,35 @@ std::string oneLine(const char* text) {
     return line;
 }
 
+// The "0x.." bytes a report's text shows, as "0xF3 0x6E".
+std::string hexBytesIn(const char* text) {
+    std::string bytes;
+    for (const char* at = text ? std::strstr(text, "0x") : nullptr; at; at = std::strstr(at + 2, "0x")) {
+        if (!std::isxdigit(static_cast<unsigned char>(at[2])) ||
+            !std::isxdigit(static_cast<unsigned char>(at[3])))
+            continue;
+        if (!bytes.empty()) bytes += ' ';
+        bytes.append(at, 4);
+    }
+    return bytes;
+}
+
+std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
+
 }  // namespace
 
 void ErrorLog::add(const xmlError* error) {
     if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    // A namespace prefix that is not declared does not stop the parser;
+    // whatever does is the fault to name.
+    if (error->domain == XML_FROM_NAMESPACE) return;
     const bool unknown =
         error->code == XML_ERR_UNSUPPORTED_ENCODING || error->code == XML_ERR_UNKNOWN_ENCODING;
     if (!encodingMessage &&
         (unknown || error->domain == XML_FROM_I18N || error->code == XML_ERR_INVALID_ENCODING)) {
         encodingMessage = oneLine(error->message);
         unknownEncoding = unknown;
+        encodingBytes = hexBytesIn(error->str1);
     }
     // Entities are parsed in contexts of their own, whose lines count from
     // the entity's text, and encoding errors carry no line; the main context
@@ -56,6 +77,11 @@ void ErrorLog::add(const xmlError* error) {
     fromMain = main;
     line = error->line;
     message = oneLine(error->message);
+    code = error->code;
+    column = error->int2;
+    text1 = textOf(error->str1);
+    text2 = textOf(error->str2);
+    number = error->int1;
 }
 
 QuietLibxml::QuietLibxml(ErrorLog& log)

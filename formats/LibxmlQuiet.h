@@ -19,13 +19,22 @@ struct ErrorLog {
     const void* mainContext = nullptr;
     bool any = false;
     bool fromMain = false;
+    // The chosen report: libxml2's message (English, one line), error code,
+    // where, and the values the message was made of.
     std::string message;
+    int code = 0;
     int line = 0;
+    int column = 0;
+    std::string text1;
+    std::string text2;
+    int number = 0;
     // The first report that the encoding is unknown, or that the bytes did
     // not convert from it; such a report is often followed by syntax errors
     // that only follow from it.
     std::optional<std::string> encodingMessage;
     bool unknownEncoding = false;
+    // The bytes that report showed, in hexadecimal ("0xF3 0x6E"), if any.
+    std::string encodingBytes;
 
     void add(const xmlError* error);
 };

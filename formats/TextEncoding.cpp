@@ -157,9 +157,9 @@ std::optional<XmlEncodingError> utf8UnderEightBitDeclaration(std::string_view xm
     if (!at) return std::nullopt;
     const auto lead = static_cast<unsigned char>(xmlText[*at]);
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    return XmlEncodingError(lineOfOffset(xmlText, *at),
-                            "los bytes " + bytesAt(xmlText, *at, length) + " forman un carácter UTF-8",
-                            declared, "UTF-8", true);
+    const std::string bytes = bytesAt(xmlText, *at, length);
+    return XmlEncodingError(lineOfOffset(xmlText, *at), "bytes " + bytes + " form a UTF-8 character",
+                            declared, "UTF-8", true, bytes, true);
 }
 
 std::string bytesAt(std::string_view bytes, std::size_t offset, std::size_t count) {

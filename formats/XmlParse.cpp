@@ -4,7 +4,9 @@
 #include "formats/Text.h"
 #include "formats/TextEncoding.h"
 
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +68,82 @@ void throwIfEncodingFault(std::string_view bytes, const ErrorLog& log) {
         return;
     }
     throw XmlEncodingError(misfit ? misfitLine : std::max(log.line, 1), detail, declared,
-                           likelyEncoding(bytes), !log.unknownEncoding);
+                           likelyEncoding(bytes), !log.unknownEncoding,
+                           misfit ? bytesAt(bytes, *misfit) : log.encodingBytes);
+}
+
+// What a libxml2 error code tells the person; a document without content
+// and one whose root is missing share one code.
+XmlFault faultOf(int code, std::string_view bytes, const ErrorLog& log) {
+    switch (code) {
+    case XML_ERR_NO_MEMORY:
+        return XmlFault::OutOfMemory;
+    case XML_ERR_DOCUMENT_EMPTY:
+        return trim(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0), " \t\r\n").empty()
+                   ? XmlFault::Empty
+                   : XmlFault::RootExpected;
+    case XML_ERR_DOCUMENT_END:
+        return XmlFault::ContentAfterRoot;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return XmlFault::TagMismatch;
+    case XML_ERR_LTSLASH_REQUIRED:
+        return XmlFault::EndTagExpected;
+    case XML_ERR_GT_REQUIRED:
+        return XmlFault::StartTagUnfinished;
+    case XML_ERR_TAG_NOT_FINISHED:
+        return XmlFault::ElementUnfinished;
+    case XML_ERR_NAME_REQUIRED:
+        return XmlFault::NameExpected;
+    case XML_ERR_INVALID_CHAR:
+        return XmlFault::InvalidCharacter;
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+        return XmlFault::InvalidCharacterReference;
+    case XML_ERR_UNDECLARED_ENTITY:
+        return XmlFault::UndeclaredEntity;
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return XmlFault::EntityReferenceUnfinished;
+    case XML_ERR_ENTITY_LOOP:
+        return XmlFault::EntityLoop;
+    case XML_ERR_NOT_WELL_BALANCED:
+        return XmlFault::EntityNotBalanced;
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+        return XmlFault::AttributeValueExpected;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        // The same code says a value is longer than the parser takes; only
+        // such a value reaches past that column.
+        return log.column > XML_MAX_TEXT_LENGTH ? XmlFault::ValueTooLong : XmlFault::AttributeValueUnfinished;
+    case XML_ERR_INTERNAL_ERROR:
+        // With a number, the depth it refuses to pass.
+        return log.number > 0 ? XmlFault::TooDeep : XmlFault::PastParserLimits;
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+        return XmlFault::AttributeWithoutValue;
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return XmlFault::AttributeRepeated;
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return XmlFault::LessThanInAttribute;
+    case XML_ERR_SPACE_REQUIRED:
+        return XmlFault::SpaceExpected;
+    case XML_ERR_EQUAL_REQUIRED:
+        return XmlFault::EqualsExpected;
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        return XmlFault::CommentUnfinished;
+    case XML_ERR_CDATA_NOT_FINISHED:
+        return XmlFault::CDataUnfinished;
+    case XML_ERR_MISPLACED_CDATA_END:
+        return XmlFault::CDataEndInText;
+    case XML_ERR_PI_NOT_FINISHED:
+        return XmlFault::ProcessingInstructionUnfinished;
+    case XML_ERR_DOCTYPE_NOT_FINISHED:
+        return XmlFault::DoctypeUnfinished;
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+        return XmlFault::XmlDeclarationUnfinished;
+    case XML_ERR_RESERVED_XML_NAME:
+        return XmlFault::XmlDeclarationMisplaced;
+    default:
+        return XmlFault::Other;
+    }
 }
 
 }  // namespace
@@ -130,7 +207,7 @@ xmlDocPtr XmlSource::parse(xmlParserCtxtPtr ctxt) {
     }
     // libxml2 takes the size as an int.
     if (memory_.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlParseError(1, "el archivo es demasiado grande");
+        throw XmlParseError(XmlFault::TooLarge, 1, "document too large for the parser");
     return xmlCtxtReadMemory(ctxt, memory_.data(), static_cast<int>(memory_.size()), name_.c_str(), nullptr,
                              kOptions);
 }
@@ -139,9 +216,13 @@ void refuseFailedParse(xmlParserCtxtPtr ctxt, xmlDocPtr doc, const ErrorLog& log
     if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc) == nullptr) {
         if (log.any) {
             throwIfEncodingFault(source.bytes(), log);
-            throw XmlParseError(log.line, log.message);
+            const XmlFault fault = faultOf(log.code, source.bytes(), log);
+            const int number = fault == XmlFault::ValueTooLong ? XML_MAX_TEXT_LENGTH : log.number;
+            throw XmlParseError(fault, log.line, log.column, log.message, log.text1, log.text2, number,
+                                log.code);
         }
-        throw XmlParseError(ctxt->input ? ctxt->input->line : 1, "Document is empty");
+        throw XmlParseError(faultOf(XML_ERR_DOCUMENT_EMPTY, source.bytes(), log),
+                            ctxt->input ? ctxt->input->line : 1, "Document is empty");
     }
     // The parser takes UTF-8 declared as ISO-8859-1 without a word. Only
     // a document that declares such an encoding is read whole for it.

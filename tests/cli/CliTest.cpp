@@ -161,7 +161,8 @@ TEST_F(CliFixture, CheckSaysWhenThereIsNothingToReportAndFailsAsTheExportWould) 
         {(tmp / "plain.xml").string(), 0, "Informe de la conversión: nada que señalar\n", ""},
         {(tmp / "none.xml").string(), 3, "", "No existe el archivo '" + (tmp / "none.xml").string() + "'\n"},
         {(tmp / "broken.xml").string(), 1, "",
-         "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
+         "El archivo '" + (tmp / "broken.xml").string() +
+             "' no es un documento XML válido (línea 3, columna"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document);
@@ -303,7 +304,8 @@ TEST_F(CliFixture, FailuresPrintTheirMessageAndTouchNothing) {
          {"export", (tmp / "broken.xml").string()},
          [] {},
          1,
-         "El archivo '" + (tmp / "broken.xml").string() + "' no es un documento XML válido (línea 3)"},
+         "El archivo '" + (tmp / "broken.xml").string() +
+             "' no es un documento XML válido (línea 3, columna"},
         {"SOLUC without a column",
          {"import", document.string()},
          [&] {

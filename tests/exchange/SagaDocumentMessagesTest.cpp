@@ -59,34 +59,38 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
         std::string message;
     };
     const Case cases[] = {
-        {"text", "Horario de 1º ESO\n", notXml + "1): Start tag expected, '<' not found"},
+        {"text", "Horario de 1º ESO\n",
+         notXml + "1, columna 1): falta el elemento raíz: se esperaba una etiqueta de inicio ('<')"},
         {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xF3\xFF", 18),
-         notXml + "1): Start tag expected, '<' not found"},
+         notXml + "1, columna 1): falta el elemento raíz: se esperaba una etiqueta de inicio ('<')"},
         {"malformed", "<document>\n<subjects>\n</document>\n",
-         notXml + "3): Opening and ending tag mismatch: subjects line 2 and document"},
+         notXml + "3, columna 12): la etiqueta de cierre </document> no corresponde a la etiqueta <subjects> "
+                  "abierta en la línea 2"},
         {"unbalanced tags", test::readFile(kData / "malformed.xml"),
-         notXml + "4): Opening and ending tag mismatch: teacher line 4 and teachr"},
-        {"empty", test::readFile(kData / "empty.xml"), notXml + "1): Document is empty"},
+         notXml + "4, columna 34): la etiqueta de cierre </teachr> no corresponde a la etiqueta <teacher> "
+                  "abierta en la línea 4"},
+        {"empty", test::readFile(kData / "empty.xml"), notXml + "1, columna 1): el archivo está vacío"},
         {"no root element", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n",
-         notXml + "3): Start tag expected, '<' not found"},
+         notXml + "3, columna 1): falta el elemento raíz: se esperaba una etiqueta de inicio ('<')"},
         {"entity loop", test::readFile(kData / "entity-loop.xml"),
-         notXml + "8): Detected an entity reference loop"},
+         notXml + "8, columna 25): las entidades se hacen referencia unas a otras sin fin"},
         {"exponential entities", test::readFile(kData / "billion-laughs.xml"),
-         notXml + "16): Detected an entity reference loop"},
+         notXml + "16, columna 28): las entidades se hacen referencia unas a otras sin fin"},
         {"a slip before a Latin-1 letter is the slip", kPlain + "\n<document>\n<a></b>\n<c n=\"\xF3\"/>\n",
-         notXml + "3): Opening and ending tag mismatch: a line 3 and b"},
+         notXml + "3, columna 8): la etiqueta de cierre </b> no corresponde a la etiqueta <a> abierta en la "
+                  "línea 3"},
         {"Latin-1, no declaration", document(kPlain, "Educaci\xF3n"),
          named + "no declara su codificación y no está en UTF-8 (línea 3); parece estar en ISO-8859-1: "
-                 "añada encoding=\"ISO-8859-1\" a su declaración <?xml ...?> o guárdelo en UTF-8: Input is "
-                 "not proper UTF-8, indicate encoding ! Bytes: 0xF3 0x6E 0x22 0x2F"},
+                 "añada encoding=\"ISO-8859-1\" a su declaración <?xml ...?> o guárdelo en UTF-8: bytes no "
+                 "válidos: 0xF3 0x6E 0x22 0x2F"},
         {"Windows-1252 quotes, no declaration", document("", "\x93Taller\x94"),
          named + "no declara su codificación y no está en UTF-8 (línea 3); parece estar en windows-1252: "
-                 "añada encoding=\"windows-1252\" a su declaración <?xml ...?> o guárdelo en UTF-8: Input is "
-                 "not proper UTF-8, indicate encoding ! Bytes: 0x93 0x54 0x61 0x6C"},
+                 "añada encoding=\"windows-1252\" a su declaración <?xml ...?> o guárdelo en UTF-8: bytes no "
+                 "válidos: 0x93 0x54 0x61 0x6C"},
         {"Latin-1 declared UTF-8", document(declaring("UTF-8"), "Educaci\xF3n"),
          named + "declara la codificación UTF-8 pero no está en UTF-8 (línea 3); parece estar en ISO-8859-1: "
-                 "corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en UTF-8: Input is not proper "
-                 "UTF-8, indicate encoding ! Bytes: 0xF3 0x6E 0x22 0x2F"},
+                 "corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en UTF-8: bytes no válidos: "
+                 "0xF3 0x6E 0x22 0x2F"},
         {"UTF-8 declared ISO-8859-1", document(declaring("ISO-8859-1"), "Educaci\xC3\xB3n"),
          named + "declara la codificación ISO-8859-1 pero no está en ISO-8859-1 (línea 3); parece estar en "
                  "UTF-8: corrija su declaración (encoding=\"UTF-8\") o guárdelo en ISO-8859-1: los bytes "
@@ -95,15 +99,15 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
          named +
              "declara la codificación windows-1252 pero no está en windows-1252 (línea 3); parece estar "
              "en ISO-8859-1: corrija su declaración (encoding=\"ISO-8859-1\") o guárdelo en windows-1252: "
-             "input conversion failed due to input error, bytes 0x81 0x6E 0x22 0x2F"},
+             "bytes no válidos: 0x81 0x6E 0x22 0x2F"},
         {"UTF-8 declared US-ASCII", document(declaring("US-ASCII"), "Educaci\xC3\xB3n"),
          named +
              "declara la codificación US-ASCII pero no está en US-ASCII (línea 3); parece estar en UTF-8: "
-             "corrija su declaración (encoding=\"UTF-8\") o guárdelo en US-ASCII: bytes 0xC3 0xB3 0x6E "
-             "0x22"},
+             "corrija su declaración (encoding=\"UTF-8\") o guárdelo en US-ASCII: bytes no "
+             "válidos: 0xC3 0xB3 0x6E 0x22"},
         {"unknown encoding", document(declaring("latin-99"), "x"),
          named + "declara la codificación 'latin-99', que no se conoce (línea 1); parece estar en UTF-8: "
-                 "corrija su declaración (encoding=\"UTF-8\"): Unsupported encoding latin-99"},
+                 "corrija su declaración (encoding=\"UTF-8\")"},
         {"entities that stand for far more text than the document", expanding,
          named +
              "no es un documento válido (línea 4): al expandir la entidad '&big;' el texto pasa de "
@@ -112,13 +116,58 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
              " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA"},
         {"UTF-16 declared, 8-bit bytes", document(declaring("UTF-16"), "x"),
          named + "declara la codificación UTF-16 pero no está en UTF-16 (línea 1); parece estar en UTF-8: "
-                 "corrija su declaración (encoding=\"UTF-8\") o guárdelo en UTF-16: Document labelled UTF-16 "
-                 "but has UTF-8 content"},
+                 "corrija su declaración (encoding=\"UTF-8\") o guárdelo en UTF-16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         test::writeFile(file, c.bytes);
         EXPECT_EQ(loadError(file), c.message);
+    }
+}
+
+// The slips a hand-written document has, each in Spanish with its line and
+// column and the names it involves; never libxml2's English.
+TEST(SagaDocumentMessagesTest, BrokenDocumentsAreExplainedInSpanish) {
+    test::TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    struct Case {
+        std::string bytes;
+        std::string where;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"<document>\n<teachers>\n</teacher>\n</document>\n", "3, columna 11",
+         "la etiqueta de cierre </teacher> no corresponde a la etiqueta <teachers> abierta en la línea 2"},
+        {"<document>\n<subjects>\n", "3, columna 1",
+         "el archivo termina antes de cerrar el elemento <subjects> abierto en la línea 2"},
+        {"<document>\n<subject id=\"s1\"\n", "3, columna 1",
+         "la etiqueta de inicio <subject> no se cierra con '>'"},
+        {"<document/>\n<document/>\n", "2, columna 1", "hay contenido después del final del elemento raíz"},
+        {"<document>\n<subject id=\"s&1\"/>\n</document>", "2, columna 16",
+         "falta un nombre de elemento o de atributo válido"},
+        {"<document>\n<subject name=\"&ntilde;\"/>\n</document>", "2, columna 24",
+         "la entidad '&ntilde;' no está declarada"},
+        {"<document>\n<subject id=s1/>\n</document>", "2, columna 13",
+         "el valor de un atributo debe ir entre comillas"},
+        {"<document>\n<subject id=\"s1\" id=\"s2\"/>\n</document>", "2, columna 25",
+         "el atributo 'id' aparece dos veces en el mismo elemento"},
+        {"<document>\n<subject name=\"a<b\"/>\n</document>", "2, columna 17",
+         "el valor de un atributo contiene '<', que se escribe '&lt;'"},
+        {"<document>\n<subject id=\"s1\"name=\"x\"/>\n</document>", "2, columna 17",
+         "falta un espacio entre dos atributos o en una declaración"},
+        {"<document>\nAula \x01</document>", "2, columna 6", "hay un carácter que XML no permite (U+0001)"},
+        {"<document>\n<!-- sin cerrar\n</document>", "3, columna 12", "un comentario no se cierra con '-->'"},
+        {"\n<?xml version=\"1.0\"?>\n<document/>", "2, columna 6",
+         "la declaración <?xml ...?> solo puede estar al principio del archivo"},
+        // An undeclared prefix alone does not stop the parser; what does is named.
+        {"<document>\n<p:subject>\n</document>", "3, columna 12",
+         "la etiqueta de cierre </document> no corresponde a la etiqueta <subject> abierta en la línea 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        test::writeFile(file, c.bytes);
+        EXPECT_EQ(loadError(file), "El archivo '" + file.string() +
+                                       "' no es un documento XML válido (línea " + c.where + "): " + c.words);
     }
 }
 

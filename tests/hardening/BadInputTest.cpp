@@ -127,9 +127,10 @@ struct BadInput {
     std::function<std::string(const School&)> message;
 };
 
-std::string xmlError(const School& s, int line, const std::string& libxml2) {
-    return "El archivo '" + s.document.string() + "' no es un documento XML válido (línea " +
-           std::to_string(line) + "): " + libxml2;
+// where: "3, columna 12".
+std::string xmlError(const School& s, const std::string& where, const std::string& words) {
+    return "El archivo '" + s.document.string() + "' no es un documento XML válido (línea " + where +
+           "): " + words;
 }
 
 std::string deeplyNested(int levels) {
@@ -155,10 +156,13 @@ const BadInput kBadInputs[] = {
     {"malformed XML", Runs::Both,
      [](School& s) { writeFile(s.document, "<document>\n<subjects>\n</document>\n"); },
      [](const School& s) {
-         return xmlError(s, 3, "Opening and ending tag mismatch: subjects line 2 and document");
+         return xmlError(
+             s, "3, columna 12",
+             "la etiqueta de cierre </document> no corresponde a la etiqueta <subjects> abierta en "
+             "la línea 2");
      }},
     {"empty file", Runs::Both, [](School& s) { writeFile(s.document, ""); },
-     [](const School& s) { return xmlError(s, 1, "Document is empty"); }},
+     [](const School& s) { return xmlError(s, "1, columna 1", "el archivo está vacío"); }},
     {"Latin-1 bytes without a declaration", Runs::Both,
      [](School& s) {
          writeFile(s.document,
@@ -169,21 +173,27 @@ const BadInput kBadInputs[] = {
          return "El archivo '" + s.document.string() +
                 "' no declara su codificación y no está en UTF-8 "
                 "(línea 3); parece estar en ISO-8859-1: añada encoding=\"ISO-8859-1\" a su declaración "
-                "<?xml ...?> o guárdelo en UTF-8: Input is not proper UTF-8, indicate encoding ! Bytes: "
-                "0xF3 0x6E 0x22 0x2F";
+                "<?xml ...?> o guárdelo en UTF-8: bytes no válidos: 0xF3 0x6E 0x22 0x2F";
      }},
     {"binary file named .xml", Runs::Both, [](School& s) { writeFile(s.document, binaryBytes()); },
-     [](const School& s) { return xmlError(s, 1, "Start tag expected, '<' not found"); }},
+     [](const School& s) {
+         return xmlError(s, "1, columna 1",
+                         "falta el elemento raíz: se esperaba una etiqueta de inicio ('<')");
+     }},
     // Over libxml2's limit for one value: refused, never half-read.
     {"20 MB attribute value", Runs::Both,
      [](School& s) {
          writeFile(s.document, "<document>\n<subjects>\n<subject id=\"s1\" name=\"" +
                                    std::string(20'000'000, 'x') + "\"/>\n</subjects>\n</document>\n");
      },
-     [](const School& s) { return xmlError(s, 3, "AttValue length too long"); }},
+     [](const School& s) {
+         return xmlError(s, "3, columna 10000025",
+                         "un valor pasa de 10.000.000 caracteres, más de lo que se puede leer");
+     }},
     {"100000 levels of nesting", Runs::Both, [](School& s) { writeFile(s.document, deeplyNested(100000)); },
      [](const School& s) {
-         return xmlError(s, 1, "Excessive depth in document: 256 use XML_PARSE_HUGE option");
+         return xmlError(s, "1, columna 779",
+                         "los elementos se anidan más de 256 niveles, más de los que se pueden leer");
      }},
     {"another root element", Runs::Both,
      [](School& s) {
