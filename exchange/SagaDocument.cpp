@@ -7,8 +7,12 @@
 #include "formats/FileLock.h"
 #include "formats/FormatError.h"
 
+#include <cerrno>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lantrevo {
 namespace {
@@ -60,6 +64,41 @@ void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& 
     try {
         UniqueFd saved = document.save(path);
         if (lock) lock->moveTo(std::move(saved));
+    } catch (const std::system_error& e) {
+        throw Error(cannotSaveDocument(path, e.code().value()));
+    } catch (const FormatError& e) {
+        throw Error(cannotSaveDocument(path, e.what()));
+    }
+}
+
+RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path) {
+    RootChildSplice plan;
+    try {
+        plan = planRootChildReplacement(path, saga::kTimeTables);
+    } catch (const XmlParseError& e) {
+        throw Error(documentFailure(path, e));
+    } catch (const std::system_error&) {
+        throw Error(unreadableDocument(path));
+    }
+    requireSagaRoot(path, plan.rootName);
+    return plan;
+}
+
+void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const RootChildSplice& plan,
+                                    DocumentLock& lock,
+                                    const std::function<void(XmlWriter&)>& writeTimeTables) {
+    try {
+        const UniqueFd original(::open(resolveSymlink(path).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!original) throw std::system_error(errno, std::generic_category(), path.string());
+        const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t size) {
+            for (;;) {
+                const ssize_t got = ::pread(original.get(), buffer, size, static_cast<off_t>(offset));
+                if (got >= 0) return static_cast<std::size_t>(got);
+                if (errno != EINTR) throw std::system_error(errno, std::generic_category(), path.string());
+            }
+        };
+        lock.moveTo(replaceFile(
+            path, [&](const ByteSink& sink) { writeSplicedDocument(plan, readAt, sink, writeTimeTables); }));
     } catch (const std::system_error& e) {
         throw Error(cannotSaveDocument(path, e.code().value()));
     } catch (const FormatError& e) {

@@ -5,8 +5,10 @@
 
 #include "formats/UniqueFd.h"
 #include "formats/XmlDocument.h"
+#include "formats/XmlRootChildSplice.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -58,5 +60,18 @@ void requireSagaRoot(const std::filesystem::path& path, std::string_view rootNam
 // then as it was. When lock is given, it holds the saved file afterwards.
 void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path,
                       DocumentLock* lock = nullptr);
+
+// Reads the whole document in one pass, refusing it as loadSagaDocument
+// would, and finds where its time-tables go: the root's time-tables
+// children to leave out, and the place of the new one.
+RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path);
+
+// Saves the document with the time-tables element that writeTimeTables
+// writes in place of the old ones, every other byte as SAGA wrote it, all at
+// once as saveSagaDocument saves. Throws as saveSagaDocument does, and what
+// writeTimeTables throws; the file is then as it was.
+void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const RootChildSplice& plan,
+                                    DocumentLock& lock,
+                                    const std::function<void(XmlWriter&)>& writeTimeTables);
 
 }  // namespace lantrevo

@@ -159,4 +159,16 @@ void requireWritable(const fs::path& path) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno, path);
 }
 
+UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write) {
+    const std::filesystem::path target = resolveSymlink(path);
+    struct stat original {};
+    const bool replacing = ::stat(target.c_str(), &original) == 0;
+    // The rename would replace a file that may not be written: it is refused
+    // as writing over it would be.
+    if (replacing) requireWritable(target);
+    AtomicFile file(target, replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
+    write([&file](std::string_view bytes) { file.write(bytes); });
+    return file.commit();
+}
+
 }  // namespace lantrevo

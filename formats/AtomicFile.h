@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -85,5 +86,13 @@ std::filesystem::path resolveSymlink(const std::filesystem::path& path);
 // for the superuser, as renaming over it would not notice), otherwise the
 // error of the access test.
 void requireWritable(const std::filesystem::path& path);
+
+// Replaces the file at path (the file a symbolic link there points to) with
+// what write writes through the sink it is given, keeping the old file's
+// permissions; a file that may not be written is refused (requireWritable).
+// Returns the descriptor of the new file, still locked exclusively. Throws
+// std::system_error, or what write throws; the old file is then untouched.
+using ByteSink = std::function<void(std::string_view)>;
+UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write);
 
 }  // namespace lantrevo

@@ -346,29 +346,24 @@ std::string XmlDocument::serialize() const {
 }
 
 UniqueFd XmlDocument::save(const fs::path& path) const {
-    const fs::path target = resolveSymlink(path);
-    struct stat original {};
-    const bool replacing = ::stat(target.c_str(), &original) == 0;
-    // The rename below would replace a file that may not be written: it is
-    // refused as writing over it would be.
-    if (replacing) requireWritable(target);
-    AtomicFile file(target, replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
-    int writeError = 0;
-    const auto toFile = [&](const char* data, std::size_t size) {
-        try {
-            file.write(std::string_view(data, size));
-        } catch (const std::system_error& e) {
-            writeError = e.code().value();
-            return false;
+    return replaceFile(path, [&](const ByteSink& sink) {
+        // libxml2 is told of a failed write; the error itself is kept here.
+        std::optional<std::system_error> writeError;
+        const auto toFile = [&](const char* data, std::size_t size) {
+            try {
+                sink(std::string_view(data, size));
+            } catch (const std::system_error& e) {
+                writeError = e;
+                return false;
+            }
+            return true;
+        };
+        std::string why;
+        if (!dumpDocument(doc_, toFile, why)) {
+            if (writeError) throw *writeError;
+            throw FormatError(why);
         }
-        return true;
-    };
-    std::string why;
-    if (!dumpDocument(doc_, toFile, why)) {
-        if (writeError) throw std::system_error(writeError, std::generic_category(), target.string());
-        throw FormatError(why);
-    }
-    return file.commit();
+    });
 }
 
 }  // namespace lantrevo

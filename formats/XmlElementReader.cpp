@@ -148,6 +148,12 @@ void read(XmlSource& source, XmlElementVisitor& visitor) {
 
 }  // namespace
 
+std::uint64_t XmlElementVisitor::tagEndOffset() {
+    const long consumed = reading ? xmlByteConsumed(reading->main) : -1;
+    if (consumed < 0) throw FormatError("XML byte offset unknown");
+    return static_cast<std::uint64_t>(consumed);
+}
+
 void readXmlElements(const std::filesystem::path& path, XmlElementVisitor& visitor) {
     XmlSource source(path);
     read(source, visitor);

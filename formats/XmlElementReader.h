@@ -8,6 +8,7 @@
 
 #include "formats/XmlDocument.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -25,6 +26,12 @@ public:
     // startElement kept it, otherwise without its child elements; valid
     // during the call.
     virtual void endElement(int /*depth*/, std::string_view /*name*/, XmlNode /*element*/) {}
+
+protected:
+    // During startElement, the offset in the document's bytes of the start
+    // tag's closing '>' (or of the '/' of "/>"); during endElement, the
+    // offset just past the end tag (or past "/>").
+    static std::uint64_t tagEndOffset();
 };
 
 // Reads the whole document, showing each element to visitor in document

@@ -57,26 +57,27 @@ bool DayIntervals::hasInterval(int day, double interval) const {
     return h == interval && !periods_[day][h].empty();
 }
 
-void DayIntervals::appendTo(XmlDocument& doc, XmlNode timeTable, ImportReport& report) const {
-    XmlNode days = timeTable.appendChild(doc.createElement(saga::kDays));
+void DayIntervals::writeTo(XmlWriter& out, ImportReport& report) const {
+    out.start(saga::kDays);
     for (int d = 1; d <= kDays; ++d) {
         if (!dayNames_[d]) continue;
-        XmlNode day = doc.createElement(saga::kDay);
-        day.setAttribute(saga::kId, std::to_string(d));
-        day.setAttribute(saga::kName, fromAnsi(*dayNames_[d]));
-        days.appendChild(day);
+        out.start(saga::kDay);
+        out.attribute(saga::kId, std::to_string(d));
+        out.attribute(saga::kName, fromAnsi(*dayNames_[d]));
         ++report.days;
         for (int h = 1; h <= kPeriods; ++h) {
             for (const PeriodRow& row : periods_[d][h]) {
-                XmlNode interval = doc.createElement(saga::kInterval);
-                interval.setAttribute(saga::kId, "i" + std::to_string(h));
-                interval.setAttribute(saga::kBegin, fromAnsi(row.begin));
-                interval.setAttribute(saga::kEnd, fromAnsi(paddedEndTime(row.end)));
-                day.appendChild(interval);
+                out.start(saga::kInterval);
+                out.attribute(saga::kId, "i" + std::to_string(h));
+                out.attribute(saga::kBegin, fromAnsi(row.begin));
+                out.attribute(saga::kEnd, fromAnsi(paddedEndTime(row.end)));
+                out.end();
                 ++report.intervals;
             }
         }
+        out.end();
     }
+    out.end();
 }
 
 }  // namespace lantrevo

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "exchange/Table.h"
-#include "formats/XmlDocument.h"
+#include "formats/XmlWriter.h"
 #include "import/ImportRun.h"
 
 #include <array>
@@ -37,7 +37,7 @@ public:
 
     // Appends "days" to timeTable: each day with its name (that of its first
     // row) and its intervals, period by period, in table order.
-    void appendTo(XmlDocument& doc, XmlNode timeTable, ImportReport& report) const;
+    void writeTo(XmlWriter& out, ImportReport& report) const;
 
 private:
     static constexpr int kDays = 7;

@@ -45,7 +45,9 @@ ImportReport runImport(Session& session, Frontend& frontend) {
     ImportReport report;
     if (!chooseExistingDocument(session, frontend)) return report;
     DocumentLock lock(session.documentPath);
-    const std::unique_ptr<XmlDocument> doc = loadSagaDocument(session.documentPath);
+    // Read once, whole, before any table: a document SAGA could not take
+    // back stops the run before the timetabler's tables are touched.
+    const RootChildSplice plan = planTimeTablesReplacement(session.documentPath);
     {
         const std::filesystem::path dir = session.exchangeDirectory();
         ImportTables tables(dir);
@@ -54,9 +56,12 @@ ImportReport runImport(Session& session, Frontend& frontend) {
             report.conversion.finishedReplacement(report.finishedReplacement.placed);
         BusyCursor busy(frontend);
         for (Table* table : tables.all()) table->open();
-        buildTimeTables(*doc, tables, session.decimalSeparator, report);
-        // The file changes only here, once the whole time-table is built.
-        saveSagaDocument(*doc, session.documentPath, &lock);
+        const DayIntervals days = checkedDayIntervals(tables);
+        // The file changes only here: the new time-table is written into a
+        // copy of the document, which replaces it once complete.
+        saveSagaDocumentWithTimeTables(session.documentPath, plan, lock, [&](XmlWriter& out) {
+            writeTimeTables(out, tables, days, session.decimalSeparator, report);
+        });
     }
     finishRun(frontend, report.conversion);
     report.completed = true;

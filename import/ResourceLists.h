@@ -4,7 +4,7 @@
 #pragma once
 
 #include "exchange/Table.h"
-#include "formats/XmlDocument.h"
+#include "formats/XmlWriter.h"
 #include "import/SolutionCodes.h"
 
 #include <string>
@@ -29,11 +29,11 @@ private:
 
 // A list element holding one element per catalogue row whose code column
 // value is in used; each carries "id" = the row's IDSAGA (also when empty).
-void appendUsedRows(XmlDocument& doc, XmlNode timeTable, std::string_view listName, std::string_view itemName,
-                    const Table& catalogue, const CodeSet& used, std::size_t& count);
+void writeUsedRows(XmlWriter& out, std::string_view listName, std::string_view itemName,
+                   const Table& catalogue, const CodeSet& used, std::size_t& count);
 
 // The activities list from ASIGNOMT; fills pairs.
-void appendActivities(XmlDocument& doc, XmlNode timeTable, const Table& nomAsg, const CodeSet& used,
-                      ActivityPairs& pairs, std::size_t& count);
+void writeActivities(XmlWriter& out, const Table& nomAsg, const CodeSet& used, ActivityPairs& pairs,
+                     std::size_t& count);
 
 }  // namespace lantrevo

@@ -115,16 +115,17 @@ private:
 
 // A one-item list of an input: its "id" is the catalogue's SAGA identifier
 // for the code, or the code itself when no row has it; left out when empty.
-void appendItem(XmlDocument& doc, XmlNode input, std::string_view listName, std::string_view itemName,
-                LazyIds& ids, const std::string& code, UnknownCodes& unknown, std::size_t row) {
-    XmlNode list = input.appendChild(doc.createElement(listName));
-    XmlNode item = doc.createElement(itemName);
+void writeItem(XmlWriter& out, std::string_view listName, std::string_view itemName, LazyIds& ids,
+               const std::string& code, UnknownCodes& unknown, std::size_t row) {
+    out.start(listName);
+    out.start(itemName);
     const std::string* id = ids.find(code);
     const std::string& value = id ? *id : code;
-    if (!value.empty()) item.setAttribute(saga::kId, fromAnsi(value));
+    if (!value.empty()) out.attribute(saga::kId, fromAnsi(value));
     // An empty code is a lesson without that resource, not an unknown one.
     if (!id && !code.empty()) unknown.add(code, row);
-    list.appendChild(item);
+    out.end();
+    out.end();
 }
 
 }  // namespace
@@ -145,9 +146,9 @@ std::string formatIntervalNumber(double value, char decimal) {
     return text;
 }
 
-void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayIntervals& days,
-                  const ActivityPairs& pairs, char decimal, ImportReport& report) {
-    XmlNode inputs = timeTable.appendChild(doc.createElement(saga::kInputs));
+void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const ActivityPairs& pairs,
+                 char decimal, ImportReport& report) {
+    out.start(saga::kInputs);
 
     LazyIds subjectIds(t.nomAsg, col::COD);
     LazyIds groupIds(t.grupos, col::ABREV);
@@ -175,15 +176,15 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
             continue;
         }
 
-        XmlNode input = doc.createElement(saga::kInput);
-        input.setAttribute(saga::kId, "input" + std::to_string(inputNumber++));
+        out.start(saga::kInput);
+        out.attribute(saga::kId, "input" + std::to_string(inputNumber++));
         const std::string day = row.text(dia);
-        input.setAttribute(saga::kDayAttr, fromAnsi(day));
+        out.attribute(saga::kDayAttr, fromAnsi(day));
         // Half sessions and fractional numbers are the timetabler's own
         // convention, so an interval that the day lacks is kept, and told.
         const double interval = intervalNumber(row.number(hora), row.number(sesiones));
         const std::string intervalId = "i" + formatIntervalNumber(interval, decimal);
-        input.setAttribute(saga::kIntervalAttr, intervalId);
+        out.attribute(saga::kIntervalAttr, intervalId);
         if (!days.hasInterval(days.day(day), interval)) misplaced.outsideDay(rowNumber, day, intervalId);
 
         // A lesson whose subject is in ASIGNOMT always has an activity: that
@@ -193,17 +194,16 @@ void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables t, const DayI
         const std::string* subjectId = subjectIds.find(subjectCode);
         const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
         if (!activity) throw Error(unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber));
-        input.setAttribute(saga::kActivityAttr, *activity);
-        inputs.appendChild(input);
+        out.attribute(saga::kActivityAttr, *activity);
 
-        appendItem(doc, input, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo), unknownGroups,
-                   rowNumber);
-        appendItem(doc, input, saga::kMembers, saga::kMember, memberIds, row.text(prof), unknownMembers,
-                   rowNumber);
-        appendItem(doc, input, saga::kLocations, saga::kLocation, locationIds, row.text(aula),
-                   unknownLocations, rowNumber);
+        writeItem(out, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo), unknownGroups, rowNumber);
+        writeItem(out, saga::kMembers, saga::kMember, memberIds, row.text(prof), unknownMembers, rowNumber);
+        writeItem(out, saga::kLocations, saga::kLocation, locationIds, row.text(aula), unknownLocations,
+                  rowNumber);
+        out.end();
         ++report.inputs;
     }
+    out.end();
     misplaced.report(report.conversion);
     unknownGroups.report(report.conversion);
     unknownMembers.report(report.conversion);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "exchange/Table.h"
-#include "formats/XmlDocument.h"
+#include "formats/XmlWriter.h"
 #include "import/DayIntervals.h"
 #include "import/ImportRun.h"
 #include "import/ResourceLists.h"
@@ -34,7 +34,7 @@ struct InputTables {
 // (requirePlacedLessons): its columns are all looked up before any row is
 // read. Tells the report of the lessons left
 // without a day and of those whose interval their day does not have.
-void appendInputs(XmlDocument& doc, XmlNode timeTable, InputTables tables, const DayIntervals& days,
-                  const ActivityPairs& pairs, char decimal, ImportReport& report);
+void writeInputs(XmlWriter& out, InputTables tables, const DayIntervals& days, const ActivityPairs& pairs,
+                 char decimal, ImportReport& report);
 
 }  // namespace lantrevo

@@ -1,19 +1,23 @@
-// Builds the new time-tables element of the SAGA document from the exchange
+// Writes the new time-tables element of the SAGA document from the exchange
 // tables: the days with their intervals, the groups, members and activities
 // the solution uses, and one input per lesson.
 #pragma once
 
-#include "formats/XmlDocument.h"
+#include "formats/XmlWriter.h"
+#include "import/DayIntervals.h"
 #include "import/ImportRun.h"
 #include "import/ImportTables.h"
 
 namespace lantrevo {
 
-// Replaces every direct time-tables child of the document element with one
-// new element appended as its last child. The tables are open; decimal is
-// the separator written in a fractional interval number. Throws, leaving the
-// time-table unbuilt, when SOLUC places no lesson or places one on a day
-// that DIASHORAST does not define (requirePlacedLessons).
-void buildTimeTables(XmlDocument& doc, const ImportTables& tables, char decimal, ImportReport& report);
+// The days and intervals of DIASHORAST, once SOLUC is known to place at
+// least one lesson and none on a day that DIASHORAST does not define
+// (requirePlacedLessons); throws otherwise, before anything is written.
+DayIntervals checkedDayIntervals(const ImportTables& tables);
+
+// Writes the time-tables element. The tables are open; decimal is the
+// separator written in a fractional interval number.
+void writeTimeTables(XmlWriter& out, const ImportTables& tables, const DayIntervals& days, char decimal,
+                     ImportReport& report);
 
 }  // namespace lantrevo

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -632,6 +634,133 @@ TEST_F(ImportFixture, TakesEveryTableBeforeReadingAnyAndHoldsThemUntilSaved) {
     EXPECT_EQ(std::find(saved.begin(), saved.end(), "          group id=\"G-1ºA\""), saved.end());
     // And all of them are free once the run is over.
     EXPECT_EQ(tablesFreeForWriting(exchange).size(), std::size(kReadTables));
+}
+
+}  // namespace
+}  // namespace lantrevo
+
+namespace lantrevo {
+namespace {
+
+// text (UTF-8) in encoding, through iconv.
+std::string encoded(const std::string& text, const char* encoding) {
+    iconv_t cd = iconv_open(encoding, "UTF-8");
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    EXPECT_NE(done, static_cast<std::size_t>(-1)) << text;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Every byte of the document outside its direct time-tables children stays
+// as SAGA wrote it; the new element goes last in the root, laid out as the
+// root's other children are, in the document's encoding.
+TEST_F(ImportFixture, KeepsEveryByteOfTheDocumentButItsTimeTables) {
+    writeDayHours({{"", "", "3", "Miércoles €", "1", "8:00", "8:55", ""}});
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "3", "1", "1"}});
+    struct Case {
+        const char* label;
+        const char* encoding;  // of the file's bytes
+        std::string before;    // UTF-8
+        std::string kept;      // what stays, "@" where the new element goes
+        std::string lead;      // before "<time-tables>"
+        std::string dayName;   // as the new element writes it
+    };
+    const std::string withTimeTable = "<time-tables><time-table id=\"old\"/></time-tables>";
+    const Case cases[] = {
+        {"CRLF", "UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<document>\r\n  <subjects/>\r\n  " + withTimeTable +
+             "\r\n</document>\r\n",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<document>\r\n  <subjects/>@\r\n</document>\r\n",
+         "\r\n  ", "Miércoles €"},
+        {"quotes, references, DOCTYPE, comments, PIs, CDATA, tabs", "UTF-8",
+         "<?xml version='1.0' encoding='utf-8'?>\n<?before x?>\n<!-- antes -->\n<!DOCTYPE document [\n"
+         "<!ENTITY escuela \"IES R&#237;o\">\n]>\n<document name='&escuela;' x='&#233;&amp;&#x20AC;'>\n"
+         "\t<subjects><subject id='s1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
+         "\t<?inside y?>\n\t" +
+             withTimeTable +
+             "\n\t<notes><![CDATA[<no> & ]]>&escuela;</notes>\n</document>\n<!-- after -->\n<?after?>\n",
+         "<?xml version='1.0' encoding='utf-8'?>\n<?before x?>\n<!-- antes -->\n<!DOCTYPE document [\n"
+         "<!ENTITY escuela \"IES R&#237;o\">\n]>\n<document name='&escuela;' x='&#233;&amp;&#x20AC;'>\n"
+         "\t<subjects><subject id='s1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
+         "\t<?inside y?>\n\t<notes><![CDATA[<no> & ]]>&escuela;</notes>@\n</document>\n<!-- after "
+         "-->\n<?after?>\n",
+         "\n\t", "Miércoles €"},
+        {"minified, no declaration", "UTF-8",
+         "<document><subjects/>" + withTimeTable + "<groups/></document>",
+         "<document><subjects/><groups/>@</document>", "", "Mi&#xE9;rcoles &#x20AC;"},
+        {"two old time-tables and a nested one", "UTF-8",
+         "<document>\n  <time-tables a='1'/>\n  <groups>\n    <time-tables keep='yes'/>\n  </groups>\n"
+         "  <time-tables>\n    <x/>\n  </time-tables>\n</document>\n",
+         "<document>\n  <groups>\n    <time-tables keep='yes'/>\n  </groups>@\n</document>\n", "\n  ",
+         "Mi&#xE9;rcoles &#x20AC;"},
+        {"windows-1252", "WINDOWS-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<document>\n <teachers>“Ñ”</teachers>\n " +
+             withTimeTable + "\n</document>\n",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<document>\n "
+         "<teachers>“Ñ”</teachers>@\n</document>\n",
+         "\n ", "Miércoles €"},
+        {"ISO-8859-1 lacks the euro", "ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<document>\n  "
+         "<teachers>Ñúñez</teachers>\n</document>\n",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<document>\n  "
+         "<teachers>Ñúñez</teachers>@\n</document>\n",
+         "\n  ", "Miércoles &#8364;"},
+        {"UTF-16 with a byte-order mark", "UTF-16LE",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<document>\r\n  "
+         "<teachers>Ñ</teachers>\r\n  " +
+             withTimeTable + "\r\n</document>\r\n",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<document>\r\n  "
+         "<teachers>Ñ</teachers>@\r\n"
+         "</document>\r\n",
+         "\r\n  ", "Miércoles €"},
+        {"an empty root written <document/>", "UTF-8", "<?xml version=\"1.0\"?>\n<document/>\n",
+         "<?xml version=\"1.0\"?>\n<document>@\n</document>\n", "\n  ", "Mi&#xE9;rcoles &#x20AC;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::writeFile(document, encoded(c.before, c.encoding));
+        ASSERT_TRUE(importDocument().completed);
+        const std::string saved = test::readFile(document);
+        const std::size_t at = c.kept.find('@');
+        const std::string prefix = encoded(c.kept.substr(0, at), c.encoding);
+        const std::string suffix = encoded(c.kept.substr(at + 1), c.encoding);
+        ASSERT_GE(saved.size(), prefix.size() + suffix.size());
+        EXPECT_EQ(saved.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(saved.substr(saved.size() - suffix.size()), suffix);
+
+        // The new element, read back in UTF-8.
+        const std::string inserted =
+            saved.substr(prefix.size(), saved.size() - prefix.size() - suffix.size());
+        const std::string utf8 = std::string(c.encoding) == "UTF-8" ? inserted : [&] {
+            iconv_t cd = iconv_open("UTF-8", c.encoding);
+            std::string out(inserted.size() * 4, '\0');
+            char* in = const_cast<char*>(inserted.data());
+            std::size_t inLeft = inserted.size();
+            char* to = out.data();
+            std::size_t outLeft = out.size();
+            iconv(cd, &in, &inLeft, &to, &outLeft);
+            iconv_close(cd);
+            out.resize(out.size() - outLeft);
+            return out;
+        }();
+        EXPECT_EQ(utf8.substr(0, c.lead.size() + 13), c.lead + "<time-tables>");
+        EXPECT_NE(utf8.find("name=\"" + c.dayName + "\""), std::string::npos) << utf8;
+        const bool crlf = c.lead.find('\r') != std::string::npos;
+        for (std::size_t i = utf8.find('\n'); i != std::string::npos; i = utf8.find('\n', i + 1))
+            EXPECT_EQ(crlf, i > 0 && utf8[i - 1] == '\r');
+        if (c.lead.empty()) EXPECT_EQ(utf8.find('\n'), std::string::npos);
+        EXPECT_EQ(utf8.find("old"), std::string::npos);
+
+        const auto reloaded = XmlDocument::load(document);
+        EXPECT_EQ(reloaded->selectNodes("/document/time-tables").size(), 1u);
+        EXPECT_EQ(reloaded->selectNodes("/document/time-tables/time-table/inputs/input").size(), 1u);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+#include "formats/XmlRootChildSplice.h"
+
+#include "formats/FormatError.h"
+#include "formats/TextEncoding.h"
+#include "formats/UniqueFd.h"
+#include "formats/XmlElementReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lantrevo {
+namespace {
+
+// How the document's characters sit in its bytes, as far as markup and
+// blanks are concerned: one byte each (UTF-8 and the 8-bit encodings), or a
+// unit of two or four bytes of which one holds the ASCII character.
+struct Units {
+    std::size_t width = 1;
+    std::size_t asciiAt = 0;  // the byte within a unit that holds an ASCII character
+    std::string writerEncoding;
+};
+
+Units unitsOf(std::string_view head, const std::optional<std::string>& declared) {
+    const auto starts = [&](std::string_view prefix) { return head.substr(0, prefix.size()) == prefix; };
+    if (starts(std::string_view("\0\0\xFE\xFF", 4)) || starts(std::string_view("\0\0\0<", 4)))
+        return {4, 3, "UTF-32BE"};
+    if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("<\0\0\0", 4)))
+        return {4, 0, "UTF-32LE"};
+    if (starts("\xFF\xFE") || starts(std::string_view("<\0?\0", 4))) return {2, 0, "UTF-16LE"};
+    if (starts("\xFE\xFF") || starts(std::string_view("\0<\0?", 4))) return {2, 1, "UTF-16BE"};
+    return {1, 0, declared.value_or("")};
+}
+
+// Random access to the document's bytes, a unit at a time, for the short
+// walks back from a tag to the blanks before it.
+class UnitReader {
+public:
+    UnitReader(const ByteReader& readAt, std::uint64_t size, Units units)
+        : readAt_(readAt), size_(size), units_(std::move(units)) {}
+
+    // The ASCII character of the unit at offset, or 0 for any other.
+    char at(std::uint64_t offset) {
+        if (offset < windowStart_ || offset + units_.width > windowStart_ + window_.size()) load(offset);
+        const std::size_t i = static_cast<std::size_t>(offset - windowStart_);
+        for (std::size_t b = 0; b < units_.width; ++b)
+            if (b != units_.asciiAt && window_[i + b] != 0) return 0;
+        const auto c = static_cast<unsigned char>(window_[i + units_.asciiAt]);
+        return c < 0x80 ? static_cast<char>(c) : 0;
+    }
+
+    std::size_t width() const { return units_.width; }
+
+private:
+    void load(std::uint64_t offset) {
+        constexpr std::uint64_t kWindow = 4096;
+        windowStart_ = offset >= kWindow - units_.width ? offset - (kWindow - units_.width) : 0;
+        window_.assign(static_cast<std::size_t>(std::min(kWindow + units_.width, size_ - windowStart_)),
+                       '\0');
+        const std::size_t got = readAt_(windowStart_, window_.data(), window_.size());
+        window_.resize(got);
+        if (offset + units_.width > windowStart_ + window_.size())
+            throw FormatError("document shorter than read");
+    }
+
+    const ByteReader& readAt_;
+    std::uint64_t size_;
+    Units units_;
+    std::uint64_t windowStart_ = 0;
+    std::string window_;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Finds, as the reader goes, the root's children of one name and the blanks
+// around the root's content.
+class SplicePlanner : public XmlElementVisitor {
+public:
+    SplicePlanner(std::string_view childName, UnitReader& units) : childName_(childName), units_(units) {}
+
+    bool startElement(int depth, std::string_view name, XmlNode) override {
+        const std::uint64_t tagEnd = tagEndOffset();
+        if (depth == 0) {
+            rootName = name;
+            rootTagEnd = tagEnd;
+        } else if (depth == 1) {
+            const std::uint64_t tagStart = backTo('<', tagEnd);
+            const std::uint64_t blanks = blanksBefore(tagStart);
+            if (!firstChildBlanks) firstChildBlanks = blanksText(blanks, tagStart);
+            if (name == childName_) removing_ = blanks;
+        }
+        return false;
+    }
+
+    void endElement(int depth, std::string_view, XmlNode) override {
+        const std::uint64_t end = tagEndOffset();
+        if (depth == 1 && removing_) {
+            removed.emplace_back(*removing_, end);
+            removing_.reset();
+        } else if (depth == 0) {
+            rootEnd = end;
+        }
+    }
+
+    // The offset of the last unit before from holding c.
+    std::uint64_t backTo(char c, std::uint64_t from) {
+        for (std::uint64_t at = from; at >= units_.width();) {
+            at -= units_.width();
+            if (units_.at(at) == c) return at;
+        }
+        throw FormatError("XML tag start not found");
+    }
+
+    // The start of the run of blanks that ends at offset.
+    std::uint64_t blanksBefore(std::uint64_t offset) {
+        while (offset >= units_.width() && isBlank(units_.at(offset - units_.width())))
+            offset -= units_.width();
+        return offset;
+    }
+
+    std::string blanksText(std::uint64_t from, std::uint64_t to) {
+        std::string text;
+        for (std::uint64_t at = from; at < to; at += units_.width()) text += units_.at(at);
+        return text;
+    }
+
+    std::string rootName;
+    std::uint64_t rootTagEnd = 0;
+    std::uint64_t rootEnd = 0;
+    std::optional<std::string> firstChildBlanks;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> removed;
+
+private:
+    std::string_view childName_;
+    UnitReader& units_;
+    std::optional<std::uint64_t> removing_;
+};
+
+// "\r\n" when the document's first line ends so, "\n" otherwise.
+std::string lineEndOf(UnitReader& units, std::uint64_t size) {
+    for (std::uint64_t at = 0; at + units.width() <= size; at += units.width())
+        if (units.at(at) == '\n')
+            return at >= units.width() && units.at(at - units.width()) == '\r' ? "\r\n" : "\n";
+    return "\n";
+}
+
+template <typename ReadDocument>
+RootChildSplice plan(const ByteReader& readAt, std::uint64_t size, std::string_view childName,
+                     ReadDocument readDocument) {
+    char head[4096];
+    const std::size_t headSize = readAt(0, head, std::min<std::uint64_t>(sizeof head, size));
+    const std::string_view start(head, headSize);
+    const Units units = unitsOf(start, declaredXmlEncoding(start));
+    UnitReader reader(readAt, size, units);
+    SplicePlanner planner(childName, reader);
+    readDocument(planner);
+
+    RootChildSplice splice;
+    splice.rootName = planner.rootName;
+    splice.size = size;
+    splice.removed = std::move(planner.removed);
+    splice.encoding = units.writerEncoding;
+    const std::string lineEnd = lineEndOf(reader, size);
+    // The children's indentation: what follows the last line end of the
+    // blanks before the first child, or before the root's end tag.
+    const bool selfClosing = reader.at(planner.rootTagEnd) == '/';
+    std::string blanks = planner.firstChildBlanks.value_or("");
+    if (!planner.firstChildBlanks && !selfClosing) {
+        const std::uint64_t endTag = planner.backTo('<', planner.rootEnd);
+        blanks = planner.blanksText(planner.blanksBefore(endTag), endTag);
+        if (blanks.find('\n') != std::string::npos) blanks += "  ";
+    }
+    const std::size_t lastLineEnd = blanks.rfind('\n');
+    splice.layout.indented = lastLineEnd != std::string::npos || selfClosing;
+    splice.layout.lineEnd = lineEnd;
+    splice.layout.indentStep = lastLineEnd == std::string::npos ? "  " : blanks.substr(lastLineEnd + 1);
+    if (splice.layout.indentStep.empty()) splice.layout.indentStep = "  ";
+    splice.layout.depth = 1;
+    if (selfClosing) {
+        // "<root/>" becomes "<root>", the child, and "</root>".
+        splice.removed.emplace_back(planner.rootTagEnd, planner.rootTagEnd + units.width);
+        splice.insertAt = planner.rootTagEnd + 2 * units.width;
+        splice.leadIn = lineEnd + splice.layout.indentStep;
+        splice.leadOut = lineEnd + "</" + splice.rootName + ">";
+    } else {
+        const std::uint64_t endTag = planner.backTo('<', planner.rootEnd);
+        splice.insertAt = planner.blanksBefore(endTag);
+        // Blanks that a removed child took with it are not there to end at.
+        for (const auto& [from, to] : splice.removed)
+            if (to >= splice.insertAt && from <= splice.insertAt) splice.insertAt = to;
+        if (splice.layout.indented) splice.leadIn = lineEnd + splice.layout.indentStep;
+    }
+    return splice;
+}
+
+}  // namespace
+
+RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName) {
+    const UniqueFd file(::open(document.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) throw std::system_error(errno, std::generic_category(), document.string());
+    const off_t size = ::lseek(file.get(), 0, SEEK_END);
+    if (size < 0) throw std::system_error(errno, std::generic_category(), document.string());
+    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t count) {
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n =
+                ::pread(file.get(), buffer + got, count - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::system_error(errno, std::generic_category(), document.string());
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    };
+    return plan(readAt, static_cast<std::uint64_t>(size), childName,
+                [&](XmlElementVisitor& visitor) { readXmlElements(document, visitor); });
+}
+
+RootChildSplice planRootChildReplacement(std::string_view xml, const std::string& name,
+                                         std::string_view childName) {
+    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t count) {
+        if (offset >= xml.size()) return std::size_t{0};
+        const std::size_t n = std::min<std::size_t>(count, xml.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, xml.data() + offset, n);
+        return n;
+    };
+    return plan(readAt, xml.size(), childName,
+                [&](XmlElementVisitor& visitor) { readXmlElements(xml, name, visitor); });
+}
+
+void writeSplicedDocument(const RootChildSplice& plan, const ByteReader& readAt,
+                          const std::function<void(std::string_view)>& out,
+                          const std::function<void(XmlWriter&)>& writeChild) {
+    std::string buffer(1 << 16, '\0');
+    const auto copy = [&](std::uint64_t from, std::uint64_t to) {
+        while (from < to) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - from));
+            const std::size_t got = readAt(from, buffer.data(), want);
+            if (got == 0) throw FormatError("document shorter than planned");
+            out(std::string_view(buffer.data(), got));
+            from += got;
+        }
+    };
+    std::uint64_t at = 0;
+    const auto copyUpTo = [&](std::uint64_t end) {
+        for (const auto& [from, to] : plan.removed) {
+            if (from >= end || to <= at) continue;
+            copy(at, std::max(at, from));
+            at = std::max(at, to);
+        }
+        if (at < end) copy(at, end);
+        at = std::max(at, end);
+    };
+    copyUpTo(plan.insertAt);
+    XmlWriter writer(out, plan.layout, plan.encoding);
+    writer.raw(plan.leadIn);
+    writeChild(writer);
+    writer.finish();
+    writer.raw(plan.leadOut);
+    writer.finish();
+    copyUpTo(plan.size);
+}
+
+}  // namespace lantrevo
