@@ -184,8 +184,10 @@ bool isBinary(FieldKind kind) {
 // mark a number that is missing or does not fit.
 bool noValue(const DbfFile& file, std::size_t row, std::size_t column) {
     if (file.isBlank(row, column)) return true;
-    return file.fields()[column].kind == FieldKind::Number &&
-           file.value(row, column).find_first_not_of(" *") == std::string_view::npos;
+    if (file.fields()[column].kind != FieldKind::Number) return false;
+    for (const char c : file.value(row, column))
+        if (c != ' ' && c != '*') return false;
+    return true;
 }
 
 }  // namespace

@@ -7,15 +7,37 @@
 
 namespace lantrevo {
 
+namespace {
+
+// Whether c is one of drop: every table value is trimmed, so the usual sets
+// are told without a search.
+struct Dropped {
+    std::string_view drop;
+    bool controlAndBlank = drop.data() == kControlAndBlank.data() && drop.size() == kControlAndBlank.size();
+
+    bool operator()(char c) const {
+        if (controlAndBlank) return static_cast<unsigned char>(c) <= 0x20;
+        if (drop.size() == 1) return c == drop[0];
+        return drop.find(c) != std::string_view::npos;
+    }
+};
+
+}  // namespace
+
 std::string_view trimEnd(std::string_view text, std::string_view drop) {
-    const std::size_t last = text.find_last_not_of(drop);
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+    const Dropped dropped{drop};
+    std::size_t end = text.size();
+    while (end > 0 && dropped(text[end - 1])) --end;
+    return text.substr(0, end);
 }
 
 std::string_view trim(std::string_view text, std::string_view drop) {
-    const std::size_t first = text.find_first_not_of(drop);
-    if (first == std::string_view::npos) return {};
-    return trimEnd(text.substr(first), drop);
+    const Dropped dropped{drop};
+    std::size_t begin = 0;
+    while (begin < text.size() && dropped(text[begin])) ++begin;
+    std::size_t end = text.size();
+    while (end > begin && dropped(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 
 char foldCase(char ansi) {

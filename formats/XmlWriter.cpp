@@ -34,6 +34,14 @@ char32_t codePointAt(std::string_view text, std::size_t at, std::size_t& length)
     return code;
 }
 
+// A character an attribute value holds as it is.
+bool isPlain(char c, bool asciiOnly) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) return false;
+    if (byte >= 0x80) return !asciiOnly && byte != 0xEF;
+    return c != '<' && c != '>' && c != '&' && c != '"';
+}
+
 }  // namespace
 
 // UTF-8 to the document's encoding through iconv; a character the encoding
@@ -98,8 +106,9 @@ XmlWriter::~XmlWriter() = default;
 
 void XmlWriter::newLine(std::size_t depth) {
     if (!layout_.indented) return;
-    buffer_ += layout_.lineEnd;
-    for (std::size_t i = 0; i < depth; ++i) buffer_ += layout_.indentStep;
+    while (newLines_.size() <= depth)
+        newLines_.push_back(newLines_.empty() ? layout_.lineEnd : newLines_.back() + layout_.indentStep);
+    buffer_ += newLines_[depth];
 }
 
 void XmlWriter::closeStartTag() {
@@ -126,6 +135,14 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
     buffer_ += name;
     buffer_ += "=\"";
     for (std::size_t at = 0; at < value.size(); ++at) {
+        // Runs of characters written as they are go in at once.
+        std::size_t plain = at;
+        while (plain < value.size() && isPlain(value[plain], asciiOnly_)) ++plain;
+        if (plain > at) {
+            buffer_.append(value.data() + at, plain - at);
+            at = plain;
+            if (at == value.size()) break;
+        }
         const char c = value[at];
         switch (c) {
         case '<':

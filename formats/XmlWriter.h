@@ -67,6 +67,8 @@ private:
     std::unique_ptr<Encoder> encoder_;
     bool asciiOnly_;
     std::string buffer_;
+    // A line end and the indentation of each depth, made as first needed.
+    std::vector<std::string> newLines_;
     // The names of the open elements, and whether each has children yet.
     std::vector<std::string_view> open_;
     std::vector<bool> hasChildren_;

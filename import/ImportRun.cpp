@@ -56,7 +56,7 @@ ImportReport runImport(Session& session, Frontend& frontend) {
             report.conversion.finishedReplacement(report.finishedReplacement.placed);
         BusyCursor busy(frontend);
         for (Table* table : tables.all()) table->open();
-        const DayIntervals days = checkedDayIntervals(tables);
+        const DayIntervals days(tables.dayHours);
         // The file changes only here: the new time-table is written into a
         // copy of the document, which replaces it once complete.
         saveSagaDocumentWithTimeTables(session.documentPath, plan, lock, [&](XmlWriter& out) {

@@ -1,7 +1,6 @@
 #include "import/PlacedLessons.h"
 
 #include "exchange/Error.h"
-#include "exchange/ExchangeTables.h"
 #include "exchange/Messages.h"
 #include "formats/CodePage.h"
 
@@ -17,38 +16,28 @@ constexpr std::size_t kRowsNamed = 5;
 
 }  // namespace
 
-void requirePlacedLessons(const Table& soluc, const DayIntervals& days) {
-    std::size_t placed = 0;
-    // The first day met that DIASHORAST does not define, and its lessons.
-    std::optional<std::string> unknownDay;
-    std::size_t lessons = 0;
-    std::vector<std::size_t> rows;
-    const Table::Rows solution = soluc.rows();
-    if (!solution.empty()) {
-        const auto dia = soluc.column(col::DIA);
-        for (const auto& row : solution) {
-            if (row.integer(dia) == 0) continue;
-            ++placed;
-            std::string day = row.text(dia);
-            if (days.day(day) != 0) continue;
-            if (!unknownDay)
-                unknownDay = std::move(day);
-            else if (day != *unknownDay)
-                continue;
-            ++lessons;
-            if (rows.size() < kRowsNamed) rows.push_back(row.recordNumber());
-        }
-    }
+void PlacedLessonsCheck::see(std::int32_t dayNumber, const std::string& dayText, std::size_t recordNumber) {
+    if (dayNumber == 0) return;
+    ++placed_;
+    if (days_.day(dayText) != 0) return;
+    if (!unknownDay_)
+        unknownDay_ = dayText;
+    else if (dayText != *unknownDay_)
+        return;
+    ++lessons_;
+    if (rows_.size() < kRowsNamed) rows_.push_back(recordNumber);
+}
 
+void PlacedLessonsCheck::require() const {
     // Never an empty time-table in place of the document's: SOLUC without
     // lessons is a timetable not yet made, or not saved.
-    if (placed == 0) throw Error(noPlacedLessons());
+    if (placed_ == 0) throw Error(noPlacedLessons());
     // Every export empties DIASHORAST, and the timetabler fills it when it
     // generates the timetable. While it is empty, the lessons in SOLUC come
     // from an earlier timetable.
-    if (days.noRows()) throw Error(noDaysInTimetable());
+    if (days_.noRows()) throw Error(noDaysInTimetable());
     // SAGA takes no lesson on a day that its time-table does not have.
-    if (unknownDay) throw Error(lessonsOnUnknownDay(rows, lessons, fromAnsi(*unknownDay)));
+    if (unknownDay_) throw Error(lessonsOnUnknownDay(rows_, lessons_, fromAnsi(*unknownDay_)));
 }
 
 }  // namespace lantrevo

@@ -2,16 +2,38 @@
 // lessons that the timetabler placed, on days that DIASHORAST defines.
 #pragma once
 
-#include "exchange/Table.h"
 #include "import/DayIntervals.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lantrevo {
 
-// Reads the open SOLUC table, whose lessons with a DIA other than 0 are the
-// placed ones. Throws Error when none is placed (SOLUC empty, all its rows
-// deleted, or none with a day); when DIASHORAST has no rows; and when a
-// placed lesson's day is not one that days defines, naming the first such
-// day and its first rows.
-void requirePlacedLessons(const Table& soluc, const DayIntervals& days);
+// Fed every SOLUC row in turn, as the lessons are written: whether the
+// timetabler placed any lesson, and the first day met that DIASHORAST does
+// not define, with its lessons.
+class PlacedLessonsCheck {
+public:
+    explicit PlacedLessonsCheck(const DayIntervals& days) : days_(days) {}
+
+    // A row whose DIA reads as dayNumber (0: not placed), dayText as written.
+    void see(std::int32_t dayNumber, const std::string& dayText, std::size_t recordNumber);
+
+    // Throws Error when no lesson is placed (SOLUC empty, all its rows
+    // deleted, or none with a day); when DIASHORAST has no rows; and when a
+    // placed lesson's day is not one that days defines, naming the first
+    // such day and its first rows.
+    void require() const;
+
+private:
+    const DayIntervals& days_;
+    std::size_t placed_ = 0;
+    std::optional<std::string> unknownDay_;
+    std::size_t lessons_ = 0;
+    std::vector<std::size_t> rows_;
+};
 
 }  // namespace lantrevo

@@ -5,6 +5,7 @@
 #include "exchange/Messages.h"
 #include "exchange/SagaNames.h"
 #include "formats/CodePage.h"
+#include "import/PlacedLessons.h"
 
 #include <charconv>
 #include <cmath>
@@ -36,16 +37,26 @@ IdByCode idsByCode(const Table& table, std::string_view codeColumn) {
 class LazyIds {
 public:
     LazyIds(const Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
+    // Lessons come in runs of one group, teacher or subject: the last code
+    // looked up is asked for again most of the time.
     const std::string* find(const std::string& code) {
         if (!ids_) ids_ = idsByCode(table_, codeColumn_);
+        if (last_ && code == *lastCode_) return lastId_;
         const auto it = ids_->find(code);
-        return it == ids_->end() ? nullptr : &it->second;
+        lastCode_ = it == ids_->end() ? &(lastMiss_ = code) : &it->first;
+        lastId_ = it == ids_->end() ? nullptr : &it->second;
+        last_ = true;
+        return lastId_;
     }
 
 private:
     const Table& table_;
     std::string_view codeColumn_;
     std::optional<IdByCode> ids_;
+    bool last_ = false;
+    const std::string* lastCode_ = nullptr;
+    const std::string* lastId_ = nullptr;
+    std::string lastMiss_;
 };
 
 // The codes of one SOLUC column that no catalogue row has, with the lessons
@@ -169,9 +180,18 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
     const auto prof = soluc.column(col::PROF);
     const auto aula = soluc.column(col::AULA);
     std::size_t inputNumber = 1;
+    // The activity of the subject of the lesson before.
+    const std::string* lastSubjectId = nullptr;
+    const std::string* activity = nullptr;
+    // What SOLUC must hold is known once every row is read; until then the
+    // first unknown subject waits, as the time-table is thrown away anyway.
+    PlacedLessonsCheck placed(days);
+    std::optional<std::string> unknownSubject;
     for (const auto& row : soluc.rows()) {
         const std::size_t rowNumber = row.recordNumber();
-        if (row.integer(dia) == 0) {
+        const std::int32_t dayNumber = row.integer(dia);
+        if (dayNumber == 0) {
+            placed.see(dayNumber, {}, rowNumber);
             misplaced.unplaced(rowNumber);
             continue;
         }
@@ -179,6 +199,7 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         out.start(saga::kInput);
         out.attribute(saga::kId, "input" + std::to_string(inputNumber++));
         const std::string day = row.text(dia);
+        placed.see(dayNumber, day, rowNumber);
         out.attribute(saga::kDayAttr, fromAnsi(day));
         // Half sessions and fractional numbers are the timetabler's own
         // convention, so an interval that the day lacks is kept, and told.
@@ -192,9 +213,14 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         // whose code is unknown would reach SAGA without a valid activity.
         const std::string subjectCode = row.text(asig);
         const std::string* subjectId = subjectIds.find(subjectCode);
-        const std::string* activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
-        if (!activity) throw Error(unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber));
-        out.attribute(saga::kActivityAttr, *activity);
+        if (subjectId != lastSubjectId) {
+            lastSubjectId = subjectId;
+            activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
+        }
+        if (activity)
+            out.attribute(saga::kActivityAttr, *activity);
+        else if (!unknownSubject)
+            unknownSubject = unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber);
 
         writeItem(out, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo), unknownGroups, rowNumber);
         writeItem(out, saga::kMembers, saga::kMember, memberIds, row.text(prof), unknownMembers, rowNumber);
@@ -204,6 +230,8 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         ++report.inputs;
     }
     out.end();
+    placed.require();
+    if (unknownSubject) throw Error(*unknownSubject);
     misplaced.report(report.conversion);
     unknownGroups.report(report.conversion);
     unknownMembers.report(report.conversion);

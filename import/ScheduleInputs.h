@@ -29,11 +29,12 @@ struct InputTables {
     const Table& nomAsg;
 };
 
-// One input per placed lesson, on the day SOLUC names, which days must
-// define. SOLUC must place a lesson, and every DIA must read as a number
-// (requirePlacedLessons): its columns are all looked up before any row is
-// read. Tells the report of the lessons left
-// without a day and of those whose interval their day does not have.
+// One input per placed lesson, on the day SOLUC names. Throws, once every
+// row is read, when SOLUC places no lesson or places one on a day that days
+// does not define (PlacedLessonsCheck), then when a lesson's subject has no
+// activity; and at its row when a DIA does not read as a number. Tells the
+// report of the lessons left without a day and of those whose interval
+// their day does not have.
 void writeInputs(XmlWriter& out, InputTables tables, const DayIntervals& days, const ActivityPairs& pairs,
                  char decimal, ImportReport& report);
 

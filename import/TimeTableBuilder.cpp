@@ -1,7 +1,6 @@
 #include "import/TimeTableBuilder.h"
 
 #include "exchange/SagaNames.h"
-#include "import/PlacedLessons.h"
 #include "import/ResourceLists.h"
 #include "import/ScheduleInputs.h"
 #include "import/SolutionCodes.h"
@@ -9,12 +8,6 @@
 #include <string>
 
 namespace lantrevo {
-
-DayIntervals checkedDayIntervals(const ImportTables& t) {
-    DayIntervals days(t.dayHours);
-    requirePlacedLessons(t.solution, days);
-    return days;
-}
 
 void writeTimeTables(XmlWriter& out, const ImportTables& t, const DayIntervals& days, char decimal,
                      ImportReport& report) {

@@ -10,13 +10,10 @@
 
 namespace lantrevo {
 
-// The days and intervals of DIASHORAST, once SOLUC is known to place at
-// least one lesson and none on a day that DIASHORAST does not define
-// (requirePlacedLessons); throws otherwise, before anything is written.
-DayIntervals checkedDayIntervals(const ImportTables& tables);
-
-// Writes the time-tables element. The tables are open; decimal is the
-// separator written in a fractional interval number.
+// Writes the time-tables element. The tables are open; days are those of
+// DIASHORAST; decimal is the separator written in a fractional interval
+// number. Throws what writeInputs throws, once the element is written: the
+// caller then discards it.
 void writeTimeTables(XmlWriter& out, const ImportTables& tables, const DayIntervals& days, char decimal,
                      ImportReport& report);
 
