@@ -1,10 +1,9 @@
 // Prints the export's and the import's time and peak memory for schools of
 // 1, 10 and 100 times a large secondary school, next to what libxml2 alone
 // needs for the same document. For the export: building the whole tree, and
-// the streaming parse that is the export's floor. For the import: parsing and
-// saving the document as the import wrote it, time-tables included, and a
-// streaming copy of it (read with the streaming reader, written with the text
-// writer), which is what the import would cost without a tree. Each
+// the streaming parse that is the export's floor. For the import, whose
+// document grows by its time-table: the streaming parse of the document it
+// reads plus writing the bytes of the one it saves, its floor. Each
 // measurement runs in a child process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
@@ -17,12 +16,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
-#include <libxml/xmlwriter.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +89,21 @@ Measure inChild(const std::function<void()>& work) {
     return m;
 }
 
+// The fastest of three runs, each prepared afresh, with the highest peak:
+// the disk's write-back makes the time of one large save vary from run to
+// run.
+Measure bestOfThree(const std::function<void()>& prepare, const std::function<void()>& work) {
+    Measure best{-1, 0};
+    for (int run = 0; run < 3; ++run) {
+        prepare();
+        const Measure m = inChild(work);
+        if (m.seconds < 0) return m;
+        if (best.seconds < 0 || m.seconds < best.seconds) best.seconds = m.seconds;
+        best.peakKiB = std::max(best.peakKiB, m.peakKiB);
+    }
+    return best;
+}
+
 void parseOnly(const std::string& path) {
     xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     if (!doc) throw std::runtime_error("libxml2 could not parse " + path);
@@ -106,53 +120,20 @@ void streamParseOnly(const std::string& path) {
     if (result != 0) throw std::runtime_error("libxml2 could not parse " + path);
 }
 
-// Every node the reader gives, written again through the text writer.
-void streamingCopy(const std::string& path, const std::string& out) {
-    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    xmlTextWriterPtr writer = xmlNewTextWriterFilename(out.c_str(), 0);
-    if (!reader || !writer) throw std::runtime_error("libxml2 could not open " + path);
-    xmlTextWriterSetIndent(writer, 1);
-    xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
-    int result;
-    while ((result = xmlTextReaderRead(reader)) == 1) {
-        switch (xmlTextReaderNodeType(reader)) {
-        case XML_READER_TYPE_ELEMENT: {
-            const bool empty = xmlTextReaderIsEmptyElement(reader);
-            xmlTextWriterStartElement(writer, xmlTextReaderConstName(reader));
-            while (xmlTextReaderMoveToNextAttribute(reader) == 1)
-                xmlTextWriterWriteAttribute(writer, xmlTextReaderConstName(reader),
-                                            xmlTextReaderConstValue(reader));
-            if (empty) xmlTextWriterEndElement(writer);
-            break;
-        }
-        case XML_READER_TYPE_END_ELEMENT:
-            xmlTextWriterEndElement(writer);
-            break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-            xmlTextWriterWriteString(writer, xmlTextReaderConstValue(reader));
-            break;
-        case XML_READER_TYPE_CDATA:
-            xmlTextWriterWriteCDATA(writer, xmlTextReaderConstValue(reader));
-            break;
-        case XML_READER_TYPE_COMMENT:
-            xmlTextWriterWriteComment(writer, xmlTextReaderConstValue(reader));
-            break;
-        default:
-            break;
-        }
-    }
-    xmlTextWriterEndDocument(writer);
-    xmlFreeTextWriter(writer);
-    xmlFreeTextReader(reader);
-    if (result != 0) throw std::runtime_error("libxml2 could not parse " + path);
-}
-
-void parseAndSave(const std::string& path, const std::string& out) {
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    if (!doc) throw std::runtime_error("libxml2 could not parse " + path);
-    if (xmlSaveFormatFileEnc(out.c_str(), doc, "UTF-8", 1) < 0) throw std::runtime_error("save");
-    xmlFreeDoc(doc);
+// The bytes of path written to out in chunks and flushed to disk: what
+// writing a file of that size costs at the least, as every save of the tool
+// makes its file durable before putting it in place.
+void copyBytes(const std::string& path, const std::string& out) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* to = std::fopen(out.c_str(), "wb");
+    if (!in || !to) throw std::runtime_error("cannot copy " + path);
+    std::vector<char> buffer(1 << 20);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        if (std::fwrite(buffer.data(), 1, got, to) != got) throw std::runtime_error("cannot write " + out);
+    std::fclose(in);
+    if (std::fflush(to) != 0 || fsync(fileno(to)) != 0 || std::fclose(to) != 0)
+        throw std::runtime_error("cannot write " + out);
 }
 
 void row(const char* what, int n, const Measure& m, const Measure& base) {
@@ -185,7 +166,7 @@ int main(int argc, char** argv) {
         test::writeFile(document, bench::generateSchool(n));
 
         const Measure parse = inChild([&] { parseOnly(document); });
-        const Measure streamParse = inChild([&] { streamParseOnly(document); });
+        const Measure streamParse = bestOfThree([] {}, [&] { streamParseOnly(document); });
         const Measure exported = inChild([&] {
             Session session;
             session.exchangeOverride = exchange;
@@ -198,21 +179,26 @@ int main(int argc, char** argv) {
         if (exported.seconds < 0) continue;  // its error is on stderr
 
         test::placeLessons(exchange);
-        // The import rewrites its document; libxml2 is measured parsing and
-        // saving the same document, as the import wrote it.
+        // The import reads its document once and writes it again with the
+        // time-table: its floor is streaming the document in and writing
+        // the new one out.
         const std::string imports = (tmp / "import.xml").string();
-        std::filesystem::copy_file(document, imports);
-        const Measure imported = inChild([&] {
+        const auto freshDocument = [&] {
+            std::filesystem::copy_file(document, imports, std::filesystem::copy_options::overwrite_existing);
+        };
+        const Measure imported = bestOfThree(freshDocument, [&] {
             Session session;
             session.exchangeOverride = exchange;
             BenchFrontend frontend(imports);
             runImport(session, frontend);
         });
-        const Measure parseSave = inChild([&] { parseAndSave(imports, (tmp / "saved.xml").string()); });
-        const Measure copy = inChild([&] { streamingCopy(imports, (tmp / "copied.xml").string()); });
-        row("libxml2 parse + save", n, parseSave, parseSave);
-        row("libxml2 streaming copy", n, copy, copy);
-        row("import (ref: parse+save)", n, imported, parseSave);
+        const Measure writeOut =
+            bestOfThree([] {}, [&] { copyBytes(imports, (tmp / "written.xml").string()); });
+        const Measure floor{streamParse.seconds + writeOut.seconds,
+                            std::max(streamParse.peakKiB, writeOut.peakKiB)};
+        row("write the output", n, writeOut, writeOut);
+        row("floor: stream + write", n, floor, floor);
+        row("import (ref: floor)", n, imported, floor);
         std::fflush(stdout);
     }
     return 0;
