@@ -526,7 +526,8 @@ TEST_F(CliFixture, ExchangeOptionTakesAWindowsPath) {
 }
 
 // A person without variables: drive C comes from the setting or the search
-// of a home directory that holds two Wine prefixes with MTEMP.
+// of a home directory that holds two Wine prefixes with MTEMP. The document
+// is kept outside any drive_c, which would name drive C itself.
 struct ConfigureFixture : CliFixture {
     std::filesystem::path home = tmp / "home";
     std::filesystem::path bottle = home / ".local/share/bottles/bottles/Escuela";
@@ -534,6 +535,10 @@ struct ConfigureFixture : CliFixture {
     ConfigureFixture() {
         std::filesystem::create_directories(home / ".wine" / "drive_c" / "MTEMP");
         std::filesystem::create_directories(bottle / "drive_c" / "MTEMP");
+        const std::filesystem::path outside = home / "Documentos" / "escola.xml";
+        std::filesystem::create_directories(outside.parent_path());
+        std::filesystem::rename(document, outside);
+        document = outside;
     }
     ProcessResult run(std::vector<std::string> args) {
         args.insert(args.begin(), kCli);
