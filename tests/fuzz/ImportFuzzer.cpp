@@ -1,23 +1,28 @@
 // fuzz_import: the input holds the two tables the timetabler writes,
 // DIASHORAST and SOLUC, as raw dBase bytes (see ImportExchange.h); fixed,
 // valid catalogue tables and a small document complete the exchange. The
-// import builds the new time-table into the document, all in memory.
+// import writes the new time-table into a copy of the document, all in
+// memory.
 // lantrevo::Error is an accepted outcome (the run then saves nothing); a
 // completed import must give a document that parses again and holds the
 // time-table it reports. Any other exception, a sanitizer report or a failed
 // check is a finding.
 #include "exchange/Error.h"
+#include "exchange/SagaNames.h"
 #include "formats/FormatError.h"
 #include "formats/XmlDocument.h"
+#include "formats/XmlRootChildSplice.h"
 #include "import/ImportRun.h"
 #include "import/TimeTableBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/ImportExchange.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +33,28 @@ namespace {
 
 std::size_t count(const XmlDocument& doc, std::string_view path) { return doc.selectNodes(path).size(); }
 
-std::unique_ptr<XmlDocument> importDocument() {
-    return XmlDocument::parse(fuzz::kImportDocument, "saga.xml");
+// Where the document's time-tables go, worked out once.
+const RootChildSplice& importPlan() {
+    static const RootChildSplice plan =
+        planRootChildReplacement(fuzz::kImportDocument, "saga.xml", saga::kTimeTables);
+    return plan;
+}
+
+// The document with the time-table of tables, as the import would save it.
+std::string importedDocument(const ImportTables& tables, ImportReport& report) {
+    const std::string_view original = fuzz::kImportDocument;
+    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t size) {
+        if (offset >= original.size()) return std::size_t{0};
+        const std::size_t n = std::min<std::size_t>(size, original.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, original.data() + offset, n);
+        return n;
+    };
+    std::string saved;
+    const DayIntervals days(tables.dayHours);
+    writeSplicedDocument(
+        importPlan(), readAt, [&](std::string_view bytes) { saved.append(bytes); },
+        [&](XmlWriter& out) { writeTimeTables(out, tables, days, '.', report); });
+    return saved;
 }
 
 }  // namespace
@@ -37,13 +62,11 @@ std::unique_ptr<XmlDocument> importDocument() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lantrevo;
-    std::unique_ptr<XmlDocument> doc;
+    std::string written;
     ImportReport report;
     try {
         ImportTables tables = fuzz::importTablesOf(fuzz::asText(data, size));
-        // Read only for tables that are tables: most inputs are not.
-        doc = importDocument();
-        buildTimeTables(*doc, tables, '.', report);
+        written = importedDocument(tables, report);
     } catch (const Error& e) {
         if (fuzz::verbose()) std::fprintf(stderr, "import: %s\n", e.what());
         return 0;
@@ -58,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What saving would write is a document again, with one new time-table.
     std::unique_ptr<XmlDocument> saved;
     try {
-        saved = XmlDocument::parse(doc->serialize(), "saved.xml");
+        saved = XmlDocument::parse(written, "saved.xml");
     } catch (const FormatError& e) {
         std::fprintf(stderr, "the saved document does not parse: %s\n", e.what());
     }
