@@ -353,7 +353,6 @@ std::string tableAlreadyCreated(std::string_view table) { return theTable(table)
 std::string tableAlreadySaved(std::string_view table) { return theTable(table) + " ya se ha guardado"; }
 std::string tableIncomplete(std::string_view table) { return theTable(table) + " no está completa"; }
 std::string checkTablesNotSaved() { return "Las tablas de una comprobación no se guardan"; }
-std::string documentWithoutRoot() { return "El documento XML no tiene elemento raíz"; }
 
 }  // namespace misuse
 

@@ -151,7 +151,6 @@ std::string tableAlreadyCreated(std::string_view table);
 std::string tableAlreadySaved(std::string_view table);
 std::string tableIncomplete(std::string_view table);
 std::string checkTablesNotSaved();
-std::string documentWithoutRoot();
 }  // namespace misuse
 
 }  // namespace lantrevo

@@ -47,30 +47,6 @@ DocumentLock::DocumentLock(const std::filesystem::path& path) {
 
 void DocumentLock::moveTo(UniqueFd file) { held_ = std::move(file); }
 
-std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path) {
-    std::unique_ptr<XmlDocument> document;
-    try {
-        document = XmlDocument::load(path);
-    } catch (const XmlParseError& e) {
-        throw Error(documentFailure(path, e));
-    } catch (const std::system_error&) {
-        throw Error(unreadableDocument(path));
-    }
-    requireSagaRoot(path, document->documentElement().name());
-    return document;
-}
-
-void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path, DocumentLock* lock) {
-    try {
-        UniqueFd saved = document.save(path);
-        if (lock) lock->moveTo(std::move(saved));
-    } catch (const std::system_error& e) {
-        throw Error(cannotSaveDocument(path, e.code().value()));
-    } catch (const FormatError& e) {
-        throw Error(cannotSaveDocument(path, e.what()));
-    }
-}
-
 RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path) {
     RootChildSplice plan;
     try {

@@ -4,12 +4,10 @@
 #pragma once
 
 #include "formats/UniqueFd.h"
-#include "formats/XmlDocument.h"
 #include "formats/XmlRootChildSplice.h"
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string_view>
 
 namespace lantrevo {
@@ -40,36 +38,30 @@ private:
     UniqueFd held_;
 };
 
-// Throws Error: "El archivo '<path>' no es un documento XML válido (línea N):
-// <detail>" for a document that is not well-formed; for bytes that are not in
-// the declared encoding, a message that names the encoding they probably are
-// in, with the line and the parser's detail; for entities that stand for far
-// more text than the document holds, a message that names the entity and
-// the bound; "No se puede leer el archivo '<path>'" for a file that cannot
-// be read; and "El archivo '<path>' no es un documento de SAGA: su elemento
-// raíz es '<name>', no 'document'" for well-formed XML of something else,
-// which neither run may take for an empty school.
-std::unique_ptr<XmlDocument> loadSagaDocument(const std::filesystem::path& path);
-
 // The refusal of a root that is not SAGA's, for a run that reads the document
 // its own way; such a run words its other failures with documentFailure()
-// and unreadableDocument() (Messages.h), as the load above does.
+// and unreadableDocument() (Messages.h), as planTimeTablesReplacement does.
 void requireSagaRoot(const std::filesystem::path& path, std::string_view rootName);
 
-// Throws Error: "No se puede guardar el archivo '<path>': <why>"; the file is
-// then as it was. When lock is given, it holds the saved file afterwards.
-void saveSagaDocument(const XmlDocument& document, const std::filesystem::path& path,
-                      DocumentLock* lock = nullptr);
-
-// Reads the whole document in one pass, refusing it as loadSagaDocument
-// would, and finds where its time-tables go: the root's time-tables
-// children to leave out, and the place of the new one.
+// Reads the whole document in one pass and finds where its time-tables go:
+// the root's time-tables children to leave out, and the place of the new
+// one. Throws Error: "El archivo '<path>' no es un documento XML válido
+// (línea N, columna M): <what is wrong>" for a document that is not
+// well-formed; for bytes that are not in the declared encoding, a message
+// that names the encoding they probably are in; for entities that stand for
+// far more text than the document holds, a message that names the entity
+// and the bound; "No se puede leer el archivo '<path>'" for a file that
+// cannot be read; and "El archivo '<path>' no es un documento de SAGA: su
+// elemento raíz es '<name>', no 'document'" for well-formed XML of something
+// else, which no run may take for an empty school.
 RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path);
 
 // Saves the document with the time-tables element that writeTimeTables
 // writes in place of the old ones, every other byte as SAGA wrote it, all at
-// once as saveSagaDocument saves. Throws as saveSagaDocument does, and what
-// writeTimeTables throws; the file is then as it was.
+// once (a temporary file beside it, flushed, renamed over it with its
+// permissions); lock then holds the new file. Throws Error: "No se puede
+// guardar el archivo '<path>': <why>", and what writeTimeTables throws; the
+// file is then as it was.
 void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const RootChildSplice& plan,
                                     DocumentLock& lock,
                                     const std::function<void(XmlWriter&)>& writeTimeTables);

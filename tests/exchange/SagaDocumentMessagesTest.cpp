@@ -19,7 +19,7 @@ const fs::path kData = fs::path(LANTREVO_TEST_DATA) / "xml";
 
 std::string loadError(const fs::path& path) {
     try {
-        loadSagaDocument(path);
+        planTimeTablesReplacement(path);
     } catch (const Error& e) {
         return e.what();
     }
@@ -198,10 +198,11 @@ TEST(SagaDocumentMessagesTest, FilesThatCannotBeReadOrWrittenAreNamed) {
 
     const fs::path file = dir / "saga.xml";
     test::writeFile(file, "<document/>");
-    const auto doc = loadSagaDocument(file);
+    const RootChildSplice plan = planTimeTablesReplacement(file);
+    DocumentLock lock(file);
     const fs::path underFile = file / "saga.xml";
     try {
-        saveSagaDocument(*doc, underFile);
+        saveSagaDocumentWithTimeTables(underFile, plan, lock, [](XmlWriter&) {});
         ADD_FAILURE() << "saved below a file";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "No se puede guardar el archivo '" + underFile.string() +

@@ -351,7 +351,7 @@ TEST(TimetablePage, ADocumentThatGivesNoPageIsNamedInTheWordsOfTheConversions) {
         SCOPED_TRACE(c.name);
         writeFile(named, c.xml);
         const std::string expected =
-            c.message.empty() ? errorOf([&] { loadSagaDocument(named); }) : c.message;
+            c.message.empty() ? errorOf([&] { planTimeTablesReplacement(named); }) : c.message;
         EXPECT_NE(expected, "(no error)");
         EXPECT_EQ(errorOf([&] { writeTimetablePage(named, tmp / "escuela-horario.html"); }), expected);
         EXPECT_FALSE(fs::exists(tmp / "escuela-horario.html"));
