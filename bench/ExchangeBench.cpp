@@ -8,6 +8,7 @@
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
 #include "bench/SchoolGenerator.h"
+#include "bench/SchoolSizes.h"
 #include "export/ExportRun.h"
 #include "import/ImportRun.h"
 #include "tests/support/SimulatedTimetabler.h"
@@ -145,20 +146,11 @@ void row(const char* what, int n, const Measure& m, const Measure& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        char* end = nullptr;
-        const long n = std::strtol(argv[i], &end, 10);
-        if (end == argv[i] || *end != '\0' || n < 1 || n > 10000) {
-            std::fprintf(stderr, "usage: lantrevo-bench [N ...]   (N from 1 to 10000; default: 1 10 100)\n");
-            return 2;
-        }
-        sizes.push_back(static_cast<int>(n));
-    }
-    if (sizes.empty()) sizes = {1, 10, 100};
+    const auto sizes = bench::schoolSizes(argc, argv, "lantrevo-bench", {1, 10, 100});
+    if (!sizes) return 2;
 
     std::printf("what                     size          time   peak memory   time / reference\n");
-    for (int n : sizes) {
+    for (int n : *sizes) {
         test::TempDir tmp;
         const auto exchange = tmp / "MTEMP";
         std::filesystem::create_directory(exchange);

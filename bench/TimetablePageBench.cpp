@@ -9,6 +9,7 @@
 //
 //   lantrevo-timetable-page-bench [N ...]
 #include "bench/SchoolGenerator.h"
+#include "bench/SchoolSizes.h"
 #include "export/ExportRun.h"
 #include "formats/XmlElementReader.h"
 #include "import/ImportRun.h"
@@ -105,21 +106,11 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        char* end = nullptr;
-        const long n = std::strtol(argv[i], &end, 10);
-        if (end == argv[i] || *end != '\0' || n < 1 || n > 10000) {
-            std::fprintf(
-                stderr, "usage: lantrevo-timetable-page-bench [N ...]   (N from 1 to 10000; default: 100)\n");
-            return 2;
-        }
-        sizes.push_back(static_cast<int>(n));
-    }
-    if (sizes.empty()) sizes = {100};
+    const auto sizes = bench::schoolSizes(argc, argv, "lantrevo-timetable-page-bench", {100});
+    if (!sizes) return 2;
 
     int failures = 0;
-    for (const int n : sizes) {
+    for (const int n : *sizes) {
         test::TempDir tmp;
         const fs::path exchange = tmp / "MTEMP";
         fs::create_directory(exchange);
