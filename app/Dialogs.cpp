@@ -66,6 +66,15 @@ std::unique_ptr<QMessageBox> newBox(QWidget* parent, QMessageBox::Icon icon, con
     return box;
 }
 
+// Every button of a message box closes it; one added here does what it is
+// connected to over the box, which is still there, to close, afterwards.
+QPushButton* addKeepingButton(QMessageBox& box, const QString& text, const char* name) {
+    QPushButton* button = box.addButton(text, QMessageBox::ActionRole);
+    button->setObjectName(QString::fromLatin1(name));
+    QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    return button;
+}
+
 void fitCaption(QMessageBox& box) {
     // A message box sizes itself to its contents and ignores a minimum
     // width; a row of its own layout that is that wide holds it open.
@@ -117,20 +126,23 @@ void WidgetDialogs::message(QWidget* parent, const QString& text, const QString&
     execBox(*box);
 }
 
-void WidgetDialogs::messageWithReport(QWidget* parent, const QString& text, const QString& informative,
-                                      const ReportView& report, const std::function<void(QWidget*)>& save) {
-    const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
-    box->setInformativeText(informative);
-    QPushButton* open = box->addButton(QStringLiteral("&Ver el informe..."), QMessageBox::ActionRole);
-    open->setObjectName(QStringLiteral("showReportButton"));
-    // Every button of a message box closes it; this one opens the report over
-    // the box, which is still there, to close, when the report is.
-    QObject::disconnect(open, &QAbstractButton::clicked, nullptr, nullptr);
+void WidgetDialogs::finished(QWidget* parent, const FinishedBox& finished) {
+    const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), finished.text);
+    box->setInformativeText(finished.informative);
     QMessageBox* shown = box.get();
-    QObject::connect(open, &QAbstractButton::clicked, shown, [shown, &report, &save] {
-        ReportWindow window(report, save, shown);
-        window.exec();
-    });
+    if (finished.report) {
+        QPushButton* open = addKeepingButton(*box, QStringLiteral("&Ver el informe..."), "showReportButton");
+        QObject::connect(open, &QAbstractButton::clicked, shown, [shown, &finished] {
+            ReportWindow window(*finished.report, finished.saveReport, shown);
+            window.exec();
+        });
+    }
+    if (finished.showTimetable) {
+        QPushButton* timetable =
+            addKeepingButton(*box, QStringLiteral("Ver &horario"), "showTimetableButton");
+        QObject::connect(timetable, &QAbstractButton::clicked, shown,
+                         [shown, &finished] { finished.showTimetable(shown); });
+    }
     execBox(*box);
 }
 

@@ -13,6 +13,21 @@ class QWidget;
 
 namespace lantrevo {
 
+// What the box that ends a completed run says and offers.
+struct FinishedBox {
+    QString text;
+    // Under text; empty for nothing.
+    QString informative;
+    // The run's report, which the button "Ver el informe..." opens in its
+    // window (ReportWindow) over the box; none when there is nothing to
+    // report. saveReport saves it, with the report window as its parent.
+    const ReportView* report = nullptr;
+    std::function<void(QWidget*)> saveReport;
+    // The button "Ver horario", after an import: shows the time-table the
+    // run wrote into the document. None when empty.
+    std::function<void(QWidget*)> showTimetable;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -30,13 +45,11 @@ public:
     // The plain message box, with informative (when not empty) as a second
     // paragraph under text; returns once it has been dismissed.
     virtual void message(QWidget* parent, const QString& text, const QString& informative) = 0;
-    // The plain message box that ends a run with a report: text, and under
-    // it informative, and a button "Ver el informe..." that opens the report
-    // in its window (ReportWindow) over the box, which stays open; save saves
-    // the report, with the report window as its parent. Returns once the box
-    // has been dismissed.
-    virtual void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
-                                   const ReportView& report, const std::function<void(QWidget*)>& save) = 0;
+    // The plain message box that ends a completed run, with the buttons of
+    // what the run offers beside "Aceptar"; they leave the box open, and the
+    // box is the parent of what they show. Returns once the box has been
+    // dismissed.
+    virtual void finished(QWidget* parent, const FinishedBox& box) = 0;
     // The save-file dialog for a report, opened on suggested (a file path).
     // Nothing when the person cancels.
     virtual std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) = 0;
@@ -53,8 +66,7 @@ public:
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& directory) override;
     void message(QWidget* parent, const QString& text, const QString& informative) override;
-    void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
-                           const ReportView& report, const std::function<void(QWidget*)>& save) override;
+    void finished(QWidget* parent, const FinishedBox& box) override;
     std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) override;
     void error(QWidget* parent, const QString& text) override;
 };

@@ -13,6 +13,7 @@
 #include "export/ExportRun.h"
 #include "formats/Text.h"
 #include "import/ImportRun.h"
+#include "timetable/TimetablePage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -270,6 +271,8 @@ void MainWindow::onExportClicked() {
 }
 
 void MainWindow::onImportClicked() {
+    importing_ = true;
+    const auto done = qScopeGuard([this] { importing_ = false; });
     runGuarded([this] { return runImport(session_, *this).completed; }, HostStatus::NothingDone);
 }
 
@@ -364,14 +367,21 @@ void MainWindow::showFinished(const std::string& text, const ConversionReport& r
     if (!driveCNote_.isEmpty()) notes << driveCNote_;
     if (const auto kept = std::exchange(session_.driveCKeptFromDocument, std::nullopt))
         notes << QString::fromStdString(driveCKeptFromDocument(*kept) + ".");
-    if (report.empty()) {
-        dialogs_->message(this, QString::fromStdString(text), notes.join(QStringLiteral("\n\n")));
-        return;
+    FinishedBox box;
+    box.text = QString::fromStdString(text);
+    ReportView view;
+    if (!report.empty()) {
+        view = reportViewOf(report);
+        notes.prepend(reportSummary(view.needsAttention, view.others));
+        box.report = &view;
+        box.saveReport = [this, &view](QWidget* window) { saveReport(window, view.text); };
     }
-    const ReportView view = reportViewOf(report);
-    notes.prepend(reportSummary(view.needsAttention, view.others));
-    dialogs_->messageWithReport(this, QString::fromStdString(text), notes.join(QStringLiteral("\n\n")), view,
-                                [this, &view](QWidget* window) { saveReport(window, view.text); });
+    box.informative = notes.join(QStringLiteral("\n\n"));
+    if (importing_)
+        box.showTimetable = [this, document = std::filesystem::path(session_.documentPath)](QWidget* parent) {
+            showTimetable(parent, document);
+        };
+    dialogs_->finished(this, box);
 }
 
 // The report is offered beside the document it speaks of, as
@@ -391,6 +401,26 @@ void MainWindow::saveReport(QWidget* parent, const QString& report) {
     } catch (const std::exception& e) {
         dialogs_->error(parent, QString::fromStdString(errorBoxText(e.what())));
     }
+}
+
+// The page goes where lantrevo-cli horario puts it by default, so that both
+// replace the same file.
+void MainWindow::showTimetable(QWidget* parent, const std::filesystem::path& document) {
+    const std::filesystem::path page = defaultTimetablePagePath(document);
+    try {
+        const BusyCursor busy(*this);
+        writeTimetablePage(document, page);
+    } catch (const std::exception& e) {
+        dialogs_->error(parent, QString::fromStdString(errorBoxText(e.what())));
+        return;
+    }
+    const QString shown = QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(shown))) return;
+    dialogs_->message(parent,
+                      QStringLiteral("La página del horario está guardada en '%1', pero el escritorio no "
+                                     "tiene ningún navegador para mostrarla: ábrala con uno.")
+                          .arg(shown),
+                      {});
 }
 
 void MainWindow::showError(const std::string& text) {

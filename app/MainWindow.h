@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,8 +55,8 @@ public:
     void showMessage(const std::string& text) override;
     // "Proceso finalizado", and under it what the report has (how much of it
     // needs attention) with a button that opens it in its window, when there
-    // is something to report, and the drive C this click saved. A run calls
-    // it once it has completed.
+    // is something to report, and the drive C this click saved; after an
+    // import, also "Ver horario". A run calls it once it has completed.
     void showFinished(const std::string& text, const ConversionReport& report) override;
     void showError(const std::string& text) override;
     void setBusy(bool busy) override;
@@ -89,6 +90,9 @@ private:
     // folder chosen has MTEMP, and a run can go on with it.
     bool chooseDriveC();
     void saveReport(QWidget* parent, const QString& report);
+    // Writes the time-table page beside document and opens it in the
+    // desktop's browser; says where it is when nothing opens it.
+    void showTimetable(QWidget* parent, const std::filesystem::path& document);
 
     QStringList arguments_;
     QString statusFile_;
@@ -111,6 +115,9 @@ private:
     bool reuseDocument_ = false;
     // Said under the run's final message: the drive C chosen for it.
     QString driveCNote_;
+    // The run going on is an import, whose final message offers the page of
+    // the time-table it wrote.
+    bool importing_ = false;
 
     GradientPanel* bottomPanel_ = nullptr;
     GradientPanel* exportPanel_ = nullptr;

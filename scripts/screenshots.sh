@@ -81,7 +81,19 @@ sleep "$pause"
 xdotool key Return
 stop
 
-# 3. A document that is not XML.
+# 3. The sample school imported, its tables as they ship (the export above
+# emptied DIASHORAST): the end message offers the time-table page.
+cp -R "$repo/examples/drive_c/MTEMP/." "$HOME/.wine-merivane/drive_c/MTEMP/"
+start
+xdotool key Tab Return
+sleep "$pause"
+xdotool type --delay 5 "$HOME/.wine-merivane/drive_c/MTEMP/SAGA/escola.xml"
+xdotool key Return
+shot fin-importacion.png
+xdotool key Return
+stop
+
+# 4. A document that is not XML.
 printf '<?xml version="1.0"?>\n<document>\n  <subjects>\n</document>\n' >"$HOME/Documentos/roto.xml"
 start
 exportDocument "$HOME/Documentos/roto.xml"
@@ -89,7 +101,7 @@ shot error-xml.png
 xdotool key Return
 stop
 
-# 4. Two prefixes with MTEMP and a document in neither: the message says so,
+# 5. Two prefixes with MTEMP and a document in neither: the message says so,
 # and the folder dialog for drive C opens in the home folder, hidden
 # folders shown.
 mkdir -p "$HOME/.wine/drive_c/MTEMP"

@@ -186,6 +186,9 @@ private slots:
     void reportBoxOpensTheReportWindowOverIt();
     void reportWindowFindsLines();
     void reportFileDialog();
+    void importBoxWritesAndOpensTheTimetablePage_data();
+    void importBoxWritesAndOpensTheTimetablePage();
+    void timetableButtonLeavesTheBoxOpen();
 
 private:
     // Stands for drive C, so that no test looks at the real one.
@@ -983,6 +986,8 @@ void MainWindowTest::finishedRunOffersItsReportToSave() {
     QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
     QCOMPARE(f.dialogs.informatives, QStringList{QString()});
     QCOMPARE(f.dialogs.reports, QStringList{QString()});
+    // An export has no time-table to show.
+    QCOMPARE(f.dialogs.timetableOffered, (QList<bool>{false, false}));
 }
 
 void MainWindowTest::reportSummary_data() {
@@ -1185,6 +1190,175 @@ void MainWindowTest::reportFileDialog() {
     QCOMPARE(mode, QFileDialog::AcceptSave);
     QCOMPARE(directory, qpath(dir.path()));
     QCOMPARE(selected, QStringList{suggested});
+}
+
+void MainWindowTest::importBoxWritesAndOpensTheTimetablePage_data() {
+    QTest::addColumn<bool>("hostStarted");
+    QTest::newRow("standalone") << false;
+    QTest::newRow("host-started") << true;
+}
+
+// "Ver horario" on the box that ends an import writes the page of the
+// document the import wrote beside it, and asks the desktop to open it;
+// when nothing opens it, a message says where the page is, and a page that
+// cannot be written is named with why. The box stays; a host still gets its
+// status, and the window closes, once the box is dismissed.
+void MainWindowTest::importBoxWritesAndOpensTheTimetablePage() {
+    QFETCH(bool, hostStarted);
+    Fixture f(hostStarted ? QStringList{"importar", "0"} : QStringList{});
+    QSignalSpy closed(f.form.get(), &MainWindow::closed);
+    const std::filesystem::path exchange = f.dir / "MTEMP";
+    std::filesystem::create_directory(exchange);
+    writeImportTables(exchange);
+    // The lesson has a group, so that the page has a grid.
+    lantrevo::test::writeTable(exchange, lantrevo::kGroups, {{"1A", "", "ESO", "1", "A", "G-1A", "1 ESO A"}});
+    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
+                               {{"1A", "", "MAT1", "", "1", "1", "1"}});
+    f.form->session().exchangeOverride = exchange;
+    const std::filesystem::path document = f.dir / "SAGA" / "centro.xml";
+    std::filesystem::create_directories(document.parent_path());
+    lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
+    const std::filesystem::path page = f.dir / "SAGA" / "centro-horario.html";
+    const QString pageUrl = QUrl::fromLocalFile(qpath(page)).toString();
+
+    struct Click {
+        QStringList urls, messages, errors;
+        std::string page;
+        bool closed = false;
+    };
+    QList<Click> clicks;
+    f.dialogs.whileTimetableOffered = [&](const std::function<void()>& clickTimetable) {
+        const auto click = [&] {
+            openedUrls.clear();
+            const qsizetype messagesBefore = f.dialogs.messages.size();
+            const qsizetype errorsBefore = f.dialogs.errors.size();
+            clickTimetable();
+            Click seen;
+            for (const QUrl& url : openedUrls) seen.urls << url.toString();
+            seen.messages = f.dialogs.messages.mid(messagesBefore);
+            seen.errors = f.dialogs.errors.mid(errorsBefore);
+            if (std::filesystem::is_regular_file(page)) seen.page = lantrevo::test::readFile(page);
+            seen.closed = closed.count() > 0;
+            clicks << seen;
+        };
+        click();
+        // A desktop without a browser.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openDocument"));
+        click();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordUrl");
+        // A folder where the page would go.
+        std::filesystem::remove(page);
+        std::filesystem::create_directory(page);
+        click();
+    };
+    f.dialogs.files = {qpath(document)};
+    if (hostStarted)
+        f.show();
+    else
+        f.form->onImportClicked();
+
+    QCOMPARE(f.dialogs.messages.first(), "Proceso finalizado");
+    QCOMPARE(f.dialogs.timetableOffered.first(), true);
+    QCOMPARE(clicks.size(), qsizetype(3));
+    const std::string written = lantrevo::test::readFile(document);
+    QVERIFY(written.find("<time-tables") != std::string::npos);
+
+    QCOMPARE(clicks[0].urls, QStringList{pageUrl});
+    QCOMPARE(clicks[0].messages, QStringList{});
+    QCOMPARE(clicks[0].errors, QStringList{});
+    // The page of the time-table just imported: the grid of its group, with
+    // its lesson on Monday (the document's catalogue names neither the group
+    // nor the subject, so the identifier and the activity's name show).
+    QVERIFY2(clicks[0].page.starts_with("<!DOCTYPE html>"), clicks[0].page.substr(0, 80).c_str());
+    for (const char* text : {"<title>Horario de centro.xml</title>", "<span class=\"tipo\">Grupo</span> G-1A",
+                             "<th>Lunes</th>", "<b>Matem</b>"})
+        QVERIFY2(clicks[0].page.find(text) != std::string::npos, text);
+
+    QCOMPARE(clicks[1].urls, QStringList{});
+    QCOMPARE(clicks[1].messages,
+             QStringList{"La página del horario está guardada en '" + qpath(page) +
+                         "', pero el escritorio no tiene ningún navegador para mostrarla: ábrala con uno."});
+    QCOMPARE(clicks[1].errors, QStringList{});
+
+    QCOMPARE(clicks[2].urls, QStringList{});
+    QCOMPARE(clicks[2].messages, QStringList{});
+    QCOMPARE(clicks[2].errors.size(), qsizetype(1));
+    QVERIFY2(clicks[2].errors[0].startsWith("No se puede guardar el archivo '" + qpath(page) + "': "),
+             qPrintable(clicks[2].errors[0]));
+    QVERIFY(clicks[2].errors[0].endsWith('.'));
+    // The document is only read.
+    QCOMPARE(lantrevo::test::readFile(document), written);
+
+    // The box held the window, and the host's status came with its end.
+    for (const Click& click : clicks) QVERIFY(!click.closed);
+    QCOMPARE(static_cast<int>(f.form->hostStatus()), 1);
+    QCOMPARE(closed.count(), hostStarted ? 1 : 0);
+    QCOMPARE(f.form->isVisible(), false);
+    QCOMPARE(f.status(), hostStarted ? statusText(1) : kNoFile);
+}
+
+// The dialogs of the window, but the file dialog answered in advance.
+class ChooseFile : public lantrevo::WidgetDialogs {
+public:
+    QString answer;
+    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&) override { return answer; }
+};
+
+// The real box after an import with a report: "Ver horario" opens the page
+// and leaves the box open, from which the report is still opened, and the
+// box is closed as always.
+void MainWindowTest::timetableButtonLeavesTheBoxOpen() {
+    TempDir dir;
+    ChooseFile dialogs;
+    MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
+    const std::filesystem::path exchange = dir / "MTEMP";
+    std::filesystem::create_directory(exchange);
+    writeImportTables(exchange);
+    // A group the catalogue does not have, which the report names.
+    lantrevo::test::writeTable(exchange, "SOLUC", lantrevo::test::solutionColumns(),
+                               {{"G9", "", "MAT1", "", "1", "1", "1"}});
+    form.session().exchangeOverride = exchange;
+    lantrevo::test::writeFile(dir / "centro.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    dialogs.answer = qpath(dir / "centro.xml");
+
+    struct Seen {
+        QStringList buttons;
+        QList<QUrl> opened;
+        bool boxOpenAfterTimetable = false;
+        bool reportWindowShown = false;
+        bool boxOpenAfterReport = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = openDialog<QMessageBox>();
+        if (!box) return;
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons << button->text().remove('&');
+            if (button->text() == "Aceptar") ok = button;
+        }
+        if (auto* timetable = box->findChild<QPushButton*>("showTimetableButton")) timetable->click();
+        seen.opened = openedUrls;
+        seen.boxOpenAfterTimetable = box->isVisible();
+        QTimer::singleShot(0, [&seen] {
+            auto* window = openDialog<lantrevo::ReportWindow>();
+            seen.reportWindowShown = window != nullptr;
+            if (window) window->findChild<QPushButton*>("closeReportButton")->click();
+        });
+        if (auto* report = box->findChild<QPushButton*>("showReportButton")) report->click();
+        seen.boxOpenAfterReport = box->isVisible();
+        if (ok) ok->click();
+    });
+    form.onImportClicked();
+
+    seen.buttons.sort();
+    QCOMPARE(seen.buttons, (QStringList{"Aceptar", "Ver el informe...", "Ver horario"}));
+    QCOMPARE(seen.opened, QList<QUrl>{QUrl::fromLocalFile(qpath(dir / "centro-horario.html"))});
+    QVERIFY(std::filesystem::is_regular_file(dir / "centro-horario.html"));
+    QVERIFY(seen.boxOpenAfterTimetable);
+    QVERIFY(seen.reportWindowShown);
+    QVERIFY(seen.boxOpenAfterReport);
+    QVERIFY(!openDialog<QMessageBox>());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -4,6 +4,7 @@
 
 #include "app/Dialogs.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,11 @@ public:
     // window's "Guardar informe…" as the argument: a test clicks it by
     // calling it.
     std::function<void(const std::function<void()>& clickSave)> whileReportShown;
+    // Whether each message box offered "Ver horario" (false for a plain one).
+    QList<bool> timetableOffered;
+    // Runs while a box that offers "Ver horario" is open, with that button
+    // as the argument, after whileReportShown.
+    std::function<void(const std::function<void()>& clickTimetable)> whileTimetableOffered;
 
     std::optional<QString> chooseFile(QWidget*, const QString& directory, const QString& last) override {
         ++fileRequests;
@@ -57,14 +63,17 @@ public:
         messages << text;
         informatives << informative;
         reports << QString();
+        timetableOffered << false;
     }
-    void messageWithReport(QWidget* parent, const QString& text, const QString& informative,
-                           const ReportView& report, const std::function<void(QWidget*)>& save) override {
-        messages << text;
-        informatives << informative;
-        reports << report.text;
-        lastReport = report;
-        if (whileReportShown) whileReportShown([&] { save(parent); });
+    void finished(QWidget* parent, const FinishedBox& box) override {
+        messages << box.text;
+        informatives << box.informative;
+        reports << (box.report ? box.report->text : QString());
+        timetableOffered << static_cast<bool>(box.showTimetable);
+        if (box.report) lastReport = *box.report;
+        if (box.report && whileReportShown) whileReportShown([&] { box.saveReport(parent); });
+        if (box.showTimetable && whileTimetableOffered)
+            whileTimetableOffered([&] { box.showTimetable(parent); });
     }
     std::optional<QString> chooseReportFile(QWidget*, const QString& suggested) override {
         suggestedReportFile = suggested;

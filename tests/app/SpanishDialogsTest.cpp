@@ -211,8 +211,9 @@ private slots:
         if (which == 1) QCOMPARE(names.contains(".wine"), true);
     }
 
-    // The box that ends a run with a report: the button that opens the report
-    // is the program's, and the save dialog's buttons are Qt's.
+    // The box that ends an import with a report: the buttons that open the
+    // report and the time-table are the program's, and the save dialog's
+    // buttons are Qt's.
     void reportBoxAndItsSaveDialogSpeakSpanish() {
         lantrevo::test::TempDir dir;
         lantrevo::WidgetDialogs dialogs;
@@ -230,9 +231,14 @@ private slots:
         });
         lantrevo::ReportView report;
         report.text = "Informe";
-        dialogs.messageWithReport(nullptr, "Proceso finalizado", "1 aviso requiere su atención.", report,
-                                  [](QWidget*) {});
-        QCOMPARE(boxButtons, (QStringList{"Aceptar", "Ver el informe..."}));
+        lantrevo::FinishedBox finished;
+        finished.text = "Proceso finalizado";
+        finished.informative = "1 aviso requiere su atención.";
+        finished.report = &report;
+        finished.saveReport = [](QWidget*) {};
+        finished.showTimetable = [](QWidget*) {};
+        dialogs.finished(nullptr, finished);
+        QCOMPARE(boxButtons, (QStringList{"Aceptar", "Ver el informe...", "Ver horario"}));
 
         QTimer::singleShot(0, [&] {
             auto* dialog = openDialog<QFileDialog>();
