@@ -48,6 +48,11 @@ std::size_t utf8SequenceLength(std::string_view bytes) {
 std::optional<std::size_t> firstInvalidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Most of a document is ASCII, a sequence of its own.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t length = utf8SequenceLength(bytes.substr(i));
         if (length == 0) return i;
         i += length;
@@ -60,24 +65,26 @@ bool isUndefinedInWindows1252(unsigned char byte) {
 }
 
 // Encoding names compared as a person would write them: "ISO_8859-1",
-// "iso8859-1" and "ISO-8859-1" are one name.
-std::string normalisedName(std::string_view encoding) {
-    std::string name;
-    for (const char c : encoding)
-        if (c != '-' && c != '_' && c != ' ') name += foldCase(c);
-    return name;
+// "iso8859-1" and "ISO-8859-1" are one name. name is written as
+// normalised here: small letters and digits only.
+bool namesEncoding(std::string_view encoding, std::string_view name) {
+    std::size_t at = 0;
+    for (const char c : encoding) {
+        if (c == '-' || c == '_' || c == ' ') continue;
+        if (at == name.size() || foldCase(c) != name[at]) return false;
+        ++at;
+    }
+    return at == name.size();
 }
 
-bool isUtf8(std::string_view encoding) { return normalisedName(encoding) == "utf8"; }
+bool isUtf8(std::string_view encoding) { return namesEncoding(encoding, "utf8"); }
 
 bool isAscii(std::string_view encoding) {
-    const std::string name = normalisedName(encoding);
-    return name == "usascii" || name == "ascii";
+    return namesEncoding(encoding, "usascii") || namesEncoding(encoding, "ascii");
 }
 
 bool isWindows1252(std::string_view encoding) {
-    const std::string name = normalisedName(encoding);
-    return name == "windows1252" || name == "cp1252";
+    return namesEncoding(encoding, "windows1252") || namesEncoding(encoding, "cp1252");
 }
 
 }  // namespace
@@ -122,9 +129,9 @@ std::optional<std::size_t> firstByteNotIn(std::string_view bytes, std::string_vi
 
 bool isEightBitWestern(std::string_view encoding) {
     if (isWindows1252(encoding)) return true;
-    const std::string name = normalisedName(encoding);
-    return name == "iso88591" || name == "iso885915" || name == "latin1" || name == "latin9" ||
-           name == "l1" || name == "l9";
+    for (const std::string_view name : {"iso88591", "iso885915", "latin1", "latin9", "l1", "l9"})
+        if (namesEncoding(encoding, name)) return true;
+    return false;
 }
 
 std::optional<std::size_t> firstUtf8Character(std::string_view bytes) {
