@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_dbf_reader fuzz_export fuzz_import fuzz_status_file fuzz_handle_argument
+FUZZ_TARGETS = fuzz_dbf_reader fuzz_export fuzz_import fuzz_document_splice fuzz_status_file fuzz_handle_argument
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build run test test-asan fuzz format check-format clean

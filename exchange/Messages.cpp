@@ -188,6 +188,14 @@ std::string documentInUse(const fs::path& path) {
     return "El archivo " + quoted(path) + " está en uso por otra conversión";
 }
 
+std::string documentNotKeepable(const fs::path& path, std::string_view encoding) {
+    const std::string named =
+        encoding.empty() ? "su codificación" : "su codificación, " + std::string(encoding) + ",";
+    return "No se puede escribir el horario en " + quoted(path) +
+           " dejando el resto del documento como está: " + named +
+           " no lo permite; guárdelo en UTF-8 o ISO-8859-1 y vuelva a importar";
+}
+
 std::string cannotSaveDocument(const fs::path& path, int error) {
     return cannotSaveDocument(path,
                               error == EROFS ? "el archivo es de solo lectura" : systemErrorText(error));

@@ -74,6 +74,10 @@ std::string documentFailure(const std::filesystem::path& path, const XmlParseErr
 std::string notASagaDocument(const std::filesystem::path& path, std::string_view rootName);
 std::string documentInUse(const std::filesystem::path& path);
 // error: the errno of the failed save; a read-only file system is named as such.
+// A well-formed document whose bytes cannot be kept around the new
+// time-table, for its encoding (as it declares it, empty when it declares
+// none).
+std::string documentNotKeepable(const std::filesystem::path& path, std::string_view encoding);
 std::string cannotSaveDocument(const std::filesystem::path& path, int error);
 std::string cannotSaveDocument(const std::filesystem::path& path, std::string_view why);
 

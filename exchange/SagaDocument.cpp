@@ -1,6 +1,7 @@
 #include "exchange/SagaDocument.h"
 
 #include "exchange/Error.h"
+#include "exchange/FileErrors.h"
 #include "exchange/Messages.h"
 #include "exchange/SagaNames.h"
 #include "formats/AtomicFile.h"
@@ -51,6 +52,9 @@ RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path) {
     RootChildSplice plan;
     try {
         plan = planRootChildReplacement(path, saga::kTimeTables);
+    } catch (const XmlSpliceError& e) {
+        requireSagaRoot(path, e.rootName());
+        throw Error(documentNotKeepable(path, e.encoding()));
     } catch (const XmlParseError& e) {
         throw Error(documentFailure(path, e));
     } catch (const std::system_error&) {
@@ -77,6 +81,8 @@ void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const Roo
             path, [&](const ByteSink& sink) { writeSplicedDocument(plan, readAt, sink, writeTimeTables); }));
     } catch (const std::system_error& e) {
         throw Error(cannotSaveDocument(path, e.code().value()));
+    } catch (const CodePageError& e) {
+        throw Error(cannotSaveDocument(path, codePageFailure(e)));
     } catch (const FormatError& e) {
         throw Error(cannotSaveDocument(path, e.what()));
     }

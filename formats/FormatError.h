@@ -150,6 +150,25 @@ private:
     std::size_t documentBytes_;
 };
 
+// A well-formed document whose own bytes cannot be kept around a new
+// element: libxml2 cannot tell where its tags lie in them (a stateful
+// encoding such as UTF-7), or its markup is not in ASCII (EBCDIC). encoding:
+// as the document declares it, empty when it declares none; rootName: its
+// root element's name.
+class XmlSpliceError : public FormatError {
+public:
+    XmlSpliceError(std::string encoding, std::string rootName)
+        : FormatError("document bytes cannot be spliced in encoding " + encoding),
+          encoding_(std::move(encoding)),
+          rootName_(std::move(rootName)) {}
+    const std::string& encoding() const { return encoding_; }
+    const std::string& rootName() const { return rootName_; }
+
+private:
+    std::string encoding_;
+    std::string rootName_;
+};
+
 // A table file the dBase engine refuses, or a table it is asked to create
 // and cannot write. field() is the field's name as the file stores it
 // (Windows-1252) for a file read, and as given to create() for a new table.

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 
 namespace lantrevo {
@@ -77,13 +78,52 @@ private:
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Whether encoding writes markup and blanks as their ASCII bytes, as the
+// 8-bit encodings do; UTF-7, which writes "<" as "+ADw-" and keeps a state
+// across characters, and EBCDIC do not, and their bytes are not spliced.
+bool writesAsciiAsItself(const std::string& encoding) {
+    const iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    static constexpr std::string_view kMarkup = "<a b=\"c\" d='e'>&#9;\r\n\t </a><!-- ?> ]]> -->";
+    char buffer[2 * kMarkup.size()];
+    char* in = const_cast<char*>(kMarkup.data());
+    std::size_t inLeft = kMarkup.size();
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const bool converted = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                           iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return converted && std::string_view(buffer, static_cast<std::size_t>(out - buffer)) == kMarkup;
+}
+
 // Finds, as the reader goes, the root's children of one name and the blanks
 // around the root's content.
 class SplicePlanner : public XmlElementVisitor {
 public:
     SplicePlanner(std::string_view childName, UnitReader& units) : childName_(childName), units_(units) {}
 
+    // A place the bytes do not show stops the planning, not the reading:
+    // a document that is not well-formed is refused as such all the same.
     bool startElement(int depth, std::string_view name, XmlNode) override {
+        if (!unplannable) unplannable = !tried([&] { start(depth, name); });
+        return false;
+    }
+
+    void endElement(int depth, std::string_view, XmlNode) override {
+        if (!unplannable) unplannable = !tried([&] { end(depth); });
+    }
+
+    template <typename Step>
+    static bool tried(Step step) {
+        try {
+            step();
+            return true;
+        } catch (const FormatError&) {
+            return false;
+        }
+    }
+
+    void start(int depth, std::string_view name) {
         const std::uint64_t tagEnd = tagEndOffset();
         if (depth == 0) {
             rootName = name;
@@ -94,10 +134,9 @@ public:
             if (!firstChildBlanks) firstChildBlanks = blanksText(blanks, tagStart);
             if (name == childName_) removing_ = blanks;
         }
-        return false;
     }
 
-    void endElement(int depth, std::string_view, XmlNode) override {
+    void end(int depth) {
         const std::uint64_t end = tagEndOffset();
         if (depth == 1 && removing_) {
             removed.emplace_back(*removing_, end);
@@ -134,6 +173,7 @@ public:
     std::uint64_t rootEnd = 0;
     std::optional<std::string> firstChildBlanks;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> removed;
+    bool unplannable = false;
 
 private:
     std::string_view childName_;
@@ -159,12 +199,23 @@ RootChildSplice plan(const ByteReader& readAt, std::uint64_t size, std::string_v
     UnitReader reader(readAt, size, units);
     SplicePlanner planner(childName, reader);
     readDocument(planner);
+    const auto refuse = [&] {
+        throw XmlSpliceError(declaredXmlEncoding(start).value_or(""), planner.rootName);
+    };
+    if (planner.unplannable) refuse();
+    if (units.width == 1 && !units.writerEncoding.empty() && !writesAsciiAsItself(units.writerEncoding))
+        refuse();
 
     RootChildSplice splice;
     splice.rootName = planner.rootName;
     splice.size = size;
     splice.removed = std::move(planner.removed);
     splice.encoding = units.writerEncoding;
+    if (!SplicePlanner::tried([&] {
+            lineEndOf(reader, size);
+            planner.backTo('<', planner.rootEnd);
+        }))
+        refuse();
     const std::string lineEnd = lineEndOf(reader, size);
     // The children's indentation: what follows the last line end of the
     // blanks before the first child, or before the root's end tag.

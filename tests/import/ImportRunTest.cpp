@@ -765,3 +765,31 @@ TEST_F(ImportFixture, KeepsEveryByteOfTheDocumentButItsTimeTables) {
 
 }  // namespace
 }  // namespace lantrevo
+
+namespace lantrevo {
+namespace {
+
+// A document whose markup is not in ASCII (EBCDIC, which libxml2 reads)
+// cannot have its time-table placed among its own bytes: the run says so and
+// leaves the file as it was.
+TEST_F(ImportFixture, ADocumentWhoseTagsCannotBePlacedInItsBytesIsLeftAsItWas) {
+    writeDayHours({{"", "", "1", "Lunes", "1", "8:00", "8:55", ""}});
+    writeSolution({{"1EA", "MÁ", "MAT1", "AR", "1", "1", "1"}});
+    // "<?xml version="1.0" encoding="IBM037"?>\n<document/>\n" in EBCDIC.
+    const std::string ebcdic =
+        encoded("<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<document/>\n", "IBM037");
+    test::writeFile(document, ebcdic);
+    try {
+        importDocument();
+        ADD_FAILURE() << "imported";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No se puede escribir el horario en '" + document.string() +
+                      "' dejando el resto del documento como está: su codificación no "
+                      "lo permite; guárdelo en UTF-8 o ISO-8859-1 y vuelva a importar");
+    }
+    EXPECT_EQ(test::readFile(document), ebcdic);
+}
+
+}  // namespace
+}  // namespace lantrevo
