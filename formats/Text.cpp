@@ -13,7 +13,7 @@ namespace {
 // are told without a search.
 struct Dropped {
     std::string_view drop;
-    bool controlAndBlank = drop.data() == kControlAndBlank.data() && drop.size() == kControlAndBlank.size();
+    bool controlAndBlank = drop == kControlAndBlank;
 
     bool operator()(char c) const {
         if (controlAndBlank) return static_cast<unsigned char>(c) <= 0x20;
