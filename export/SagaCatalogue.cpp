@@ -83,7 +83,9 @@ public:
         }
         case Selected::Teacher:
         case Selected::Location:
-            // The name may be inside a child element: the subtree is needed.
+            // The name may be inside a child element: the subtree is needed,
+            // and the entry is read at its end.
+            kept_ = selected;
             return true;
         case Selected::Group: {
             const std::size_t index = catalogue.groups.size();
@@ -110,10 +112,12 @@ public:
         return false;
     }
 
-    void endElement(int depth, std::string_view, XmlNode element) override {
-        const Selected selected = selectedBy(names_, static_cast<std::size_t>(depth));
-        if (selected != Selected::Teacher && selected != Selected::Location) return;
-        const bool teacher = selected == Selected::Teacher;
+    // Only a kept element's end is of use: no element is shown between its
+    // start and its end.
+    void endElement(int, std::string_view, XmlNode element) override {
+        if (kept_ == Selected::None) return;
+        const bool teacher = kept_ == Selected::Teacher;
+        kept_ = Selected::None;
         auto& entries = teacher ? catalogue.teachers : catalogue.locations;
         const ElementKind kind = teacher ? ElementKind::Teacher : ElementKind::Room;
         const std::size_t index = entries.size();
@@ -154,6 +158,7 @@ private:
     }
 
     Path names_;
+    Selected kept_ = Selected::None;
     // What the last value read lost, when it lost anything.
     ValueLoss loss_;
 };
