@@ -16,8 +16,7 @@ constexpr std::size_t kRowsNamed = 5;
 
 }  // namespace
 
-void PlacedLessonsCheck::see(std::int32_t dayNumber, const std::string& dayText, std::size_t recordNumber) {
-    if (dayNumber == 0) return;
+void PlacedLessonsCheck::placed(const std::string& dayText, std::size_t recordNumber) {
     ++placed_;
     if (days_.day(dayText) != 0) return;
     if (!unknownDay_)

@@ -5,22 +5,21 @@
 #include "import/DayIntervals.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace lantrevo {
 
-// Fed every SOLUC row in turn, as the lessons are written: whether the
+// Fed every placed lesson of SOLUC in turn, as they are written: whether the
 // timetabler placed any lesson, and the first day met that DIASHORAST does
 // not define, with its lessons.
 class PlacedLessonsCheck {
 public:
     explicit PlacedLessonsCheck(const DayIntervals& days) : days_(days) {}
 
-    // A row whose DIA reads as dayNumber (0: not placed), dayText as written.
-    void see(std::int32_t dayNumber, const std::string& dayText, std::size_t recordNumber);
+    // A placed lesson (a SOLUC row whose DIA is not 0), its DIA as written.
+    void placed(const std::string& dayText, std::size_t recordNumber);
 
     // Throws Error when no lesson is placed (SOLUC empty, all its rows
     // deleted, or none with a day); when DIASHORAST has no rows; and when a

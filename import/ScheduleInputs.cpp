@@ -37,26 +37,16 @@ IdByCode idsByCode(const Table& table, std::string_view codeColumn) {
 class LazyIds {
 public:
     LazyIds(const Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
-    // Lessons come in runs of one group, teacher or subject: the last code
-    // looked up is asked for again most of the time.
     const std::string* find(const std::string& code) {
         if (!ids_) ids_ = idsByCode(table_, codeColumn_);
-        if (last_ && code == *lastCode_) return lastId_;
         const auto it = ids_->find(code);
-        lastCode_ = it == ids_->end() ? &(lastMiss_ = code) : &it->first;
-        lastId_ = it == ids_->end() ? nullptr : &it->second;
-        last_ = true;
-        return lastId_;
+        return it == ids_->end() ? nullptr : &it->second;
     }
 
 private:
     const Table& table_;
     std::string_view codeColumn_;
     std::optional<IdByCode> ids_;
-    bool last_ = false;
-    const std::string* lastCode_ = nullptr;
-    const std::string* lastId_ = nullptr;
-    std::string lastMiss_;
 };
 
 // The codes of one SOLUC column that no catalogue row has, with the lessons
@@ -185,13 +175,12 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
     const std::string* activity = nullptr;
     // What SOLUC must hold is known once every row is read; until then the
     // first unknown subject waits, as the time-table is thrown away anyway.
-    PlacedLessonsCheck placed(days);
+    PlacedLessonsCheck lessons(days);
     std::optional<std::string> unknownSubject;
     for (const auto& row : soluc.rows()) {
         const std::size_t rowNumber = row.recordNumber();
         const std::int32_t dayNumber = row.integer(dia);
         if (dayNumber == 0) {
-            placed.see(dayNumber, {}, rowNumber);
             misplaced.unplaced(rowNumber);
             continue;
         }
@@ -199,7 +188,7 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         out.start(saga::kInput);
         out.attribute(saga::kId, "input" + std::to_string(inputNumber++));
         const std::string day = row.text(dia);
-        placed.see(dayNumber, day, rowNumber);
+        lessons.placed(day, rowNumber);
         out.attribute(saga::kDayAttr, fromAnsi(day));
         // Half sessions and fractional numbers are the timetabler's own
         // convention, so an interval that the day lacks is kept, and told.
@@ -230,7 +219,7 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         ++report.inputs;
     }
     out.end();
-    placed.require();
+    lessons.require();
     if (unknownSubject) throw Error(*unknownSubject);
     misplaced.report(report.conversion);
     unknownGroups.report(report.conversion);
