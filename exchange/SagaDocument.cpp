@@ -70,13 +70,7 @@ void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const Roo
     try {
         const UniqueFd original(::open(resolveSymlink(path).c_str(), O_RDONLY | O_CLOEXEC));
         if (!original) throw std::system_error(errno, std::generic_category(), path.string());
-        const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t size) {
-            for (;;) {
-                const ssize_t got = ::pread(original.get(), buffer, size, static_cast<off_t>(offset));
-                if (got >= 0) return static_cast<std::size_t>(got);
-                if (errno != EINTR) throw std::system_error(errno, std::generic_category(), path.string());
-            }
-        };
+        const ByteReader readAt = bytesOfFile(original.get(), path);
         lock.moveTo(replaceFile(
             path, [&](const ByteSink& sink) { writeSplicedDocument(plan, readAt, sink, writeTimeTables); }));
     } catch (const std::system_error& e) {

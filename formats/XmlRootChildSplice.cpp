@@ -189,6 +189,42 @@ std::string lineEndOf(UnitReader& units, std::uint64_t size) {
     return "\n";
 }
 
+// Where the new child goes and how it is laid out: its line end, the
+// children's indentation, and the root's end tag (one that a root written
+// "<root/>" gets). Throws FormatError where the bytes do not show a tag.
+void placeNewChild(RootChildSplice& splice, SplicePlanner& planner, UnitReader& reader, std::uint64_t size) {
+    const std::size_t width = reader.width();
+    const std::string lineEnd = lineEndOf(reader, size);
+    // The children's indentation: what follows the last line end of the
+    // blanks before the first child, or before the root's end tag.
+    const bool selfClosing = reader.at(planner.rootTagEnd) == '/';
+    const std::uint64_t endTag = selfClosing ? 0 : planner.backTo('<', planner.rootEnd);
+    std::string blanks = planner.firstChildBlanks.value_or("");
+    if (!planner.firstChildBlanks && !selfClosing) {
+        blanks = planner.blanksText(planner.blanksBefore(endTag), endTag);
+        if (blanks.find('\n') != std::string::npos) blanks += "  ";
+    }
+    const std::size_t lastLineEnd = blanks.rfind('\n');
+    splice.layout.indented = lastLineEnd != std::string::npos || selfClosing;
+    splice.layout.lineEnd = lineEnd;
+    splice.layout.indentStep = lastLineEnd == std::string::npos ? "  " : blanks.substr(lastLineEnd + 1);
+    if (splice.layout.indentStep.empty()) splice.layout.indentStep = "  ";
+    splice.layout.depth = 1;
+    if (selfClosing) {
+        // "<root/>" becomes "<root>", the child, and "</root>".
+        splice.removed.emplace_back(planner.rootTagEnd, planner.rootTagEnd + width);
+        splice.insertAt = planner.rootTagEnd + 2 * width;
+        splice.leadIn = lineEnd + splice.layout.indentStep;
+        splice.leadOut = lineEnd + "</" + splice.rootName + ">";
+    } else {
+        splice.insertAt = planner.blanksBefore(endTag);
+        // Blanks that a removed child took with it are not there to end at.
+        for (const auto& [from, to] : splice.removed)
+            if (to >= splice.insertAt && from <= splice.insertAt) splice.insertAt = to;
+        if (splice.layout.indented) splice.leadIn = lineEnd + splice.layout.indentStep;
+    }
+}
+
 template <typename ReadDocument>
 RootChildSplice plan(const ByteReader& readAt, std::uint64_t size, std::string_view childName,
                      ReadDocument readDocument) {
@@ -211,75 +247,52 @@ RootChildSplice plan(const ByteReader& readAt, std::uint64_t size, std::string_v
     splice.size = size;
     splice.removed = std::move(planner.removed);
     splice.encoding = units.writerEncoding;
-    if (!SplicePlanner::tried([&] {
-            lineEndOf(reader, size);
-            planner.backTo('<', planner.rootEnd);
-        }))
+    try {
+        placeNewChild(splice, planner, reader, size);
+    } catch (const FormatError&) {
         refuse();
-    const std::string lineEnd = lineEndOf(reader, size);
-    // The children's indentation: what follows the last line end of the
-    // blanks before the first child, or before the root's end tag.
-    const bool selfClosing = reader.at(planner.rootTagEnd) == '/';
-    std::string blanks = planner.firstChildBlanks.value_or("");
-    if (!planner.firstChildBlanks && !selfClosing) {
-        const std::uint64_t endTag = planner.backTo('<', planner.rootEnd);
-        blanks = planner.blanksText(planner.blanksBefore(endTag), endTag);
-        if (blanks.find('\n') != std::string::npos) blanks += "  ";
-    }
-    const std::size_t lastLineEnd = blanks.rfind('\n');
-    splice.layout.indented = lastLineEnd != std::string::npos || selfClosing;
-    splice.layout.lineEnd = lineEnd;
-    splice.layout.indentStep = lastLineEnd == std::string::npos ? "  " : blanks.substr(lastLineEnd + 1);
-    if (splice.layout.indentStep.empty()) splice.layout.indentStep = "  ";
-    splice.layout.depth = 1;
-    if (selfClosing) {
-        // "<root/>" becomes "<root>", the child, and "</root>".
-        splice.removed.emplace_back(planner.rootTagEnd, planner.rootTagEnd + units.width);
-        splice.insertAt = planner.rootTagEnd + 2 * units.width;
-        splice.leadIn = lineEnd + splice.layout.indentStep;
-        splice.leadOut = lineEnd + "</" + splice.rootName + ">";
-    } else {
-        const std::uint64_t endTag = planner.backTo('<', planner.rootEnd);
-        splice.insertAt = planner.blanksBefore(endTag);
-        // Blanks that a removed child took with it are not there to end at.
-        for (const auto& [from, to] : splice.removed)
-            if (to >= splice.insertAt && from <= splice.insertAt) splice.insertAt = to;
-        if (splice.layout.indented) splice.leadIn = lineEnd + splice.layout.indentStep;
     }
     return splice;
 }
 
 }  // namespace
 
-RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName) {
-    const UniqueFd file(::open(document.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) throw std::system_error(errno, std::generic_category(), document.string());
-    const off_t size = ::lseek(file.get(), 0, SEEK_END);
-    if (size < 0) throw std::system_error(errno, std::generic_category(), document.string());
-    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t count) {
+ByteReader bytesOfMemory(std::string_view bytes) {
+    return [bytes](std::uint64_t offset, char* buffer, std::size_t count) {
+        if (offset >= bytes.size()) return std::size_t{0};
+        const std::size_t n = std::min<std::size_t>(count, bytes.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, bytes.data() + offset, n);
+        return n;
+    };
+}
+
+ByteReader bytesOfFile(int fd, const std::filesystem::path& path) {
+    return [fd, path](std::uint64_t offset, char* buffer, std::size_t count) {
         std::size_t got = 0;
         while (got < count) {
-            const ssize_t n =
-                ::pread(file.get(), buffer + got, count - got, static_cast<off_t>(offset + got));
+            const ssize_t n = ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw std::system_error(errno, std::generic_category(), document.string());
+            if (n < 0) throw std::system_error(errno, std::generic_category(), path.string());
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
         }
         return got;
     };
+}
+
+RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName) {
+    const UniqueFd file(::open(document.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) throw std::system_error(errno, std::generic_category(), document.string());
+    const off_t size = ::lseek(file.get(), 0, SEEK_END);
+    if (size < 0) throw std::system_error(errno, std::generic_category(), document.string());
+    const ByteReader readAt = bytesOfFile(file.get(), document);
     return plan(readAt, static_cast<std::uint64_t>(size), childName,
                 [&](XmlElementVisitor& visitor) { readXmlElements(document, visitor); });
 }
 
 RootChildSplice planRootChildReplacement(std::string_view xml, const std::string& name,
                                          std::string_view childName) {
-    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t count) {
-        if (offset >= xml.size()) return std::size_t{0};
-        const std::size_t n = std::min<std::size_t>(count, xml.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, xml.data() + offset, n);
-        return n;
-    };
+    const ByteReader readAt = bytesOfMemory(xml);
     return plan(readAt, xml.size(), childName,
                 [&](XmlElementVisitor& visitor) { readXmlElements(xml, name, visitor); });
 }

@@ -40,10 +40,17 @@ RootChildSplice planRootChildReplacement(const std::filesystem::path& document, 
 RootChildSplice planRootChildReplacement(std::string_view xml, const std::string& name,
                                          std::string_view childName);
 
-// Writes the document as the plan has it to out, a chunk at a time:
-// readAt(offset, buffer, size) gives the document's bytes; writeChild
-// writes the new child with the writer it is given. Throws what they throw.
+// Reads of a document's bytes: up to size of them from offset into buffer,
+// fewer only at its end. Throws std::system_error when a file cannot be read.
 using ByteReader = std::function<std::size_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+// Those of a document in memory, which must outlive the reader.
+ByteReader bytesOfMemory(std::string_view bytes);
+// Those of an open file, which must stay open; path names it in errors.
+ByteReader bytesOfFile(int fd, const std::filesystem::path& path);
+
+// Writes the document as the plan has it to out, a chunk at a time:
+// readAt gives the document's bytes; writeChild writes the new child with
+// the writer it is given. Throws what they throw.
 void writeSplicedDocument(const RootChildSplice& plan, const ByteReader& readAt,
                           const std::function<void(std::string_view)>& out,
                           const std::function<void(XmlWriter&)>& writeChild);

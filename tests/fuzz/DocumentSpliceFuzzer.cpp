@@ -14,11 +14,9 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInput.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,13 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fuzz::verbose()) std::fprintf(stderr, "splice: %s\n", e.what());
         return 0;
     }
-    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t count) {
-        if (offset >= original.size()) return std::size_t{0};
-        const std::size_t n =
-            std::min<std::size_t>(count, original.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, original.data() + offset, n);
-        return n;
-    };
+    const ByteReader readAt = bytesOfMemory(original);
     std::string written;
     try {
         writeSplicedDocument(

@@ -18,11 +18,9 @@
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/fuzz/ImportExchange.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +41,7 @@ const RootChildSplice& importPlan() {
 // The document with the time-table of tables, as the import would save it.
 std::string importedDocument(const ImportTables& tables, ImportReport& report) {
     const std::string_view original = fuzz::kImportDocument;
-    const ByteReader readAt = [&](std::uint64_t offset, char* buffer, std::size_t size) {
-        if (offset >= original.size()) return std::size_t{0};
-        const std::size_t n = std::min<std::size_t>(size, original.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, original.data() + offset, n);
-        return n;
-    };
+    const ByteReader readAt = bytesOfMemory(original);
     std::string saved;
     const DayIntervals days(tables.dayHours);
     writeSplicedDocument(
