@@ -1,10 +1,8 @@
-// An XML document over libxml2: load one that comes from outside safely,
-// select and read its elements, build new ones and save it back atomically.
+// An XML document over libxml2, as a tree: load one that comes from outside
+// safely, select and read its elements.
 //
 // All text crossing this interface is UTF-8.
 #pragma once
-
-#include "formats/UniqueFd.h"
 
 #include <filesystem>
 #include <memory>
@@ -52,15 +50,6 @@ public:
     // The first child element with this name, or none.
     XmlNode selectSingleNode(std::string_view childName) const;
 
-    // Adds the attribute after those already set (or replaces its value).
-    // A character XML cannot hold (a control character other than tab, line
-    // feed and carriage return, U+FFFE, U+FFFF) is stored as "?".
-    void setAttribute(std::string_view name, std::string_view value);
-    // Appends child as the last child; returns it.
-    XmlNode appendChild(XmlNode child);
-    // Detaches child from this node and frees it.
-    void removeChild(XmlNode child);
-
 private:
     _xmlNode* node_ = nullptr;
 };
@@ -89,26 +78,11 @@ public:
     // Elements matching an absolute path of element names ("/a/b/c"), in
     // document order; empty when nothing matches.
     std::vector<XmlNode> selectNodes(std::string_view absolutePath) const;
-    // A new element of this document, not yet in the tree.
-    XmlNode createElement(std::string_view name);
-
-    // Writes the whole document indented, in the encoding it declared (UTF-8
-    // when it declared none), through AtomicFile, keeping the old file's
-    // permissions; a symbolic link is written through. A file that may not be
-    // written is refused (requireWritable). Throws std::system_error, or
-    // FormatError when libxml2 cannot write the document; the old file is
-    // then untouched. Returns the descriptor of the file now at path (the
-    // link's target), still locked exclusively: a caller that held the old
-    // file keeps holding the document across the rename.
-    UniqueFd save(const std::filesystem::path& path) const;
-    // The text save() would write.
-    std::string serialize() const;
 
 private:
     static std::unique_ptr<XmlDocument> read(XmlSource& source);
     explicit XmlDocument(_xmlDoc* doc);
     _xmlDoc* doc_;
-    _xmlNode* nursery_;
 };
 
 }  // namespace lantrevo

@@ -1,26 +1,19 @@
-// The document service: loading safely, selecting and reading, building and
-// the atomic save.
-#include "exchange/Error.h"
+// The document service: loading safely, whole or element by element,
+// selecting and reading.
 #include "formats/FormatError.h"
 #include "formats/XmlDocument.h"
 #include "formats/XmlElementReader.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/RequiredInCi.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lantrevo {
@@ -37,15 +30,6 @@ std::vector<std::string> ids(const std::vector<XmlNode>& nodes) {
     std::vector<std::string> result;
     for (const XmlNode& node : nodes) result.push_back(node.attribute("id").value_or("(none)"));
     return result;
-}
-
-std::vector<std::string> temporariesBeside(const fs::path& file) {
-    std::vector<std::string> found;
-    const std::string prefix = "." + file.filename().string() + ".lantrevo-tmp-";
-    for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            found.push_back(entry.path().filename().string());
-    return found;
 }
 
 // Sends what is written to stderr to a file while alive.
@@ -67,19 +51,6 @@ public:
 private:
     int saved_;
 };
-
-// What a save failed with: its error condition's message, or "(saved)".
-std::string saveFailure(const XmlDocument& doc, const fs::path& file) {
-    try {
-        doc.save(file);
-    } catch (const std::system_error& e) {
-        return e.code().message();
-    }
-    return "(saved)";
-}
-
-// The message of errno value code, as a failed save gives it.
-std::string messageOf(std::errc code) { return std::make_error_code(code).message(); }
 
 // A child of the root as a reader gives it: its id and text, with the
 // external entity each lacks.
@@ -316,73 +287,6 @@ TEST(XmlDocumentTest, EntitiesThatStandForFarMoreTextThanTheDocumentAreRefused) 
     }
 }
 
-TEST(XmlDocumentTest, BuildsElementsWithAttributesInTheOrderSet) {
-    auto doc = XmlDocument::parse("<document><old/><time-tables/><time-tables/></document>", "m.xml");
-    XmlNode root = doc->documentElement();
-    while (XmlNode old = root.selectSingleNode("time-tables")) root.removeChild(old);
-    EXPECT_TRUE(doc->selectNodes("/document/time-tables").empty());
-
-    XmlNode tables = root.appendChild(doc->createElement("time-tables"));
-    XmlNode table = tables.appendChild(doc->createElement("time-table"));
-    table.setAttribute("id", "tt1");
-    table.setAttribute("name", "x");
-    table.setAttribute("extra", "a<b & \"c\"");
-    table.setAttribute("name", "Merivane");  // replaced where it stands
-    doc->createElement("never-appended");    // freed with the document
-
-    EXPECT_EQ(ids(doc->selectNodes("/document/time-tables/time-table")), std::vector<std::string>{"tt1"});
-    EXPECT_EQ(table.attribute("extra"), "a<b & \"c\"");
-    EXPECT_EQ(doc->serialize(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<document>\n"
-              "  <old/>\n"
-              "  <time-tables>\n"
-              "    <time-table id=\"tt1\" name=\"Merivane\" extra=\"a&lt;b &amp; &quot;c&quot;\"/>\n"
-              "  </time-tables>\n"
-              "</document>\n");
-}
-
-TEST(XmlDocumentTest, SaveKeepsTheDeclaredEncoding) {
-    TempDir dir;
-    const fs::path file = dir / "saga.xml";
-    fs::copy_file(kData / "latin1.xml", file);
-    auto doc = XmlDocument::load(file);
-    EXPECT_EQ(doc->selectNodes("/document/subjects/subject").at(0).attribute("name"), "Educación Física");
-    doc->documentElement().appendChild(doc->createElement("time-tables")).setAttribute("name", "Año 2€");
-    doc->save(file);
-
-    const std::string bytes = readFile(file);
-    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << bytes;
-    EXPECT_NE(bytes.find("Educaci\xF3n F\xEDsica"), std::string::npos);
-    EXPECT_NE(bytes.find("Bego\xF1"
-                         "a Ib\xE1\xF1"
-                         "ez"),
-              std::string::npos);
-    EXPECT_EQ(bytes.find("\xC3"), std::string::npos) << "UTF-8 bytes in a Latin-1 file";
-    EXPECT_EQ(bytes, doc->serialize());
-
-    auto again = XmlDocument::load(file);
-    EXPECT_EQ(again->selectNodes("/document/subjects/subject").at(1).attribute("name"), "Català");
-    EXPECT_EQ(again->selectNodes("/document/teachers/teacher").at(0).text(), "Begoña Ibáñez");
-    // The euro sign is not in Latin-1: written as a reference, read back whole.
-    EXPECT_EQ(again->selectNodes("/document/time-tables").at(0).attribute("name"), "Año 2€");
-}
-
-TEST(XmlDocumentTest, DocumentWithoutDeclarationIsSavedAsUtf8) {
-    TempDir dir;
-    const fs::path file = dir / "plain.xml";
-    writeFile(file, "<document><teacher id=\"t1\">Núria Ça</teacher></document>");
-    XmlDocument::load(file)->save(file);
-
-    const std::string bytes = readFile(file);
-    EXPECT_EQ(bytes,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<document>\n"
-              "  <teacher id=\"t1\">Núria Ça</teacher>\n"
-              "</document>\n");
-    EXPECT_EQ(XmlDocument::load(file)->selectNodes("/document/teacher").at(0).text(), "Núria Ça");
-}
-
 TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     TempDir dir;
     writeFile(dir / "secret.txt", "SECRET-CONTENT");
@@ -415,7 +319,7 @@ TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     std::string unread;
     EXPECT_EQ(teacher.text(&unread), "[]");
     EXPECT_EQ(unread, "ext");
-    EXPECT_EQ(doc->serialize().find("SECRET-CONTENT"), std::string::npos);
+    EXPECT_EQ(doc->documentElement().text().find("SECRET-CONTENT"), std::string::npos);
 }
 
 TEST(XmlDocumentTest, UnreadableDocumentsThrowTheirLineAndDetail) {
@@ -452,86 +356,6 @@ TEST(XmlDocumentTest, UnreadableDocumentsThrowTheirLineAndDetail) {
         EXPECT_THROW(XmlDocument::load(path), std::system_error);
     }
     EXPECT_THROW(XmlDocument::parse("<a><b></a>", "m.xml"), XmlParseError);
-}
-
-TEST(XmlDocumentTest, SaveReplacesTheFileKeepingItsModeAndClearsStaleTemporaries) {
-    TempDir dir;
-    const fs::path file = dir / "saga.xml";
-    writeFile(file, "<document/>");
-    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-    writeFile(dir / ".saga.xml.lantrevo-tmp-Ab12Cd", "left by a crash");
-    writeFile(dir / ".saga.xml.lantrevo-tmp-notours", "kept");
-
-    auto doc = XmlDocument::load(file);
-    doc->documentElement().appendChild(doc->createElement("time-tables"));
-    doc->save(file);
-
-    EXPECT_EQ(readFile(file), doc->serialize());
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(temporariesBeside(file), std::vector<std::string>{".saga.xml.lantrevo-tmp-notours"});
-
-    // A new file gets the ordinary permissions, not those of a temporary file.
-    const fs::path fresh = dir / "fresh.xml";
-    const mode_t oldMask = umask(022);
-    doc->save(fresh);
-    umask(oldMask);
-    EXPECT_EQ(
-        fs::status(fresh).permissions() & fs::perms::mask,
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-}
-
-TEST(XmlDocumentTest, SaveThatFailsMidwayLeavesTheOriginal) {
-    TempDir dir;
-    const fs::path file = dir / "saga.xml";
-    const std::string original = "<document><keep/></document>";
-    writeFile(file, original);
-    auto doc = XmlDocument::load(file);
-    XmlNode root = doc->documentElement();
-    for (int i = 0; i < 2000; ++i)
-        root.appendChild(doc->createElement("input")).setAttribute("id", "input" + std::to_string(i));
-    ASSERT_GT(doc->serialize().size(), 8192u);
-
-    // The file size limit lets the temporary file be created and cuts the
-    // write short part of the way through.
-    const test::ChildResult result = test::runInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(test::kChildSetupFailed);
-        throw Error(saveFailure(*doc, file));
-    });
-    ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.report, messageOf(std::errc::file_too_large));
-    EXPECT_EQ(readFile(file), original);
-    EXPECT_TRUE(temporariesBeside(file).empty());
-}
-
-TEST(XmlDocumentTest, SaveIntoADirectoryItCannotWriteFails) {
-    TempDir dir;
-    const fs::path readOnly = dir / "read-only";
-    fs::create_directory(readOnly);
-    const fs::path file = readOnly / "saga.xml";
-    const std::string original = "<document/>";
-    writeFile(file, original);
-    auto doc = XmlDocument::load(file);
-    doc->documentElement().appendChild(doc->createElement("time-tables"));
-    ASSERT_EQ(chmod(readOnly.c_str(), 0555), 0);
-    // The child may run as nobody and must reach the directory.
-    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
-
-    // Root ignores permissions, so the child gives up root first.
-    const test::ChildResult result = test::runInChild([&] {
-        if (!test::becomeNobody()) _exit(test::kChildSetupFailed);
-        throw Error(saveFailure(*doc, file));
-    });
-    if (result.exitCode == test::kChildSetupFailed) LANTREVO_GTEST_MISSING("cannot become nobody here");
-    ASSERT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.report, messageOf(std::errc::permission_denied));
-    EXPECT_EQ(readFile(file), original);
-    EXPECT_TRUE(temporariesBeside(file).empty());
-
-    EXPECT_EQ(saveFailure(*doc, file / "saga.xml"), messageOf(std::errc::not_a_directory));
-    EXPECT_EQ(readFile(file), original);
 }
 
 }  // namespace

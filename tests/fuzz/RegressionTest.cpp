@@ -3,6 +3,7 @@
 // that replaced the fault.
 #include "exchange/Error.h"
 #include "formats/XmlDocument.h"
+#include "formats/XmlWriter.h"
 #include "import/ImportRun.h"
 #include "tests/fuzz/ImportExchange.h"
 #include "tests/support/ScriptedFrontend.h"
@@ -45,7 +46,8 @@ TEST(FuzzRegression, ImportStoresAControlCharacterOfATableAsQuestionMark) {
 }
 
 // The rule behind that fix, for every attribute the tool writes: what XML
-// 1.0 cannot hold becomes "?", everything else survives a save and a load.
+// 1.0 cannot hold becomes "?", everything else survives being written and
+// loaded again.
 TEST(FuzzRegression, AttributesKeepOnlyCharactersXmlCanHold) {
     const struct {
         const char* what;
@@ -64,11 +66,13 @@ TEST(FuzzRegression, AttributesKeepOnlyCharactersXmlCanHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto doc = XmlDocument::parse("<document/>", "attr.xml");
-        XmlNode root = doc->documentElement();
-        root.setAttribute("v", c.value);
+        std::string written;
+        XmlWriter writer([&written](std::string_view bytes) { written.append(bytes); }, XmlLayout{}, "UTF-8");
+        writer.start("document");
+        writer.attribute("v", c.value);
+        writer.finish();
         std::unique_ptr<XmlDocument> again;
-        ASSERT_NO_THROW(again = XmlDocument::parse(doc->serialize(), "again.xml"));
+        ASSERT_NO_THROW(again = XmlDocument::parse(written, "again.xml"));
         EXPECT_EQ(again->documentElement().attribute("v"), c.loaded);
     }
 }
