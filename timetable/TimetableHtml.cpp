@@ -217,14 +217,14 @@ private:
         out_.markup("</nav>\n");
     }
 
+    // The name of a resource's grid, its link's target: "grupo-3".
+    HtmlOutput& anchor(Resource kind, std::uint32_t resource) {
+        return out_.markup(words(kind).anchor).markup("-").number(positions_[index(kind)][resource]);
+    }
+
     void link(Resource kind, std::uint32_t resource) {
-        out_.markup("<a href=\"#")
-            .markup(words(kind).anchor)
-            .markup("-")
-            .number(positions_[index(kind)][resource])
-            .markup("\">")
-            .text(layout_.name(kind, resource))
-            .markup("</a>");
+        out_.markup("<a href=\"#");
+        anchor(kind, resource).markup("\">").text(layout_.name(kind, resource)).markup("</a>");
     }
 
     // A lesson in a line of a list: its subject and the resources other
@@ -341,10 +341,8 @@ private:
     }
 
     void writeGrid(Resource kind, std::uint32_t resource) {
-        out_.markup("<section class=\"rejilla\" id=\"")
-            .markup(words(kind).anchor)
-            .markup("-")
-            .number(positions_[index(kind)][resource])
+        out_.markup("<section class=\"rejilla\" id=\"");
+        anchor(kind, resource)
             .markup("\">\n<h2><span class=\"tipo\">")
             .markup(words(kind).one)
             .markup("</span> ")
