@@ -81,7 +81,7 @@ endif()
 # The launchers a timetabler under Wine starts, to be copied into its
 # prefix: one for 64-bit prefixes, one for 32-bit ones. Windows programs,
 # not Linux libraries, hence not in the multiarch library directory.
-if(LANTREVO_WINDOWS_LAUNCHER)
+if(LANTREVO_BUILD_WINDOWS_PROGRAMS)
   install(PROGRAMS ${LANTREVO_LAUNCHER_64} DESTINATION lib/lantrevo/windows)
   install(PROGRAMS ${LANTREVO_LAUNCHER_32} DESTINATION lib/lantrevo/windows/win32)
 endif()
