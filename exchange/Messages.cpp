@@ -167,7 +167,9 @@ std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_vi
 
 // --- The SAGA document ----------------------------------------------------
 
-std::string unreadableDocument(const fs::path& path) { return "No se puede leer el archivo " + quoted(path); }
+std::string unreadableDocument(const fs::path& path, int error) {
+    return "No se puede leer el archivo " + quoted(path) + ": " + systemErrorText(error);
+}
 
 std::string documentFailure(const fs::path& path, const XmlParseError& failure) {
     if (const auto* encoding = dynamic_cast<const XmlEncodingError*>(&failure))

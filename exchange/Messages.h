@@ -65,7 +65,8 @@ std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_vi
 
 // --- The SAGA document ----------------------------------------------------
 
-std::string unreadableDocument(const std::filesystem::path& path);
+// error: why, an errno value ("...: permiso denegado").
+std::string unreadableDocument(const std::filesystem::path& path, int error);
 // A document the parser refused: for bytes that are not in the declared
 // encoding, which encoding they probably are in; for entities that stand for
 // far more text than the document holds, the entity and the bound; otherwise

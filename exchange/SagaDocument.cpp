@@ -34,8 +34,8 @@ DocumentLock::DocumentLock(const std::filesystem::path& path) {
         UniqueFd file;
         try {
             file = openLocked(target, LockMode::Exclusive);
-        } catch (const std::system_error&) {
-            throw Error(unreadableDocument(path));
+        } catch (const std::system_error& e) {
+            throw Error(unreadableDocument(path, e.code().value()));
         }
         if (!file) break;
         if (isFileAt(file.get(), target)) {
@@ -57,8 +57,8 @@ RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path) {
         throw Error(documentNotKeepable(path, e.encoding()));
     } catch (const XmlParseError& e) {
         throw Error(documentFailure(path, e));
-    } catch (const std::system_error&) {
-        throw Error(unreadableDocument(path));
+    } catch (const std::system_error& e) {
+        throw Error(unreadableDocument(path, e.code().value()));
     }
     requireSagaRoot(path, plan.rootName);
     return plan;

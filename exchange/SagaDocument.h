@@ -27,7 +27,7 @@ class DocumentLock {
 public:
     // Takes the document at path (the target, when path is a symbolic link).
     // Throws Error: "El archivo '<path>' está en uso por otra conversión", or
-    // "No se puede leer el archivo '<path>'" when it cannot be opened.
+    // "No se puede leer el archivo '<path>': <why>" when it cannot be opened.
     explicit DocumentLock(const std::filesystem::path& path);
 
     // Holds file, which a save has just put in the document's place, instead
@@ -50,8 +50,8 @@ void requireSagaRoot(const std::filesystem::path& path, std::string_view rootNam
 // well-formed; for bytes that are not in the declared encoding, a message
 // that names the encoding they probably are in; for entities that stand for
 // far more text than the document holds, a message that names the entity
-// and the bound; "No se puede leer el archivo '<path>'" for a file that
-// cannot be read; and "El archivo '<path>' no es un documento de SAGA: su
+// and the bound; "No se puede leer el archivo '<path>': <why>" for a file
+// that cannot be read; and "El archivo '<path>' no es un documento de SAGA: su
 // elemento raíz es '<name>', no 'document'" for well-formed XML of something
 // else, which no run may take for an empty school.
 RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path);

@@ -26,8 +26,8 @@ SagaCatalogue loadCatalogue(const std::filesystem::path& path, const std::string
         catalogue = inMemory ? readSagaCatalogue(*inMemory, path) : readSagaCatalogue(path);
     } catch (const XmlParseError& e) {
         throw Error(documentFailure(path, e));
-    } catch (const std::system_error&) {
-        throw Error(unreadableDocument(path));
+    } catch (const std::system_error& e) {
+        throw Error(unreadableDocument(path, e.code().value()));
     }
     requireSagaRoot(path, catalogue.rootName);
     return catalogue;

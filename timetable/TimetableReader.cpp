@@ -184,8 +184,8 @@ Timetable readWith(const std::filesystem::path& path, Read read) {
         read(visitor);
     } catch (const XmlParseError& e) {
         throw Error(documentFailure(path, e));
-    } catch (const std::system_error&) {
-        throw Error(unreadableDocument(path));
+    } catch (const std::system_error& e) {
+        throw Error(unreadableDocument(path, e.code().value()));
     }
     requireSagaRoot(path, visitor.rootName);
     if (!visitor.foundTimeTable) throw Error(documentWithoutTimetable(path));

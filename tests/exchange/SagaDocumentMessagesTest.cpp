@@ -191,9 +191,14 @@ TEST(SagaDocumentMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
 
 TEST(SagaDocumentMessagesTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     test::TempDir dir;
-    for (const fs::path& path : {dir / "missing.xml", dir.path()}) {
-        SCOPED_TRACE(path.string());
-        EXPECT_EQ(loadError(path), "No se puede leer el archivo '" + path.string() + "'");
+    const struct {
+        fs::path path;
+        std::string why;
+    } unreadable[] = {{dir / "missing.xml", "no existe el archivo o la carpeta"},
+                      {dir.path(), "es una carpeta"}};
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(loadError(c.path), "No se puede leer el archivo '" + c.path.string() + "': " + c.why);
     }
 
     const fs::path file = dir / "saga.xml";

@@ -297,7 +297,7 @@ TEST_F(PermissionFixture, UnreadableInputsStopTheRunsBeforeAnythingChanges) {
         const std::string message =
             asNobody([&] { exporting ? (void)exportDocument() : (void)importDocument(); });
         if (couldNotRun(message)) LANTREVO_GTEST_MISSING("cannot become nobody here");
-        EXPECT_EQ(message, "No se puede leer el archivo '" + document.string() + "'");
+        EXPECT_EQ(message, "No se puede leer el archivo '" + document.string() + "': permiso denegado");
         EXPECT_TRUE(snapshot(exchange) == tables) << "the exchange directory changed";
     }
     ASSERT_EQ(::chmod(document.c_str(), 0644), 0);

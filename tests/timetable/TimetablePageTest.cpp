@@ -358,7 +358,8 @@ TEST(TimetablePage, ADocumentThatGivesNoPageIsNamedInTheWordsOfTheConversions) {
         EXPECT_EQ(readFile(named), c.xml);
     }
     EXPECT_EQ(errorOf([&] { writeTimetablePage(tmp / "no-existe.xml", tmp / "p.html"); }),
-              "No se puede leer el archivo '" + (tmp / "no-existe.xml").string() + "'");
+              "No se puede leer el archivo '" + (tmp / "no-existe.xml").string() +
+                  "': no existe el archivo o la carpeta");
 }
 
 TEST(TimetablePage, ThePageReplacesAnOldOneAtOnceButNeverTheDocument) {
