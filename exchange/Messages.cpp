@@ -159,6 +159,12 @@ std::string replacementKeepsFailing() {
            "sustitución: vuelva a intentarlo";
 }
 
+std::string failedAfterFinishingReplacement(std::string_view error) {
+    return std::string(error) +
+           "\nAntes, esta conversión completó la sustitución de las tablas de Merivane que una exportación "
+           "anterior dejó a medias: todas son ahora las de esa exportación.";
+}
+
 std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,
                                           std::string_view replaced) {
     return cannotSaveTable(table, why) + "; ya se habían sustituido " + std::string(replaced) +

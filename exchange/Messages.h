@@ -58,6 +58,9 @@ std::string invalidReplacementRecord(const std::filesystem::path& record);
 // table: the table's file name, as the record lists it.
 std::string cannotFinishReplacing(std::string_view table, std::string_view why);
 std::string replacementKeepsFailing();
+// A run's error after it finished an interrupted replacement, which the
+// person learns of here, the run's report being lost: a second line says so.
+std::string failedAfterFinishingReplacement(std::string_view error);
 // A table that cannot be saved once others were replaced: replaced lists
 // those ("ASIGNOMT, PROFT"), which the next conversion completes.
 std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,

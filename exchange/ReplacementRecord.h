@@ -90,4 +90,17 @@ auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& f
     }
 }
 
+// Runs rest(), the part of a run after holdWholeSet(). When finished.found,
+// an Error it throws also says that the replacement was finished: the
+// tables changed even though the run failed.
+template <typename Rest>
+void afterFinishedReplacement(const FinishedReplacement& finished, Rest rest) {
+    try {
+        rest();
+    } catch (const Error& e) {
+        if (!finished.found) throw;
+        throw Error(failedAfterFinishingReplacement(e.what()));
+    }
+}
+
 }  // namespace lantrevo

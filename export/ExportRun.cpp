@@ -76,11 +76,13 @@ ExportReport runExport(Session& session, Frontend& frontend) {
         // once, before the first, so a run stopped early leaves none of an
         // earlier run's beside its own. Those of a replacement to finish
         // were put in place just before.
-        removeAbandonedTemporaries(dir);
-        // The six tables replace the old ones together once all are built;
-        // a failure before that leaves every old table as it was.
-        buildTables(catalogue, tables, report);
-        tables.replaceOldTables();
+        afterFinishedReplacement(report.finishedReplacement, [&] {
+            removeAbandonedTemporaries(dir);
+            // The six tables replace the old ones together once all are
+            // built; a failure before that leaves every old table as it was.
+            buildTables(catalogue, tables, report);
+            tables.replaceOldTables();
+        });
     }
     finishRun(frontend, report.conversion);
     report.completed = true;

@@ -55,12 +55,14 @@ ImportReport runImport(Session& session, Frontend& frontend) {
         if (report.finishedReplacement.found)
             report.conversion.finishedReplacement(report.finishedReplacement.placed);
         BusyCursor busy(frontend);
-        for (Table* table : tables.all()) table->open();
-        const DayIntervals days(tables.dayHours);
-        // The file changes only here: the new time-table is written into a
-        // copy of the document, which replaces it once complete.
-        saveSagaDocumentWithTimeTables(session.documentPath, plan, lock, [&](XmlWriter& out) {
-            writeTimeTables(out, tables, days, session.decimalSeparator, report);
+        afterFinishedReplacement(report.finishedReplacement, [&] {
+            for (Table* table : tables.all()) table->open();
+            const DayIntervals days(tables.dayHours);
+            // The file changes only here: the new time-table is written into
+            // a copy of the document, which replaces it once complete.
+            saveSagaDocumentWithTimeTables(session.documentPath, plan, lock, [&](XmlWriter& out) {
+                writeTimeTables(out, tables, days, session.decimalSeparator, report);
+            });
         });
     }
     finishRun(frontend, report.conversion);

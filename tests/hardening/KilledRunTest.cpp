@@ -450,8 +450,11 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
             if (nextRunImports) {
                 // It finishes the set before it reads it; the set's empty
                 // DIASHORAST then stops it, as the timetabler has not run.
+                // Its error says that the set was finished all the same.
                 const test::ChildResult next = test::runInChild([&] { importDocument(); });
-                EXPECT_NE(next.report, test::kNoError);
+                EXPECT_NE(next.report.find("\nAntes, esta conversión completó la sustitución de las tablas"),
+                          std::string::npos)
+                    << next.report;
                 EXPECT_TRUE(readFile(document) == current)
                     << "the import wrote a set it should not have read";
             } else {
