@@ -5,6 +5,7 @@
 #include "import/ImportRun.h"
 #include "tests/support/DbfDump.h"
 #include "tests/support/Lessons.h"
+#include "tests/support/SampleSchool.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"
 
@@ -19,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSampleDriveC = fs::path(LANTREVO_TEST_DATA) / ".." / ".." / "examples" / "drive_c";
-const fs::path kSampleExchange = kSampleDriveC / "MTEMP";
-const fs::path kSampleDocument = kSampleExchange / "SAGA" / "escola.xml";
-
+using test::kSampleDocument;
+using test::kSampleExchange;
 using test::lessonsAssignedIn;
 using test::lessonsImportedIn;
 
@@ -45,22 +44,21 @@ TEST(SampleSchool, CommittedTablesAreWhatTheExportMakesOfTheDocument) {
 
 TEST(SampleSchool, ImportOfACopyBringsBackEveryLesson) {
     test::TempDir tmp;
-    fs::copy(kSampleDriveC, tmp / "drive_c", fs::copy_options::recursive);
-    const fs::path document = tmp / "drive_c" / "MTEMP" / "SAGA" / "escola.xml";
+    const test::SampleCopy sample = test::copySampleSchool(tmp.path());
 
     Session session;
-    session.exchangeOverride = tmp / "drive_c" / "MTEMP";
+    session.exchangeOverride = sample.exchange;
     test::ScriptedFrontend frontend;
-    frontend.nextFile = document.string();
+    frontend.nextFile = sample.document.string();
     const ImportReport report = runImport(session, frontend);
     ASSERT_TRUE(report.completed);
     EXPECT_TRUE(frontend.errors.empty());
     EXPECT_EQ(report.days, 5u);
     EXPECT_EQ(report.intervals, 40u);
-    EXPECT_EQ(report.inputs, test::dumpWithDbfread(tmp / "drive_c" / "MTEMP" / "SOLUC.DBF").size());
+    EXPECT_EQ(report.inputs, test::dumpWithDbfread(sample.exchange / "SOLUC.DBF").size());
 
     const auto original = XmlDocument::load(kSampleDocument);
-    const auto imported = XmlDocument::load(document);
+    const auto imported = XmlDocument::load(sample.document);
     const auto assigned = lessonsAssignedIn(*original);
     EXPECT_GT(assigned.size(), 300u);
     EXPECT_EQ(lessonsImportedIn(*imported), assigned);

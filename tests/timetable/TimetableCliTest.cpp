@@ -2,6 +2,7 @@
 // its summary, and its failures in the words and exit statuses of the other
 // commands.
 #include "tests/support/Process.h"
+#include "tests/support/SampleSchool.h"
 #include "tests/support/TempDir.h"
 #include "tests/timetable/HtmlPage.h"
 
@@ -66,7 +67,7 @@ TEST_F(TimetableCli, SalidaNamesThePageAndQuietPrintsNothing) {
 
 TEST_F(TimetableCli, ADocumentWithoutATimetableIsToldSoAndGivesNoPage) {
     const fs::path plain = tmp / "sin-horario.xml";
-    fs::copy_file(kData / ".." / ".." / "examples" / "drive_c" / "MTEMP" / "SAGA" / "escola.xml", plain);
+    fs::copy_file(test::kSampleDocument, plain);
     const ProcessResult r = cli({"horario", plain.string()});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "");

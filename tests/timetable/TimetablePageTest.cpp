@@ -6,6 +6,7 @@
 #include "exchange/SagaDocument.h"
 #include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
+#include "tests/support/SampleSchool.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"
 #include "tests/timetable/HtmlPage.h"
@@ -35,7 +36,6 @@ using test::TempDir;
 using test::writeFile;
 
 const fs::path kData = LANTREVO_TEST_DATA;
-const fs::path kSampleDriveC = kData / ".." / ".." / "examples" / "drive_c";
 const fs::path kClashDocument = kData / "timetable" / "clash.xml";
 
 std::string errorOf(const std::function<void()>& run) {
@@ -50,14 +50,13 @@ std::string errorOf(const std::function<void()>& run) {
 // The sample school with the timetable its exchange directory holds
 // imported, as a person has it after "importar".
 fs::path importedSample(const TempDir& tmp) {
-    fs::copy(kSampleDriveC, tmp / "drive_c", fs::copy_options::recursive);
-    const fs::path document = tmp / "drive_c" / "MTEMP" / "SAGA" / "escola.xml";
+    const test::SampleCopy sample = test::copySampleSchool(tmp.path());
     Session session;
-    session.exchangeOverride = tmp / "drive_c" / "MTEMP";
+    session.exchangeOverride = sample.exchange;
     test::ScriptedFrontend frontend;
-    frontend.nextFile = document.string();
+    frontend.nextFile = sample.document.string();
     if (!runImport(session, frontend).completed) throw std::runtime_error("the sample did not import");
-    return document;
+    return sample.document;
 }
 
 // A lesson where a grid shows it: the grid's heading, its row and day, and
