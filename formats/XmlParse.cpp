@@ -151,30 +151,23 @@ XmlFault faultOf(int code, std::string_view bytes, const ErrorLog& log) {
 XmlSource::XmlSource(std::string_view xml, std::string name)
     : name_(std::move(name)), memory_(xml), size_(xml.size()) {}
 
-XmlSource::XmlSource(const std::filesystem::path& path) : name_(path.string()) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), name_);
+XmlSource::XmlSource(const std::filesystem::path& path)
+    : name_(path.string()), file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (!file_) throw std::system_error(errno, std::generic_category(), name_);
     struct stat info {};
-    const int error = ::fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error != 0) {
-        ::close(fd_);
-        throw std::system_error(error, std::generic_category(), name_);
-    }
+    const int error = ::fstat(file_.get(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0) throw std::system_error(error, std::generic_category(), name_);
     size_ = static_cast<std::size_t>(info.st_size);
 }
 
-XmlSource::~XmlSource() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::string_view XmlSource::bytes() {
-    if (fd_ < 0) return memory_;
+    if (!file_) return memory_;
     if (read_) return *read_;
     std::string bytes;
     bytes.reserve(size_);
     char buffer[1 << 16];
     for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+        const ssize_t got = ::pread(file_.get(), buffer, sizeof buffer, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::system_error(errno, std::generic_category(), name_);
         if (got == 0) break;
@@ -185,12 +178,12 @@ std::string_view XmlSource::bytes() {
 }
 
 std::optional<std::string> XmlSource::declaredEncoding() {
-    if (fd_ < 0 || read_) return declaredXmlEncoding(bytes());
+    if (!file_ || read_) return declaredXmlEncoding(bytes());
     // The declaration opens the document: its first bytes tell, unless the
     // declaration goes on past them.
     char head[4096];
     ssize_t got;
-    do got = ::pread(fd_, head, sizeof head, 0);
+    do got = ::pread(file_.get(), head, sizeof head, 0);
     while (got < 0 && errno == EINTR);
     if (got < 0) throw std::system_error(errno, std::generic_category(), name_);
     const std::string_view start(head, static_cast<std::size_t>(got));
@@ -200,10 +193,11 @@ std::optional<std::string> XmlSource::declaredEncoding() {
 }
 
 xmlDocPtr XmlSource::parse(xmlParserCtxtPtr ctxt) {
-    if (fd_ >= 0) {
+    if (file_) {
         // libxml2 reads the descriptor from where it is and leaves it open.
-        if (::lseek(fd_, 0, SEEK_SET) != 0) throw std::system_error(errno, std::generic_category(), name_);
-        return xmlCtxtReadFd(ctxt, fd_, name_.c_str(), nullptr, kOptions);
+        if (::lseek(file_.get(), 0, SEEK_SET) != 0)
+            throw std::system_error(errno, std::generic_category(), name_);
+        return xmlCtxtReadFd(ctxt, file_.get(), name_.c_str(), nullptr, kOptions);
     }
     // libxml2 takes the size as an int.
     if (memory_.size() > static_cast<std::size_t>(INT_MAX))

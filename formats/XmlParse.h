@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formats/LibxmlQuiet.h"
+#include "formats/UniqueFd.h"
 
 #include <libxml/parser.h>
 
@@ -28,9 +29,6 @@ public:
     // Opens the file. Throws std::system_error when it cannot be read (a
     // directory included).
     explicit XmlSource(const std::filesystem::path& path);
-    ~XmlSource();
-    XmlSource(const XmlSource&) = delete;
-    XmlSource& operator=(const XmlSource&) = delete;
 
     const std::string& name() const { return name_; }
     std::size_t size() const { return size_; }
@@ -49,7 +47,7 @@ public:
 private:
     std::string name_;
     std::string_view memory_;
-    int fd_ = -1;
+    UniqueFd file_;  // none for a document in memory
     std::size_t size_ = 0;
     std::optional<std::string> read_;
 };
