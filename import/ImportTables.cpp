@@ -6,7 +6,6 @@
 #include "exchange/Messages.h"
 
 #include <string>
-#include <system_error>
 
 namespace lantrevo {
 namespace {
@@ -32,8 +31,7 @@ void ImportTables::lock() {
     for (Table* table : all()) {
         // In a directory that is there: without one, the table's own error says what is missing.
         const bool timetable = table == &dayHours || table == &solution;
-        std::error_code ec;
-        if (timetable && std::filesystem::is_directory(directory_, ec) &&
+        if (timetable && isDirectory(directory_) &&
             !findIgnoringCase(directory_, table->displayName() + std::string(kTableExtension)))
             throw Error(timetableTableNotFound(table->displayName(), directory_));
         table->lock();
