@@ -77,8 +77,6 @@ bool namesEncoding(std::string_view encoding, std::string_view name) {
     return at == name.size();
 }
 
-bool isUtf8(std::string_view encoding) { return namesEncoding(encoding, "utf8"); }
-
 bool isAscii(std::string_view encoding) {
     return namesEncoding(encoding, "usascii") || namesEncoding(encoding, "ascii");
 }
@@ -88,6 +86,8 @@ bool isWindows1252(std::string_view encoding) {
 }
 
 }  // namespace
+
+bool isUtf8(std::string_view encoding) { return namesEncoding(encoding, "utf8"); }
 
 std::optional<std::string> declaredXmlEncoding(std::string_view bytes) {
     bytes = withoutByteOrderMark(bytes);

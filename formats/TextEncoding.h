@@ -18,6 +18,9 @@ namespace lantrevo {
 // or it names none.
 std::optional<std::string> declaredXmlEncoding(std::string_view bytes);
 
+// Whether encoding names UTF-8, however it is written ("utf-8", "UTF_8").
+bool isUtf8(std::string_view encoding);
+
 // The offset of the first byte that does not fit encoding (a name as an XML
 // declaration gives it, any letter case): a byte that starts no valid UTF-8
 // sequence, a byte above 0x7F in US-ASCII, one of the five bytes

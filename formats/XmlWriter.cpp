@@ -1,6 +1,7 @@
 #include "formats/XmlWriter.h"
 
 #include "formats/FormatError.h"
+#include "formats/TextEncoding.h"
 
 #include <iconv.h>
 
@@ -11,13 +12,6 @@ namespace lantrevo {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-
-bool isUtf8(const std::string& encoding) {
-    std::string name;
-    for (char c : encoding)
-        if (c != '-' && c != '_') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return name.empty() || name == "UTF8";
-}
 
 // The code point of the UTF-8 sequence at text[at] and its length; a byte
 // that starts no sequence counts as itself.
@@ -98,7 +92,7 @@ struct XmlWriter::Encoder {
 
 XmlWriter::XmlWriter(Sink sink, XmlLayout layout, const std::string& encoding)
     : sink_(std::move(sink)), layout_(std::move(layout)), asciiOnly_(encoding.empty()) {
-    if (!isUtf8(encoding)) encoder_ = std::make_unique<Encoder>(encoding);
+    if (!encoding.empty() && !isUtf8(encoding)) encoder_ = std::make_unique<Encoder>(encoding);
     buffer_.reserve(kChunk + 4096);
 }
 
