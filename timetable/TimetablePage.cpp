@@ -8,9 +8,6 @@
 #include "timetable/TimetableReader.h"
 #include "timetable/WeekLayout.h"
 
-#include <sys/stat.h>
-
-#include <optional>
 #include <system_error>
 
 namespace lantrevo {
@@ -21,13 +18,6 @@ namespace {
 bool sameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
-}
-
-// The permissions of an old page, which the new one keeps.
-std::optional<mode_t> modeOf(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return info.st_mode & 07777;
 }
 
 TimetablePageSummary summaryOf(const WeekLayout& layout) {
@@ -55,16 +45,13 @@ TimetablePageSummary writeTimetablePage(const fs::path& document, const fs::path
     const Timetable timetable = readTimetable(document);
     const WeekLayout layout(timetable);
     try {
-        const fs::path target = resolveSymlink(page);
-        const std::optional<mode_t> mode = modeOf(target);
-        // A page that may not be written is not replaced either, as no
-        // save of the tool replaces such a file.
-        if (mode) requireWritable(target);
-        AtomicFile file(target, mode);
-        HtmlOutput out([&file](std::string_view bytes) { file.write(bytes); });
-        writeTimetableHtml(layout, document.filename().string(), out);
-        out.flush();
-        file.commit();
+        // An old page keeps its permissions, and one that may not be written
+        // is not replaced, as with every file the tool saves.
+        replaceFile(page, [&](const ByteSink& sink) {
+            HtmlOutput out(sink);
+            writeTimetableHtml(layout, document.filename().string(), out);
+            out.flush();
+        });
     } catch (const std::system_error& e) {
         throw Error(cannotSaveDocument(page, e.code().value()));
     }
