@@ -49,17 +49,14 @@ DocumentLock::DocumentLock(const std::filesystem::path& path) {
 void DocumentLock::moveTo(UniqueFd file) { held_ = std::move(file); }
 
 RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path) {
-    RootChildSplice plan;
-    try {
-        plan = planRootChildReplacement(path, saga::kTimeTables);
-    } catch (const XmlSpliceError& e) {
-        requireSagaRoot(path, e.rootName());
-        throw Error(documentNotKeepable(path, e.encoding()));
-    } catch (const XmlParseError& e) {
-        throw Error(documentFailure(path, e));
-    } catch (const std::system_error& e) {
-        throw Error(unreadableDocument(path, e.code().value()));
-    }
+    RootChildSplice plan = readSagaDocument(path, [&] {
+        try {
+            return planRootChildReplacement(path, saga::kTimeTables);
+        } catch (const XmlSpliceError& e) {
+            requireSagaRoot(path, e.rootName());
+            throw Error(documentNotKeepable(path, e.encoding()));
+        }
+    });
     requireSagaRoot(path, plan.rootName);
     return plan;
 }

@@ -3,12 +3,16 @@
 // rewrites it meanwhile.
 #pragma once
 
+#include "exchange/Error.h"
+#include "exchange/Messages.h"
+#include "formats/FormatError.h"
 #include "formats/UniqueFd.h"
 #include "formats/XmlRootChildSplice.h"
 
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 namespace lantrevo {
 
@@ -38,9 +42,24 @@ private:
     UniqueFd held_;
 };
 
-// The refusal of a root that is not SAGA's, for a run that reads the document
-// its own way; such a run words its other failures with documentFailure()
-// and unreadableDocument() (Messages.h), as planTimeTablesReplacement does.
+// Returns what read() returns, read() reading the document at path in a
+// run's own way; its failures are thrown as Error in the words every run
+// uses: documentFailure() for a document that is not well-formed, not in
+// its encoding or with runaway entities, unreadableDocument() for a file
+// that cannot be read (Messages.h).
+template <typename Read>
+auto readSagaDocument(const std::filesystem::path& path, Read read) {
+    try {
+        return read();
+    } catch (const XmlParseError& e) {
+        throw Error(documentFailure(path, e));
+    } catch (const std::system_error& e) {
+        throw Error(unreadableDocument(path, e.code().value()));
+    }
+}
+
+// The refusal of a root that is not SAGA's, once a run has read the document
+// (readSagaDocument), which neither run may take for an empty school.
 void requireSagaRoot(const std::filesystem::path& path, std::string_view rootName);
 
 // Reads the whole document in one pass and finds where its time-tables go:

@@ -21,14 +21,8 @@ namespace {
 // same words as when the whole document is loaded. inMemory: the document's
 // bytes, when it is not to be read from path.
 SagaCatalogue loadCatalogue(const std::filesystem::path& path, const std::string_view* inMemory = nullptr) {
-    SagaCatalogue catalogue;
-    try {
-        catalogue = inMemory ? readSagaCatalogue(*inMemory, path) : readSagaCatalogue(path);
-    } catch (const XmlParseError& e) {
-        throw Error(documentFailure(path, e));
-    } catch (const std::system_error& e) {
-        throw Error(unreadableDocument(path, e.code().value()));
-    }
+    SagaCatalogue catalogue = readSagaDocument(
+        path, [&] { return inMemory ? readSagaCatalogue(*inMemory, path) : readSagaCatalogue(path); });
     requireSagaRoot(path, catalogue.rootName);
     return catalogue;
 }

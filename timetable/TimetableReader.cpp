@@ -177,29 +177,14 @@ private:
     std::array<bool, 3> taken_{};
 };
 
-template <typename Read>
-Timetable readWith(const std::filesystem::path& path, Read read) {
-    TimetableVisitor visitor;
-    try {
-        read(visitor);
-    } catch (const XmlParseError& e) {
-        throw Error(documentFailure(path, e));
-    } catch (const std::system_error& e) {
-        throw Error(unreadableDocument(path, e.code().value()));
-    }
-    requireSagaRoot(path, visitor.rootName);
-    if (!visitor.foundTimeTable) throw Error(documentWithoutTimetable(path));
-    return std::move(visitor.timetable);
-}
-
 }  // namespace
 
 Timetable readTimetable(const std::filesystem::path& document) {
-    return readWith(document, [&](XmlElementVisitor& visitor) { readXmlElements(document, visitor); });
-}
-
-Timetable readTimetable(std::string_view xml, const std::filesystem::path& name) {
-    return readWith(name, [&](XmlElementVisitor& visitor) { readXmlElements(xml, name.string(), visitor); });
+    TimetableVisitor visitor;
+    readSagaDocument(document, [&] { readXmlElements(document, visitor); });
+    requireSagaRoot(document, visitor.rootName);
+    if (!visitor.foundTimeTable) throw Error(documentWithoutTimetable(document));
+    return std::move(visitor.timetable);
 }
 
 }  // namespace lantrevo

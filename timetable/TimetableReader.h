@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace lantrevo {
 
@@ -16,8 +15,5 @@ namespace lantrevo {
 // be read, is not well-formed or is not SAGA's, and "El archivo '<path>' no
 // tiene horario ..." for one without a time-table.
 Timetable readTimetable(const std::filesystem::path& document);
-// The same for a document held in memory; name is its path, as messages
-// name it.
-Timetable readTimetable(std::string_view xml, const std::filesystem::path& name);
 
 }  // namespace lantrevo
