@@ -69,37 +69,39 @@ FinishedReplacement finishInterruptedReplacement(const std::filesystem::path& di
 // Whether a record of a replacement is in directory.
 bool replacementPending(const std::filesystem::path& directory);
 
+// Runs rest(), a part of a run that comes after an interrupted replacement
+// may have been finished (holdWholeSet): when finished.found, an Error it
+// throws also says that the replacement was finished, for the tables changed
+// even though the run failed. Returns what rest() returns.
+template <typename Rest>
+auto afterFinishedReplacement(const FinishedReplacement& finished, Rest rest) {
+    try {
+        return rest();
+    } catch (const Error& e) {
+        if (!finished.found) throw;
+        throw Error(failedAfterFinishingReplacement(e.what()));
+    }
+}
+
 // Takes the tables of directory with hold() once no replacement is pending:
 // it finishes one that a crash cut short first, and again when another run
 // crashed between that and hold(), which then took a mixed set. hold()
 // returns the locks it took, or keeps them itself and returns nothing (and
 // then lets go of those of an earlier call first). finished gathers what was
-// put in place.
+// put in place; an Error of hold() after that says so, as
+// afterFinishedReplacement has it.
 template <typename Hold>
 auto holdWholeSet(const std::filesystem::path& directory, FinishedReplacement& finished, Hold hold) {
     for (int attempt = 0;; ++attempt) {
         finished.add(finishInterruptedReplacement(directory));
         if constexpr (std::is_void_v<decltype(hold())>) {
-            hold();
+            afterFinishedReplacement(finished, hold);
             if (!replacementPending(directory)) return;
         } else {
-            auto held = hold();
+            auto held = afterFinishedReplacement(finished, hold);
             if (!replacementPending(directory)) return held;
         }
         if (attempt == 2) throw Error(replacementKeepsFailing());
-    }
-}
-
-// Runs rest(), the part of a run after holdWholeSet(). When finished.found,
-// an Error it throws also says that the replacement was finished: the
-// tables changed even though the run failed.
-template <typename Rest>
-void afterFinishedReplacement(const FinishedReplacement& finished, Rest rest) {
-    try {
-        rest();
-    } catch (const Error& e) {
-        if (!finished.found) throw;
-        throw Error(failedAfterFinishingReplacement(e.what()));
     }
 }
 

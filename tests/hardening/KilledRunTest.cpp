@@ -487,5 +487,32 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
     }
 }
 
+// A run that finishes the set and then stops, before it has read a table
+// (a table it needs is missing) or after (the exchange tables hold no
+// timetable), says under its error that the set is whole now.
+TEST_F(ExportKillFixture, ARunThatFailsAfterFinishingTheSetSaysItFinishedIt) {
+    prepareOldAndNewSets();
+    for (const bool solutionMissing : {true, false}) {
+        SCOPED_TRACE(solutionMissing ? "SOLUC.DBF missing" : "DIASHORAST.DBF without days");
+        restoreOldSet();
+        killBeforeRename = 2;
+        const test::ChildResult killed = test::waitForChild(test::startChild([&] {
+            setRenameFaultHook(killAtChosenRename);
+            exportDocument();
+        }));
+        ASSERT_EQ(killed.signal, SIGKILL);
+        if (solutionMissing) fs::remove(exchange / "SOLUC.DBF");
+
+        const test::ChildResult next = test::runInChild([&] { importDocument(); });
+        const std::string firstLine = next.report.substr(0, next.report.find('\n'));
+        EXPECT_NE(firstLine.find(solutionMissing ? "SOLUC" : "DIASHORAST"), std::string::npos) << next.report;
+        EXPECT_NE(next.report.find("\nAntes, esta conversión completó la sustitución de las tablas"),
+                  std::string::npos)
+            << next.report;
+        EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the whole new set";
+        writeFile(exchange / "SOLUC.DBF", solution);
+    }
+}
+
 }  // namespace
 }  // namespace lantrevo
