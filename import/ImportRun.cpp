@@ -1,7 +1,9 @@
 #include "import/ImportRun.h"
 
 #include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
+#include "exchange/Messages.h"
 #include "exchange/ReplacementRecord.h"
 #include "exchange/RunSteps.h"
 #include "exchange/SagaDocument.h"
@@ -23,6 +25,8 @@ namespace {
 // is read while one is pending. A table that another program holds open
 // without a lock (a Windows program under Wine) is not read either. The
 // locks last as long as tables, past the saving of the document.
+// DIASHORAST or SOLUC missing means that Merivane has not saved a timetable
+// yet, and the error says so.
 FinishedReplacement lockExchangeTables(const std::filesystem::path& dir, ImportTables& tables) {
     FinishedReplacement finished;
     holdWholeSet(dir, finished, [&] {
@@ -31,9 +35,11 @@ FinishedReplacement lockExchangeTables(const std::filesystem::path& dir, ImportT
             table->close();
             if (auto found = findIgnoringCase(dir, table->displayName() + std::string(kTableExtension)))
                 present.push_back(std::move(*found));
+            else if ((table == &tables.dayHours || table == &tables.solution) && isDirectory(dir))
+                throw Error(timetableTableNotFound(table->displayName(), dir));
         }
         const TableHoldersCheck holders(present);
-        tables.lock();
+        for (Table* table : tables.all()) table->lock();
         holders.refuseHeldElsewhere(present);
     });
     return finished;

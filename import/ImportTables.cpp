@@ -1,9 +1,6 @@
 #include "import/ImportTables.h"
 
-#include "exchange/DriveMapping.h"
-#include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
-#include "exchange/Messages.h"
 
 #include <string>
 
@@ -24,18 +21,6 @@ ImportTables::ImportTables(const std::filesystem::path& dir)
       solution(forReading(dir, kSolution)),
       teachers(forReading(dir, kTeachers)),
       subjects(forReading(dir, kSubjects)),
-      rooms(forReading(dir, kRooms)),
-      directory_(dir) {}
-
-void ImportTables::lock() {
-    for (Table* table : all()) {
-        // In a directory that is there: without one, the table's own error says what is missing.
-        const bool timetable = table == &dayHours || table == &solution;
-        if (timetable && isDirectory(directory_) &&
-            !findIgnoringCase(directory_, table->displayName() + std::string(kTableExtension)))
-            throw Error(timetableTableNotFound(table->displayName(), directory_));
-        table->lock();
-    }
-}
+      rooms(forReading(dir, kRooms)) {}
 
 }  // namespace lantrevo

@@ -16,20 +16,12 @@ struct ImportTables {
     // Every table, in the order the run takes them.
     std::array<Table*, 6> all() { return {&dayHours, &groups, &solution, &teachers, &subjects, &rooms}; }
 
-    // Takes every table for shared use, in that order. DIASHORAST or SOLUC
-    // missing means that Merivane has not saved a timetable yet, and the
-    // error says so.
-    void lock();
-
     Table dayHours;
     Table groups;
     Table solution;
     Table teachers;
     Table subjects;
     Table rooms;
-
-private:
-    std::filesystem::path directory_;
 };
 
 }  // namespace lantrevo
