@@ -682,9 +682,8 @@ void ConversionReport::changedCode(ReportElementRef element, std::string_view ta
 }
 
 void ConversionReport::repeatedIdentifier(ReportElementRef element, std::string_view table,
-                                          std::size_t firstRow, std::string_view firstName) {
-    store_.facts.emplace_back(facts::RepeatedIdentifier{
-        keep(element), keep(table), static_cast<std::uint32_t>(firstRow), keep(firstName)});
+                                          std::string_view firstName) {
+    store_.facts.emplace_back(facts::RepeatedIdentifier{keep(element), keep(table), keep(firstName)});
 }
 
 void ConversionReport::unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,

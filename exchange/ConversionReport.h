@@ -116,10 +116,9 @@ public:
     // base was taken already in the table; the row got code instead.
     void changedCode(ReportElementRef element, std::string_view table, std::string_view column,
                      std::string_view base, std::string_view code);
-    // An earlier row of the table (1-based firstRow, named firstName) has the
-    // same IDSAGA; lookups by identifier find that one.
-    void repeatedIdentifier(ReportElementRef element, std::string_view table, std::size_t firstRow,
-                            std::string_view firstName);
+    // An earlier row of the table (named firstName) has the same IDSAGA;
+    // lookups by identifier find that one.
+    void repeatedIdentifier(ReportElementRef element, std::string_view table, std::string_view firstName);
     // A value that references an external entity, never read: entity is its
     // name (UTF-8), value what the value is without it.
     void unreadEntity(ReportElementRef element, std::string_view table, std::string_view column,

@@ -132,7 +132,6 @@ struct RepeatedIdentifier {
     static constexpr std::string_view column = "IDSAGA";
     Element element;
     TextId table;
-    std::uint32_t firstRow;
     TextId firstName;
 };
 

@@ -53,7 +53,7 @@ template <typename Entry, typename Row>
 auto noteRepeated(ConversionReport& report, const std::vector<Entry>& entries, ElementKind kind,
                   const TableDef& table) {
     return [&report, &entries, kind, &table](std::uint32_t row, const Row& first) {
-        report.repeatedIdentifier({kind, entries[row].id, entries[row].name, row}, table.name, first.row + 1,
+        report.repeatedIdentifier({kind, entries[row].id, entries[row].name, row}, table.name,
                                   entries[first.row].name);
     };
 }

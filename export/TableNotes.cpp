@@ -12,7 +12,7 @@ TableNotes::TableNotes(ConversionReport& report, const TableDef& table, ElementK
       kind_(kind),
       idWidth_(columnWidth(table, col::IDSAGA)),
       findRepeatedIds_(findRepeatedIds) {
-    if (findRepeatedIds) firstRows_.reserve(rows);
+    if (findRepeatedIds) firstNames_.reserve(rows);
 }
 
 void TableNotes::row(std::string_view id, std::string_view name) {
@@ -20,9 +20,8 @@ void TableNotes::row(std::string_view id, std::string_view name) {
     name_ = name;
     ++rowNumber_;
     if (!findRepeatedIds_) return;
-    const auto [first, isFirst] = firstRows_.try_emplace(storedText(id, idWidth_), rowNumber_, name);
-    if (!isFirst)
-        report_.repeatedIdentifier(element(), table_.name, first->second.first, first->second.second);
+    const auto [first, isFirst] = firstNames_.try_emplace(storedText(id, idWidth_), name);
+    if (!isFirst) report_.repeatedIdentifier(element(), table_.name, first->second);
 }
 
 void TableNotes::text(std::string_view column, std::string_view value) {

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
 namespace lantrevo {
 
@@ -48,9 +47,9 @@ private:
     std::string_view id_;
     std::string_view name_;
     std::size_t rowNumber_ = 0;
-    // IDSAGA as stored (cut, without trailing blanks) to the first row that
-    // has it and that row's name: the row that lookups by it find.
-    std::unordered_map<std::string_view, std::pair<std::size_t, std::string_view>> firstRows_;
+    // IDSAGA as stored (cut, without trailing blanks) to the name of the
+    // first row that has it: the row that lookups by it find.
+    std::unordered_map<std::string_view, std::string_view> firstNames_;
 };
 
 // The values whose characters the code page lacked, with the table and

@@ -1030,7 +1030,7 @@ void MainWindowTest::reportBoxOpensTheReportWindowOverIt() {
     dialogs.answer = qpath(dir / "informe.txt");
     MainWindow form({}, qpath(dir / "Merivane.ini"), qpath(dir / "SAGA.chm"), &dialogs);
     lantrevo::ConversionReport report;
-    report.repeatedIdentifier({lantrevo::ElementKind::Teacher, "P1", "Josep Pons"}, "PROFT", 1, "Jordi Puig");
+    report.repeatedIdentifier({lantrevo::ElementKind::Teacher, "P1", "Josep Pons"}, "PROFT", "Jordi Puig");
     report.cutText({lantrevo::ElementKind::Room, "L1", "Aula Roja"}, "AULAT", "NOMBRE", "Aula Roja", 4);
     report.cutText({lantrevo::ElementKind::Room, "L2", "Aula Azul"}, "AULAT", "NOMBRE", "Aula Azul", 4);
 

@@ -205,7 +205,7 @@ TEST(ConversionReport, TheTextIsWrittenIntoAStringOfItsExactSize) {
     report.teacherLeftOut(element, {{"", bytes}}, false);
     report.missingElement(element, "PROFT", "CPROF", {{bytes, bytes}});
     report.unknownCode("CPROF", "PROFT", bytes, 1, {1});
-    report.repeatedIdentifier(element, "PROFT", 3, bytes);
+    report.repeatedIdentifier(element, "PROFT", bytes);
     report.hoursNotANumber(element, bytes);
     report.impossibleHours(element, bytes, false, 40, bytes);
     report.groupNameNotSplit(element, bytes, bytes, bytes);
@@ -232,7 +232,7 @@ TEST(ConversionReport, SectionsComeMostSeriousFirstEachWithItsAdvice) {
                               "2 ESO A (biling\xfc"
                               "e)"},
                              "2", "ESO A", ")");
-    report.repeatedIdentifier({ElementKind::Room, "L1", "Aula Azul"}, "AULAT", 1, "Aula Roja");
+    report.repeatedIdentifier({ElementKind::Room, "L1", "Aula Azul"}, "AULAT", "Aula Roja");
     report.cutText({ElementKind::Subject, "S1", "Matem\xe1ticas"}, "ASIGNOMT", "NOMBRE", "Matem\xe1ticas", 4);
     // The same kind as the line above, but an identifier: it comes back to SAGA cut.
     report.cutText({ElementKind::Subject, "S-LARGO", "F\xedsica"}, "ASIGNOMT", "IDSAGA", "S-LARGO", 3);
@@ -351,7 +351,7 @@ TEST(ConversionReport, LinesNameTheElementFirstAndTheTableAndColumnsOnlyAtTheEnd
     report.teacherLeftOut({ElementKind::Teacher, "P-18", "Eva"}, {{"", "1A"}}, false);
     report.missingElement({ElementKind::Group, "G9", "9 ESO Z"}, "GRUPOST", "CGRUP", {{"Mat", "9 ESO Z"}});
     report.unknownCode("CGRUP", "GRUPOST", "9ZZ", 1, {1});
-    report.repeatedIdentifier({ElementKind::Subject, "S1", "F\xedsica"}, "ASIGNOMT", 3, "Qu\xedmica");
+    report.repeatedIdentifier({ElementKind::Subject, "S1", "F\xedsica"}, "ASIGNOMT", "Qu\xedmica");
     report.hoursNotANumber({ElementKind::Subject, "S2",
                             "Tutor\xed"
                             "a"},

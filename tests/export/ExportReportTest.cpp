@@ -394,7 +394,7 @@ TEST(ReportText, GroupedBySectionAndKindWithOneLinePerElementAndKind) {
     ConversionReport report;
     const ReportElementRef ana{ElementKind::Teacher, "T1", "Ana"};
     report.cutText(ana, "PROFT", "NOMBRE", "Ana", 2);
-    report.repeatedIdentifier(ana, "PROFT", 1, "Berta");
+    report.repeatedIdentifier(ana, "PROFT", "Berta");
     report.cutText(ana, "PROFT", "IDSAGA", "T1", 1);
     report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "ABREV", "A", "A1");
     report.changedCode({ElementKind::Room, "L1", "Aula"}, "AULAT", "CODLARGO", "x", "y");
