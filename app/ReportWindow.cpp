@@ -59,13 +59,13 @@ QString plural(std::size_t n, const char* one, const char* many) {
 
 ReportView reportViewOf(const ConversionReport& report) {
     ReportView view;
-    view.heading = QString::fromStdString(report.summary());
     view.text = QString::fromStdString(report.text());
-    view.needsAttention = report.count(ReportSection::NeedsAttention);
-    view.others = report.count(ReportSection::ShownDifferently) + report.count(ReportSection::ForInformation);
+    // The text opens with the summary line.
+    view.heading = view.text.left(view.text.indexOf(QLatin1Char('\n')));
     for (const ReportSectionText& section : report.sections()) {
         ReportView::Section shown;
         shown.needsAttention = section.section == ReportSection::NeedsAttention;
+        (shown.needsAttention ? view.needsAttention : view.others) += section.lines.size();
         shown.title = QString::fromStdString(section.title);
         shown.advice = QString::fromStdString(section.advice);
         shown.lines.reserve(static_cast<qsizetype>(section.lines.size()));
@@ -87,8 +87,8 @@ QString reportSummary(std::size_t needsAttention, std::size_t others) {
     return text + QStringLiteral(" Léalo con «Ver el informe...».");
 }
 
-ReportWindow::ReportWindow(ReportView view, std::function<void(QWidget*)> save, QWidget* parent)
-    : QDialog(parent), view_(std::move(view)), save_(std::move(save)) {
+ReportWindow::ReportWindow(const ReportView& view, std::function<void(QWidget*)> save, QWidget* parent)
+    : QDialog(parent), view_(view), save_(std::move(save)) {
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(QStringLiteral("Informe de la conversión"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);

@@ -52,8 +52,10 @@ class ReportWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // save: saves the report, with the window as the parent of its dialogs.
-    ReportWindow(ReportView view, std::function<void(QWidget*)> save, QWidget* parent = nullptr);
+    // view: the report, which must outlive the window (it is not copied,
+    // and may be large); save: saves it, with the window as the parent of
+    // its dialogs.
+    ReportWindow(const ReportView& view, std::function<void(QWidget*)> save, QWidget* parent = nullptr);
 
     // A section shows at most this many lines at a time; a search finds the
     // rest, and copy and save take them all.
@@ -63,7 +65,7 @@ private:
     void showLines();
     void copyReport();
 
-    ReportView view_;
+    const ReportView& view_;
     std::function<void(QWidget*)> save_;
     // Folded once for the search: lower case, without accents.
     QList<QStringList> foldedLines_;

@@ -777,15 +777,6 @@ std::size_t ConversionReport::count(ReportKind kind) const {
     return n;
 }
 
-std::size_t ConversionReport::count(ReportSection section) const {
-    const FactReader reader(store_, elements_.get());
-    std::size_t n = 0;
-    reader.forEachEntry([&](std::size_t first, std::size_t last, const FactHead&) {
-        if (reader.section(first, last) == section) ++n;
-    });
-    return n;
-}
-
 std::vector<ReportSectionText> ConversionReport::sections() const {
     const FactReader reader(store_, elements_.get());
     const Sorted sorted = sortEntries(reader);

@@ -174,7 +174,6 @@ public:
 
     // The report's sections, most serious first; sections without lines are left out.
     std::vector<ReportSectionText> sections() const;
-    std::size_t count(ReportSection section) const;
 
     // The report's first line: the number of lines in each section.
     // Empty when there is nothing to report.

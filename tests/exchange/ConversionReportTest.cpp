@@ -274,9 +274,9 @@ TEST(ConversionReport, SectionsComeMostSeriousFirstEachWithItsAdvice) {
     EXPECT_EQ(sections[2].advice, "No hace falta hacer nada: es solo para que lo sepa.");
     ASSERT_EQ(sections[2].lines.size(), 1u);
 
-    EXPECT_EQ(report.count(ReportSection::NeedsAttention), 3u);
-    EXPECT_EQ(report.count(ReportSection::ShownDifferently), 3u);
-    EXPECT_EQ(report.count(ReportSection::ForInformation), 1u);
+    EXPECT_EQ(sections[0].lines.size(), 3u);
+    EXPECT_EQ(sections[1].lines.size(), 3u);
+    EXPECT_EQ(sections[2].lines.size(), 1u);
     // The kinds are still counted as they were.
     EXPECT_EQ(report.count(ReportKind::CutText), 2u);
 
