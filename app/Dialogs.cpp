@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/ReportWindow.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -120,10 +122,8 @@ std::optional<QString> WidgetDialogs::chooseDirectory(QWidget* parent, const QSt
     return chosenFile(dialog);
 }
 
-void WidgetDialogs::message(QWidget* parent, const QString& text, const QString& informative) {
-    const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text);
-    box->setInformativeText(informative);
-    execBox(*box);
+void WidgetDialogs::message(QWidget* parent, const QString& text) {
+    execBox(*newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text));
 }
 
 void WidgetDialogs::finished(QWidget* parent, const FinishedBox& finished) {

@@ -2,8 +2,6 @@
 // can answer them in advance while the rest of the window runs for real.
 #pragma once
 
-#include "app/ReportWindow.h"
-
 #include <QString>
 
 #include <functional>
@@ -12,6 +10,8 @@
 class QWidget;
 
 namespace lantrevo {
+
+struct ReportView;
 
 // What the box that ends a completed run says and offers.
 struct FinishedBox {
@@ -42,9 +42,8 @@ public:
     // cancels.
     virtual std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                                    const QString& directory) = 0;
-    // The plain message box, with informative (when not empty) as a second
-    // paragraph under text; returns once it has been dismissed.
-    virtual void message(QWidget* parent, const QString& text, const QString& informative) = 0;
+    // The plain message box; returns once it has been dismissed.
+    virtual void message(QWidget* parent, const QString& text) = 0;
     // The plain message box that ends a completed run, with the buttons of
     // what the run offers beside "Aceptar"; they leave the box open, and the
     // box is the parent of what they show. Returns once the box has been
@@ -65,7 +64,7 @@ public:
                                       const QString& lastFile) override;
     std::optional<QString> chooseDirectory(QWidget* parent, const QString& title,
                                            const QString& directory) override;
-    void message(QWidget* parent, const QString& text, const QString& informative) override;
+    void message(QWidget* parent, const QString& text) override;
     void finished(QWidget* parent, const FinishedBox& box) override;
     std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) override;
     void error(QWidget* parent, const QString& text) override;

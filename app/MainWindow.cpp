@@ -3,6 +3,7 @@
 #include "app/GradientPanel.h"
 #include "app/HandleArgument.h"
 #include "app/HostWindow.h"
+#include "app/ReportWindow.h"
 #include "app/StatusFile.h"
 #include "app/UserGuide.h"
 #include "exchange/DriveCSetting.h"
@@ -277,8 +278,8 @@ void MainWindow::onImportClicked() {
 }
 
 void MainWindow::runGuarded(const std::function<bool()>& run, HostStatus withoutDocument) {
+    // Set once drive C has been chosen on this click.
     driveCNote_.clear();
-    bool driveCChosen = false;
     const auto forget = qScopeGuard([this] { reuseDocument_ = false; });
     for (;;) {
         try {
@@ -292,14 +293,13 @@ void MainWindow::runGuarded(const std::function<bool()>& run, HostStatus without
             // A person who started the tool from the menu can set no
             // variable: the window takes drive C from them, when the setting
             // decides it, once per click.
-            if (driveCVariable() || driveCChosen) {
+            if (driveCVariable() || !driveCNote_.isEmpty()) {
                 showError(e.what());
                 return;
             }
             showError(std::string(e.what()) +
                       "\nAl cerrar este mensaje puede elegirla aquí mismo, y la conversión seguirá.");
             if (!chooseDriveC()) return;
-            driveCChosen = true;
             reuseDocument_ = true;
         } catch (const std::exception& e) {
             showError(e.what());
@@ -357,7 +357,7 @@ std::optional<std::string> MainWindow::chooseXmlFile() {
 }
 
 void MainWindow::showMessage(const std::string& text) {
-    dialogs_->message(this, QString::fromStdString(text), {});
+    dialogs_->message(this, QString::fromStdString(text));
 }
 
 void MainWindow::showFinished(const std::string& text, const ConversionReport& report) {
@@ -419,8 +419,7 @@ void MainWindow::showTimetable(QWidget* parent, const std::filesystem::path& doc
     dialogs_->message(parent,
                       QStringLiteral("La página del horario está guardada en '%1', pero el escritorio no "
                                      "tiene ningún navegador para mostrarla: ábrala con uno.")
-                          .arg(shown),
-                      {});
+                          .arg(shown));
 }
 
 void MainWindow::showError(const std::string& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/ReportWindow.h"
 
 #include <QList>
 #include <QString>
@@ -59,9 +60,9 @@ public:
         directoryStart = directory;
         return next(directories);
     }
-    void message(QWidget*, const QString& text, const QString& informative) override {
+    void message(QWidget*, const QString& text) override {
         messages << text;
-        informatives << informative;
+        informatives << QString();
         reports << QString();
         timetableOffered << false;
     }

@@ -2,6 +2,7 @@
 // loaded Qt's translations: the buttons and labels of the file dialogs, what
 // they list (type, size, date) and of a message box with standard buttons.
 #include "app/Dialogs.h"
+#include "app/ReportWindow.h"
 #include "app/SpanishTranslations.h"
 #include "tests/app/OpenDialog.h"
 #include "tests/support/TempDir.h"
