@@ -35,7 +35,10 @@ if ! mkdir "$scratch" 2>/dev/null; then
     exit 1
 fi
 wm=
-trap '[ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf -- "$scratch"' EXIT
+app=
+# Whatever is still running goes, and the scratch folder always: a kill that
+# fails (the program already ended) must not stop the rest under set -e.
+trap 'kill $app $wm 2>/dev/null || :; rm -rf -- "$scratch"' EXIT
 export HOME=$scratch/ana
 unset LANTREVO_DRIVE_C WINEPREFIX XDG_CONFIG_HOME
 mkdir -p "$HOME/Documentos"
