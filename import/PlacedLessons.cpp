@@ -16,9 +16,9 @@ constexpr std::size_t kRowsNamed = 5;
 
 }  // namespace
 
-void PlacedLessonsCheck::placed(const std::string& dayText, std::size_t recordNumber) {
+void PlacedLessonsCheck::placed(const std::string& dayText, int day, std::size_t recordNumber) {
     ++placed_;
-    if (days_.day(dayText) != 0) return;
+    if (day != 0) return;
     if (!unknownDay_)
         unknownDay_ = dayText;
     else if (dayText != *unknownDay_)

@@ -18,8 +18,9 @@ class PlacedLessonsCheck {
 public:
     explicit PlacedLessonsCheck(const DayIntervals& days) : days_(days) {}
 
-    // A placed lesson (a SOLUC row whose DIA is not 0), its DIA as written.
-    void placed(const std::string& dayText, std::size_t recordNumber);
+    // A placed lesson (a SOLUC row whose DIA is not 0): its DIA as written,
+    // and the day it names as days.day() gives it.
+    void placed(const std::string& dayText, int day, std::size_t recordNumber);
 
     // Throws Error when no lesson is placed (SOLUC empty, all its rows
     // deleted, or none with a day); when DIASHORAST has no rows; and when a

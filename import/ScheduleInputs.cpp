@@ -188,14 +188,15 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         out.start(saga::kInput);
         out.attribute(saga::kId, "input" + std::to_string(inputNumber++));
         const std::string day = row.text(dia);
-        lessons.placed(day, rowNumber);
+        const int dayIndex = days.day(day);
+        lessons.placed(day, dayIndex, rowNumber);
         out.attribute(saga::kDayAttr, fromAnsi(day));
         // Half sessions and fractional numbers are the timetabler's own
         // convention, so an interval that the day lacks is kept, and told.
         const double interval = intervalNumber(row.number(hora), row.number(sesiones));
         const std::string intervalId = "i" + formatIntervalNumber(interval, decimal);
         out.attribute(saga::kIntervalAttr, intervalId);
-        if (!days.hasInterval(days.day(day), interval)) misplaced.outsideDay(rowNumber, day, intervalId);
+        if (!days.hasInterval(dayIndex, interval)) misplaced.outsideDay(rowNumber, day, intervalId);
 
         // A lesson whose subject is in ASIGNOMT always has an activity: that
         // row was listed because this very lesson names its code. A lesson
