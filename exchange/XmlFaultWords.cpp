@@ -7,7 +7,11 @@ namespace {
 
 std::string quotedName(const std::string& name) { return "'" + name + "'"; }
 
-std::string atLine(int line) { return line > 0 ? " abierta en la línea " + std::to_string(line) : ""; }
+// " abierta en la línea N" (opened: "abierta" for a tag, "abierto" for an
+// element); nothing when the line is not known.
+std::string openedAtLine(const char* opened, int line) {
+    return line > 0 ? std::string(" ") + opened + " en la línea " + std::to_string(line) : "";
+}
 
 std::string characterCode(int code) {
     if (code <= 0) return {};
@@ -40,14 +44,14 @@ std::string xmlFaultWords(const XmlParseError& e) {
         return "hay contenido después del final del elemento raíz";
     case XmlFault::TagMismatch:
         return "la etiqueta de cierre </" + e.text2() + "> no corresponde a la etiqueta <" + e.text1() + ">" +
-               atLine(e.number());
+               openedAtLine("abierta", e.number());
     case XmlFault::EndTagExpected:
         return "falta una etiqueta de cierre ('</')";
     case XmlFault::StartTagUnfinished:
         return "la etiqueta de inicio <" + e.text1() + "> no se cierra con '>'";
     case XmlFault::ElementUnfinished:
         return "el archivo termina antes de cerrar el elemento <" + e.text1() + ">" +
-               (e.number() > 0 ? " abierto en la línea " + std::to_string(e.number()) : "");
+               openedAtLine("abierto", e.number());
     case XmlFault::NameExpected:
         return "falta un nombre de elemento o de atributo válido";
     case XmlFault::InvalidCharacter:

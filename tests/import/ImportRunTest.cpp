@@ -642,19 +642,24 @@ TEST_F(ImportFixture, TakesEveryTableBeforeReadingAnyAndHoldsThemUntilSaved) {
 namespace lantrevo {
 namespace {
 
-// text (UTF-8) in encoding, through iconv.
-std::string encoded(const std::string& text, const char* encoding) {
-    iconv_t cd = iconv_open(encoding, "UTF-8");
+// text, in encoding from, converted to encoding to through iconv.
+std::string converted(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
     std::string out(text.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
-    char* to = out.data();
+    char* at = out.data();
     std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    const std::size_t done = iconv(cd, &in, &inLeft, &at, &outLeft);
     iconv_close(cd);
     EXPECT_NE(done, static_cast<std::size_t>(-1)) << text;
     out.resize(out.size() - outLeft);
     return out;
+}
+
+// text (UTF-8) in encoding.
+std::string encoded(const std::string& text, const char* encoding) {
+    return converted(text, "UTF-8", encoding);
 }
 
 // Every byte of the document outside its direct time-tables children stays
@@ -737,18 +742,7 @@ TEST_F(ImportFixture, KeepsEveryByteOfTheDocumentButItsTimeTables) {
         // The new element, read back in UTF-8.
         const std::string inserted =
             saved.substr(prefix.size(), saved.size() - prefix.size() - suffix.size());
-        const std::string utf8 = std::string(c.encoding) == "UTF-8" ? inserted : [&] {
-            iconv_t cd = iconv_open("UTF-8", c.encoding);
-            std::string out(inserted.size() * 4, '\0');
-            char* in = const_cast<char*>(inserted.data());
-            std::size_t inLeft = inserted.size();
-            char* to = out.data();
-            std::size_t outLeft = out.size();
-            iconv(cd, &in, &inLeft, &to, &outLeft);
-            iconv_close(cd);
-            out.resize(out.size() - outLeft);
-            return out;
-        }();
+        const std::string utf8 = converted(inserted, c.encoding, "UTF-8");
         EXPECT_EQ(utf8.substr(0, c.lead.size() + 13), c.lead + "<time-tables>");
         EXPECT_NE(utf8.find("name=\"" + c.dayName + "\""), std::string::npos) << utf8;
         const bool crlf = c.lead.find('\r') != std::string::npos;
