@@ -1,19 +1,16 @@
 #include "timetable/Timetable.h"
 
+#include "exchange/ExchangeTables.h"
+#include "exchange/Table.h"
 #include "formats/CodePage.h"
-#include "formats/Text.h"
 
 namespace lantrevo {
 namespace {
 
-// The width of IDSAGA, the column that carries a SAGA identifier through the
-// exchange tables.
-constexpr std::size_t kIdentifierWidth = 60;
-
-// An identifier as it comes back from the exchange tables: in their code
-// page, cut to the column, without the blanks that pad it.
+// An identifier as it comes back from the exchange tables' IDSAGA column,
+// the same width in every table: in their code page, as the column stores it.
 std::string asTablesKeepIt(std::string_view id) {
-    return fromAnsi(trim(leftChars(toAnsi(id), kIdentifierWidth)));
+    return fromAnsi(storedText(toAnsi(id), columnWidth(kTeachers, col::IDSAGA)));
 }
 
 }  // namespace
