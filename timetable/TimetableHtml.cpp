@@ -122,9 +122,6 @@ public:
         }
         for (const WeekLayout::Row& row : layout_.rows())
             rowLabels_.push_back(timesOf(*row.first, timetable_.intervalIds()[row.interval]));
-        dayOfId_.assign(timetable_.dayIds().size(), kNoNumber);
-        for (std::size_t day = timetable_.days().size(); day-- > 0;)
-            dayOfId_[*timetable_.dayIds().find(timetable_.days()[day].id)] = static_cast<std::uint32_t>(day);
     }
 
     void write(std::string_view documentName) {
@@ -165,7 +162,7 @@ private:
     // A day as a lesson names it: by the day's name when the time-table has
     // the day.
     std::string_view dayNamed(std::uint32_t dayId) const {
-        const std::uint32_t day = dayOfId_[dayId];
+        const std::uint32_t day = layout_.dayOfIdentifier(dayId);
         return day == kNoNumber ? std::string_view(timetable_.dayIds()[dayId]) : dayName(day);
     }
 
@@ -297,7 +294,7 @@ private:
     // Why a lesson falls in no cell.
     void whyOutside(std::uint32_t lesson) {
         const TimetableLesson& l = timetable_.lessons()[lesson];
-        if (dayOfId_[l.day] == kNoNumber)
+        if (layout_.dayOfIdentifier(l.day) == kNoNumber)
             out_.markup("el horario no tiene el día ").text(timetable_.dayIds()[l.day]);
         else
             out_.text(dayNamed(l.day))
@@ -448,7 +445,6 @@ private:
     std::array<std::vector<std::size_t>, 3> positions_;
     std::vector<std::string> rowLabels_;
     // By day identifier: the first day of the time-table with it, or kNoNumber.
-    std::vector<std::uint32_t> dayOfId_;
 };
 
 }  // namespace

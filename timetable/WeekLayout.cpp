@@ -58,18 +58,17 @@ std::vector<std::uint32_t> WeekLayout::layRows() {
 
 void WeekLayout::placeLessons(const std::vector<std::uint32_t>& rowOfInterval) {
     const auto& days = timetable_.days();
-    // The first day of each identifier, as lookups keep the first.
-    std::vector<std::uint32_t> dayOfId(timetable_.dayIds().size(), kNoNumber);
+    dayOfId_.assign(timetable_.dayIds().size(), kNoNumber);
     for (std::size_t day = 0; day < days.size(); ++day) {
         const std::uint32_t id = *timetable_.dayIds().find(days[day].id);
-        if (dayOfId[id] == kNoNumber) dayOfId[id] = static_cast<std::uint32_t>(day);
+        if (dayOfId_[id] == kNoNumber) dayOfId_[id] = static_cast<std::uint32_t>(day);
     }
 
     const auto& lessons = timetable_.lessons();
     lessonDays_.assign(lessons.size(), kNoNumber);
     lessonRows_.assign(lessons.size(), kNoNumber);
     for (std::size_t i = 0; i < lessons.size(); ++i) {
-        const std::uint32_t day = dayOfId[lessons[i].day];
+        const std::uint32_t day = dayOfId_[lessons[i].day];
         const std::uint32_t row =
             lessons[i].interval < rowOfInterval.size() ? rowOfInterval[lessons[i].interval] : kNoNumber;
         if (day == kNoNumber || row == kNoNumber || !slot(day, row)) {

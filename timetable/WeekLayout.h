@@ -35,6 +35,11 @@ public:
         return slots_[day * rows_.size() + row];
     }
 
+    // The place in Timetable::days() of the first day with a day identifier
+    // (by its number in dayIds()), as lookups keep the first; kNoNumber when
+    // no day has it.
+    std::uint32_t dayOfIdentifier(std::uint32_t dayId) const { return dayOfId_[dayId]; }
+
     // The cell of a lesson, as its day's place and its row; kNoNumber for
     // both when it falls in none.
     std::uint32_t dayOf(std::size_t lesson) const { return lessonDays_[lesson]; }
@@ -91,6 +96,7 @@ private:
     const Timetable& timetable_;
     std::vector<Row> rows_;
     std::vector<const TimetableInterval*> slots_;  // by day, then row
+    std::vector<std::uint32_t> dayOfId_;
     std::vector<std::uint32_t> lessonDays_;
     std::vector<std::uint32_t> lessonRows_;
     std::vector<std::uint32_t> outside_;
