@@ -13,6 +13,7 @@
 #include "export/ExportRun.h"
 #include "formats/XmlElementReader.h"
 #include "import/ImportRun.h"
+#include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TempDir.h"
 #include "timetable/TimetablePage.h"
@@ -28,7 +29,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,20 +36,6 @@ namespace {
 
 using namespace lantrevo;
 namespace fs = std::filesystem;
-
-// Answers the file dialog with one path and stays silent otherwise.
-class BenchFrontend : public Frontend {
-public:
-    explicit BenchFrontend(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> chooseXmlFile() override { return path_; }
-    void showMessage(const std::string&) override {}
-    void showFinished(const std::string&, const ConversionReport&) override {}
-    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    void setBusy(bool) override {}
-
-private:
-    std::string path_;
-};
 
 // Runs work in a child process; whether it ended well.
 bool inChildProcess(const std::function<void()>& work) {
@@ -76,11 +62,12 @@ void makeImportedSchool(int n, const fs::path& document, const fs::path& exchang
     test::writeFile(document, bench::generateSchool(n));
     Session session;
     session.exchangeOverride = exchange;
-    BenchFrontend exportFrontend(document.string());
-    if (!runExport(session, exportFrontend).completed) throw std::runtime_error("the export did not run");
+    // Made once, before anything is measured.
+    test::ScriptedFrontend frontend;
+    frontend.nextFile = document.string();
+    if (!runExport(session, frontend).completed) throw std::runtime_error("the export did not run");
     test::placeLessons(exchange);
-    BenchFrontend importFrontend(document.string());
-    if (!runImport(session, importFrontend).completed) throw std::runtime_error("the import did not run");
+    if (!runImport(session, frontend).completed) throw std::runtime_error("the import did not run");
 }
 
 // Sees every element and keeps nothing.
