@@ -49,16 +49,20 @@ TEST_F(TimetableCli, ThePageGoesBesideTheDocumentAndTheSummarySaysWhatItHolds) {
 }
 
 TEST_F(TimetableCli, SalidaNamesThePageAndQuietPrintsNothing) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"timetable", document.string(), "--salida", (tmp / "a.html").string()},
-          std::vector<std::string>{"HORARIO", "--quiet", "--salida=" + (tmp / "b.html").string(),
-                                   document.string()}}) {
-        SCOPED_TRACE(args[0]);
-        const ProcessResult r = cli(args);
+    const struct {
+        std::vector<std::string> args;
+        std::string outStart;
+    } cases[] = {
+        {{"timetable", document.string(), "--salida", (tmp / "a.html").string()},
+         "Página del horario: " + (tmp / "a.html").string() + "\n"},
+        {{"HORARIO", "--quiet", "--salida=" + (tmp / "b.html").string(), document.string()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const ProcessResult r = cli(c.args);
         EXPECT_EQ(r.exitStatus, 0) << r.err;
-        if (args[1] == "--quiet") {
-            EXPECT_EQ(r.out, "");
-        }
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+        if (c.outStart.empty()) EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(fs::exists(tmp / "a.html"));
     EXPECT_TRUE(fs::exists(tmp / "b.html"));

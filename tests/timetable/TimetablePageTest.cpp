@@ -299,12 +299,15 @@ TEST(TimetablePage, TheSameSubjectHasOneLightColourUnderWhichItsTextStaysLegible
         const std::string key = "ASIG" + std::to_string(i);
         const std::string colour = subjectColour(key);
         ASSERT_EQ(colour.size(), 7u);
-        EXPECT_EQ(subjectColour(key), colour);
         EXPECT_GE((luminance(colour) + 0.05) / (text + 0.05), 7.0) << key << " " << colour;
         ++distinct[colour];
     }
     // Subjects are told apart: few share a colour.
     EXPECT_GT(distinct.size(), 700u);
+    // A subject keeps its colour from one page to the next, on any machine.
+    EXPECT_EQ(subjectColour("ASIG0"), "#c0edc2");
+    EXPECT_EQ(subjectColour("MAT"), "#cccef5");
+    EXPECT_EQ(subjectColour("S1"), "#f9cfc8");
 }
 
 TEST(TimetablePage, ThePageGoesBesideTheDocumentNamedAfterIt) {
@@ -367,12 +370,15 @@ TEST(TimetablePage, ThePageReplacesAnOldOneAtOnceButNeverTheDocument) {
     fs::copy_file(kClashDocument, document);
     const std::string original = readFile(document);
 
-    EXPECT_EQ(errorOf([&] { writeTimetablePage(document, document); }),
-              "La página del horario no puede sustituir al documento '" + document.string() +
-                  "': elija otro archivo para la página");
+    // The document itself, or a link to it.
     fs::create_symlink(document, tmp / "enlace.xml");
-    EXPECT_NE(errorOf([&] { writeTimetablePage(document, tmp / "enlace.xml"); }), "(no error)");
-    EXPECT_EQ(readFile(document), original);
+    for (const fs::path& page : {document, tmp / "enlace.xml"}) {
+        SCOPED_TRACE(page.string());
+        EXPECT_EQ(errorOf([&] { writeTimetablePage(document, page); }),
+                  "La página del horario no puede sustituir al documento '" + document.string() +
+                      "': elija otro archivo para la página");
+        EXPECT_EQ(readFile(document), original);
+    }
 
     // An old page is replaced, keeping its permissions, and leaves no
     // temporary file behind.
