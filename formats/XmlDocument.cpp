@@ -117,6 +117,8 @@ std::string XmlNode::name() const {
     }
 }
 
+bool XmlNode::isElement() const { return node_ && node_->type == XML_ELEMENT_NODE; }
+
 std::optional<std::string> XmlNode::attribute(std::string_view name, std::string* unreadEntity) const {
     if (!node_ || node_->type != XML_ELEMENT_NODE) return std::nullopt;
     for (xmlAttr* attr = node_->properties; attr; attr = attr->next) {

@@ -26,7 +26,12 @@ public:
     explicit XmlNode(_xmlNode* node) : node_(node) {}
 
     explicit operator bool() const { return node_ != nullptr; }
+    // An element's qualified name; "#text", "#cdata-section" or "#comment"
+    // for those; a processing instruction's target, as the DOM names it.
     std::string name() const;
+    // Whether the node is an element: a processing instruction may have an
+    // element's name (<?time-tables x?>) and still is none.
+    bool isElement() const;
 
     // The attribute's value with references resolved; nothing when absent.
     // unreadEntity, when given and empty, gets the name of the first entity

@@ -80,7 +80,7 @@ std::vector<ReadValues> readTree(const fs::path& file) {
     const auto doc = XmlDocument::load(file);
     std::vector<ReadValues> read;
     for (const XmlNode& child : doc->documentElement().childNodes())
-        if (child.name().front() != '#') read.push_back(valuesOf(child, child));
+        if (child.isElement()) read.push_back(valuesOf(child, child));
     return read;
 }
 

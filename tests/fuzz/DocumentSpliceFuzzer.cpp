@@ -36,8 +36,10 @@ struct RootChildren {
 RootChildren childrenOf(const XmlDocument& doc) {
     RootChildren children;
     for (const XmlNode& child : doc.documentElement().childNodes()) {
+        // Only elements: a processing instruction named like one
+        // (<?time-tables x?>) is copied as any other byte.
+        if (!child.isElement()) continue;
         const std::string name = child.name();
-        if (name.empty() || name.front() == '#') continue;
         if (name == "time-tables")
             ++children.timeTables;
         else
