@@ -126,6 +126,19 @@ void WidgetDialogs::message(QWidget* parent, const QString& text) {
     execBox(*newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), text));
 }
 
+bool WidgetDialogs::question(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, kCaption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    QPushButton* yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+    yes->setObjectName(QStringLiteral("yesButton"));
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    no->setObjectName(QStringLiteral("noButton"));
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    execBox(box);
+    return box.clickedButton() == yes;
+}
+
 void WidgetDialogs::finished(QWidget* parent, const FinishedBox& finished) {
     const auto box = newBox(parent, QMessageBox::NoIcon, QStringLiteral("MessageBox"), finished.text);
     box->setInformativeText(finished.informative);

@@ -54,6 +54,9 @@ public:
     virtual std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) = 0;
     // The error box; text is shown as given.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A question box with "Sí" and "No"; true for "Sí". Escape and closing
+    // the box answer "No", which is also the default.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
 };
 
 // The dialogs shown with widgets: Qt's own file dialog, never the desktop's,
@@ -68,6 +71,7 @@ public:
     void finished(QWidget* parent, const FinishedBox& box) override;
     std::optional<QString> chooseReportFile(QWidget* parent, const QString& suggested) override;
     void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
 };
 
 // The least width of every message box, in pixels: enough for a window

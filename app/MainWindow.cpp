@@ -422,6 +422,13 @@ void MainWindow::showTimetable(QWidget* parent, const std::filesystem::path& doc
                           .arg(shown));
 }
 
+// A run the host started goes ahead without asking: the host is waiting for
+// it, and its report says what it did.
+std::optional<bool> MainWindow::ask(const std::string& question) {
+    if (launch_ == Launch::ByHost) return std::nullopt;
+    return dialogs_->question(this, QString::fromStdString(question));
+}
+
 void MainWindow::showError(const std::string& text) {
     dialogs_->error(this, QString::fromStdString(errorBoxText(text)));
 }

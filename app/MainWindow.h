@@ -59,6 +59,7 @@ public:
     // import, also "Ver horario". A run calls it once it has completed.
     void showFinished(const std::string& text, const ConversionReport& report) override;
     void showError(const std::string& text) override;
+    std::optional<bool> ask(const std::string& question) override;
     void setBusy(bool busy) override;
 
 signals:

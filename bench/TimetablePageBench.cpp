@@ -56,8 +56,8 @@ bool inChildProcess(const std::function<void()>& work) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A school of size n, exported, placed by the simulated timetabler and
-// imported into its document.
+// A school of size n, exported, placed by the simulated timetabler in a
+// week that holds all its lessons, and imported into its document.
 void makeImportedSchool(int n, const fs::path& document, const fs::path& exchange) {
     test::writeFile(document, bench::generateSchool(n));
     Session session;
@@ -66,7 +66,7 @@ void makeImportedSchool(int n, const fs::path& document, const fs::path& exchang
     test::ScriptedFrontend frontend;
     frontend.nextFile = document.string();
     if (!runExport(session, frontend).completed) throw std::runtime_error("the export did not run");
-    test::placeLessons(exchange);
+    test::placeLessons(exchange, test::kGeneratedSchoolWeek);
     if (!runImport(session, frontend).completed) throw std::runtime_error("the import did not run");
 }
 

@@ -72,6 +72,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (startsWithOption(arg, "--unidad-c")) {
             if (line.driveC) throw UsageError("la opción '--unidad-c' está repetida");
             line.driveC = optionValue(args, i, "--unidad-c", "la ruta de la unidad C");
+        } else if (arg == "--importacion" || arg == "--import") {
+            line.importPreview = true;
+        } else if (startsWithOption(arg, "--horario")) {
+            if (line.previewPage) throw UsageError("la opción '--horario' está repetida");
+            line.previewPage = optionValue(args, i, "--horario", "el archivo de la página");
+            if (line.previewPage->empty()) throw UsageError("el archivo de '--horario' está vacío");
         } else if (startsWithOption(arg, "--salida")) {
             if (line.output) throw UsageError("la opción '--salida' está repetida");
             line.output = optionValue(args, i, "--salida", "el archivo de la página");
@@ -94,6 +100,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     line.action = *action;
     if (line.output && line.action != Action::Timetable)
         throw UsageError("la opción '--salida' solo vale con 'horario'");
+    if (line.importPreview && line.action != Action::Check)
+        throw UsageError("la opción '--importacion' solo vale con 'comprobar'");
+    if (line.previewPage && !line.importPreview)
+        throw UsageError("la opción '--horario' solo vale con 'comprobar --importacion'");
 
     if (line.action == Action::Configure) {
         if (words.size() > 1) throw UsageError("sobra el argumento '" + words[1] + "'");
@@ -101,9 +111,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return line;
     }
     if (line.driveC) throw UsageError("la opción '--unidad-c' solo vale con 'configurar'");
-    // A check or a page reads the document alone, so it has no exchange
-    // directory to be told of.
-    if ((line.action == Action::Check || line.action == Action::Timetable) && line.exchange)
+    // A check of the export or a page reads the document alone, so it has
+    // no exchange directory to be told of; a check of the import reads the
+    // tables as the import does.
+    if ((line.action == Action::Check || line.action == Action::Timetable) && line.exchange &&
+        !line.importPreview)
         throw UsageError("la opción '--exchange' no vale con '" + words[0] + "'");
     if (words.size() < 2) throw UsageError("falta el documento de SAGA después de '" + words[0] + "'");
     if (words.size() > 2) throw UsageError("sobra el argumento '" + words[2] + "'");

@@ -20,6 +20,11 @@ struct CommandLine {
     std::optional<std::string> driveC;
     // --salida of horario: where the page goes.
     std::optional<std::string> output;
+    // --importacion of comprobar: preview the import instead of the export.
+    bool importPreview = false;
+    // --horario of comprobar --importacion: where the page of the previewed
+    // time-table goes.
+    std::optional<std::string> previewPage;
     bool quiet = false;
 };
 

@@ -4,6 +4,7 @@
 #include "cli/Configure.h"
 #include "cli/TerminalFrontend.h"
 #include "exchange/DriveMapping.h"
+#include "exchange/Error.h"
 #include "exchange/Messages.h"
 #include "exchange/RunSteps.h"
 #include "exchange/UserDecimalSeparator.h"
@@ -12,9 +13,13 @@
 #include "timetable/TimetablePage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -30,6 +35,8 @@ constexpr const char* kUsage =
     "Modo de empleo: lantrevo-cli exportar DOCUMENTO [--exchange DIR] [--quiet]\n"
     "            o: lantrevo-cli importar DOCUMENTO [--exchange DIR] [--quiet]\n"
     "            o: lantrevo-cli comprobar DOCUMENTO [--quiet]\n"
+    "            o: lantrevo-cli comprobar DOCUMENTO --importacion [--exchange DIR] [--horario ARCHIVO.html] "
+    "[--quiet]\n"
     "            o: lantrevo-cli horario DOCUMENTO [--salida ARCHIVO.html] [--quiet]\n"
     "            o: lantrevo-cli configurar [--unidad-c RUTA]\n"
     "            o: lantrevo-cli --help | --version\n";
@@ -47,6 +54,10 @@ constexpr const char* kHelp =
     "                       (time-tables) del documento\n"
     "  comprobar DOCUMENTO  muestra el informe que daría exportar, sin escribir\n"
     "                       nada ni necesitar el directorio de intercambio\n"
+    "  comprobar DOCUMENTO --importacion\n"
+    "                       lee las tablas como importar y muestra el resumen y\n"
+    "                       el informe que daría, con todas sus comprobaciones,\n"
+    "                       sin escribir nada en el documento ni en su carpeta\n"
     "  horario DOCUMENTO    escribe una página HTML con el horario que importar\n"
     "                       dejó en el documento: una rejilla semanal por grupo,\n"
     "                       profesor y aula, con las coincidencias y las clases\n"
@@ -62,6 +73,11 @@ constexpr const char* kHelp =
     "  --exchange DIR       usa DIR como directorio de intercambio en lugar de\n"
     "                       C:\\MTEMP; también vale una ruta de Windows (C:\\...)\n"
     "  --salida ARCHIVO     con horario: escribe la página en ARCHIVO\n"
+    "  --importacion, --import\n"
+    "                       con comprobar: comprueba la importación en lugar\n"
+    "                       de la exportación\n"
+    "  --horario ARCHIVO    con comprobar --importacion: escribe también en\n"
+    "                       ARCHIVO la página del horario que importaría\n"
     "  --quiet              no escribe nada en la salida estándar cuando todo va\n"
     "                       bien: ni el resumen ni el informe de exportar e\n"
     "                       importar, ni el resumen de horario, ni lo que guarda\n"
@@ -79,17 +95,27 @@ constexpr const char* kHelp =
     "~/.wine*, ~/.local/share/wineprefixes, PlayOnLinux, Bottles, CrossOver y\n"
     "~/Games (Lutris).\n"
     "\n"
+    "Códigos: exportar de nuevo conserva el código (ABREV; COD y CODLARGO de las\n"
+    "asignaturas) que la exportación anterior dio a cada identificador de SAGA\n"
+    "que ya estaba en las tablas, para que Merivane siga reconociendo sus datos;\n"
+    "las filas nuevas reciben códigos nuevos que no chocan con los conservados.\n"
+    "Si DIASHORAST ya tiene un horario calculado, exportar lo vacía y el informe\n"
+    "lo dice (la ventana lo pregunta antes).\n"
+    "\n"
     "Informe: después del resumen, exportar e importar muestran lo que las tablas\n"
     "no pueden llevar o han tenido que cambiar (comprobar, lo que daría exportar),\n"
     "en tres partes, de lo más grave a lo menos, cada una con su consejo:\n"
     "  requiere su atención: profesores que no tendrán clases, asignaciones sin\n"
     "    grupo, asignatura o profesor, horas imposibles o que no son un número,\n"
-    "    identificadores repetidos, entidades externas sin leer y, al importar,\n"
-    "    clases sin colocar, fuera de su día o con códigos desconocidos;\n"
+    "    identificadores repetidos, entidades externas sin leer, un horario\n"
+    "    calculado que exportar ha vaciado y, al importar, clases sin colocar,\n"
+    "    fuera de su día, con códigos desconocidos o con grupos, profesores,\n"
+    "    asignaturas o aulas que el documento no tiene;\n"
     "  Merivane lo mostrará de otra manera: nombres recortados, caracteres\n"
     "    cambiados, códigos renumerados, nombres de grupo que no se pueden partir\n"
     "    en curso, nivel y grupo;\n"
-    "  para su información: lo demás.\n"
+    "  para su información: los códigos conservados de la exportación anterior,\n"
+    "    y lo demás.\n"
     "Cada línea nombra el elemento como SAGA (su nombre y su id), dice qué pasará\n"
     "en Merivane y acaba con la tabla y las columnas entre paréntesis.\n"
     "\n"
@@ -155,18 +181,21 @@ int refuseDocument(const std::string& document, std::ostream& err) {
     return kExitNoFile;
 }
 
+// --exchange as a directory on disk. A Windows path names a directory
+// below drive C, as the tool's own paths do: the document's own drive C
+// when it lies in one.
+std::optional<std::filesystem::path> exchangeOverrideOf(const CommandLine& line) {
+    if (!line.exchange) return std::nullopt;
+    return isWindowsPath(*line.exchange) ? mapWindowsPath(*line.exchange, locateDriveC(line.document).root)
+                                         : std::filesystem::path(*line.exchange);
+}
+
 int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
     Session session;
     session.decimalSeparator = userDecimalSeparator();
     TerminalFrontend frontend(line.document, err);
     try {
-        // A Windows path names a directory below drive C, as the tool's own
-        // paths do: the document's own drive C when it lies in one.
-        if (line.exchange) {
-            session.exchangeOverride = isWindowsPath(*line.exchange)
-                                           ? mapWindowsPath(*line.exchange, locateDriveC(line.document).root)
-                                           : std::filesystem::path(*line.exchange);
-        }
+        session.exchangeOverride = exchangeOverrideOf(line);
         bool completed = false;
         if (line.action == CommandLine::Action::Export) {
             const ExportReport report = runExport(session, frontend);
@@ -193,10 +222,95 @@ int convert(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 }
 
+// "3 clases", "1 clase".
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void printPageSummary(const std::filesystem::path& page, const TimetablePageSummary& s, std::ostream& out) {
+    out << "Página del horario: " << page.string() << "\n  " << counted(s.grids[0], "grupo", "grupos") << ", "
+        << counted(s.grids[1], "profesor", "profesores") << " y " << counted(s.grids[2], "aula", "aulas")
+        << "\n  " << counted(s.lessons, "clase", "clases") << " en " << counted(s.days, "día", "días")
+        << " de " << counted(s.intervals, "franja horaria", "franjas horarias") << "\n  "
+        << counted(s.clashes, "coincidencia", "coincidencias") << "\n  "
+        << counted(s.outside, "clase", "clases") << " fuera del horario de su día\n";
+    // Only when there are such lessons: a document that has every element
+    // of its timetable says nothing of it.
+    if (s.lacking > 0)
+        out << "  " << counted(s.lacking, "clase", "clases") << " con datos que faltan en el documento\n";
+}
+
+// The page of the time-table that the import would write into document,
+// made from that document written to a scratch folder of its own, under the
+// document's name, outside SAGA's folder.
+TimetablePageSummary writePreviewPage(
+    const std::filesystem::path& document, const std::filesystem::path& page,
+    const std::function<void(const std::function<void(std::string_view)>&)>& writeDocument) {
+    std::error_code same;
+    if (std::filesystem::equivalent(document, page, same)) throw Error(pageWouldReplaceDocument(document));
+    std::string scratchTemplate = (std::filesystem::temp_directory_path() / "lantrevo-XXXXXX").string();
+    if (!::mkdtemp(scratchTemplate.data())) throw Error(cannotSaveDocument(scratchTemplate, errno));
+    const std::filesystem::path scratch = scratchTemplate;
+    const auto removeScratch = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    };
+    try {
+        const std::filesystem::path copy = scratch / document.filename();
+        {
+            std::ofstream file(copy, std::ios::binary);
+            writeDocument(
+                [&](std::string_view bytes) { file.write(bytes.data(), std::streamsize(bytes.size())); });
+            file.close();
+            if (!file) throw Error(cannotSaveDocument(copy, EIO));
+        }
+        const TimetablePageSummary summary = writeTimetablePage(copy, page);
+        removeScratch();
+        return summary;
+    } catch (...) {
+        removeScratch();
+        throw;
+    }
+}
+
+// comprobar --importacion: the import's summary and report, with every
+// check of the import, and the document left as it is.
+int checkImportOf(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    try {
+        Session session;
+        session.documentPath = line.document;
+        session.exchangeOverride = exchangeOverrideOf(line);
+        const std::filesystem::path exchange = session.exchangeDirectory();
+        const char decimal = userDecimalSeparator();
+        ImportReport report;
+        std::optional<TimetablePageSummary> page;
+        if (line.previewPage) {
+            page = writePreviewPage(line.document, *line.previewPage, [&](const auto& sink) {
+                report = checkImport(line.document, exchange, decimal, sink);
+            });
+        } else {
+            report = checkImport(line.document, exchange, decimal);
+        }
+        if (!line.quiet) {
+            printImport(report, out);
+            printReport(report.conversion, out);
+            if (page) {
+                out << '\n';
+                printPageSummary(*line.previewPage, *page, out);
+            }
+        }
+        return report.conversion.empty() ? kExitDone : kExitReported;
+    } catch (const std::exception& e) {
+        err << errorBoxText(e.what()) << '\n';
+        return kExitFailed;
+    }
+}
+
 // comprobar: the export's report, with nothing written and no exchange
-// directory needed.
+// directory needed; with --importacion, the import's.
 int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!isExistingDocument(line.document)) return refuseDocument(line.document, err);
+    if (line.importPreview) return checkImportOf(line, out, err);
     try {
         const ExportReport report = checkExport(line.document);
         if (!line.quiet)
@@ -209,11 +323,6 @@ int check(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 }
 
-// "3 clases", "1 clase".
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // horario: the page of the document's time-table, beside it unless --salida
 // says where; the document is only read.
 int timetablePage(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -222,14 +331,7 @@ int timetablePage(const CommandLine& line, std::ostream& out, std::ostream& err)
         line.output ? std::filesystem::path(*line.output) : defaultTimetablePagePath(line.document);
     try {
         const TimetablePageSummary s = writeTimetablePage(line.document, page);
-        if (!line.quiet)
-            out << "Página del horario: " << page.string() << "\n  " << counted(s.grids[0], "grupo", "grupos")
-                << ", " << counted(s.grids[1], "profesor", "profesores") << " y "
-                << counted(s.grids[2], "aula", "aulas") << "\n  " << counted(s.lessons, "clase", "clases")
-                << " en " << counted(s.days, "día", "días") << " de "
-                << counted(s.intervals, "franja horaria", "franjas horarias") << "\n  "
-                << counted(s.clashes, "coincidencia", "coincidencias") << "\n  "
-                << counted(s.outside, "clase", "clases") << " fuera del horario de su día\n";
+        if (!line.quiet) printPageSummary(page, s, out);
         return kExitDone;
     } catch (const std::exception& e) {
         err << errorBoxText(e.what()) << '\n';

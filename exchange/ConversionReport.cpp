@@ -203,6 +203,9 @@ template <typename Fact>
 ReportSection sectionOf(const Fact& fact, std::string_view column) {
     switch (fact.kind) {
     case ReportKind::FinishedReplacement:
+    case ReportKind::KeptCode:
+    case ReportKind::KeptCodes:
+    case ReportKind::PreviousCodesUnread:
         return ReportSection::ForInformation;
     case ReportKind::GroupNameNotSplit:
     case ReportKind::ChangedCode:
@@ -222,7 +225,15 @@ ReportSection sectionOf(const Fact& fact, std::string_view column) {
 template <typename Fact>
 constexpr bool fromTimetable() {
     return std::is_same_v<Fact, facts::UnknownCode> || std::is_same_v<Fact, facts::UnplacedLessons> ||
-           std::is_same_v<Fact, facts::LessonsOutsideDay>;
+           std::is_same_v<Fact, facts::LessonsOutsideDay> || std::is_same_v<Fact, facts::TimetableEmptied> ||
+           std::is_same_v<Fact, facts::NotInDocument>;
+}
+
+// Facts whose remedy may be on either side: an element of the timetable
+// that SAGA no longer has was removed in SAGA, or belongs to another school.
+template <typename Fact>
+constexpr bool fromBothSides() {
+    return std::is_same_v<Fact, facts::NotInDocument>;
 }
 
 // The facts of a report as the report reads them back: their texts, lists
@@ -287,6 +298,11 @@ public:
                           store_.facts[fact]);
     }
 
+    bool fromBothSides(std::size_t fact) const {
+        return std::visit([](const auto& f) { return lantrevo::fromBothSides<std::decay_t<decltype(f)>>(); },
+                          store_.facts[fact]);
+    }
+
     // An entry's columns, ", " between them.
     template <typename Out>
     void appendColumns(Out& out, std::size_t first, std::size_t last) const {
@@ -317,7 +333,7 @@ public:
             out += ": ";
         }
         appendDetails(out, first, last);
-        // A fact about the whole set of tables names the tables it put in place.
+        // A fact about the whole set of tables names the tables it is about.
         if (!head.table.empty()) {
             out += " (";
             out += head.table;
@@ -325,13 +341,20 @@ public:
             appendColumns(out, first, last);
             out += ')';
         } else if (const auto* f = std::get_if<facts::FinishedReplacement>(&store_.facts[first])) {
-            if (f->tables.size > 0) {
-                out += " (";
-                appendList(out, store_.tables[f->tables],
-                           [&](TextId table) { appendAnsi(out, text(table)); });
-                out += ')';
-            }
+            appendTables(out, f->tables);
+        } else if (const auto* f = std::get_if<facts::PreviousCodesUnread>(&store_.facts[first])) {
+            appendTables(out, f->tables);
         }
+    }
+
+    // " (ASIGT.DBF, PROFT.DBF)": the tables a fact about the set names; none
+    // for an empty list.
+    template <typename Out>
+    void appendTables(Out& out, facts::List<TextId> tables) const {
+        if (tables.size == 0) return;
+        out += " (";
+        appendList(out, store_.tables[tables], [&](TextId table) { appendAnsi(out, text(table)); });
+        out += ')';
     }
 
 private:
@@ -579,11 +602,78 @@ private:
     }
 
     template <typename Out>
-    void appendDetail(Out& out, const facts::FinishedReplacement&) const {
+    void appendDetail(Out& out, const facts::FinishedReplacement& f) const {
         out +=
             "Una exportación anterior se interrumpió mientras sustituía las tablas de Merivane; antes de "
             "leerlas o escribirlas, esta conversión ha completado la sustitución, de modo que todas son "
             "las de esa exportación";
+        if (f.kept.size == 0) return;
+        // "salvo PROFT.DBF, AULAT.DBF y DIASHORAST.DBF, que se han conservado..."
+        out += " salvo ";
+        const auto kept = store_.tables[f.kept];
+        std::size_t at = 0;
+        for (const TextId table : kept) {
+            if (at > 0) out += at + 1 == f.kept.size ? " y " : ", ";
+            appendAnsi(out, text(table));
+            ++at;
+        }
+        out += f.kept.size == 1 ? ", que se ha conservado tal como estaba, porque Merivane la guardó"
+                                : ", que se han conservado tal como estaban, porque Merivane las guardó";
+        out += " después de la exportación interrumpida";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::KeptCode& f) const {
+        out += "conserva ";
+        out += codeField(text(f.column));
+        out += ' ';
+        appendQuoted(out, text(f.code));
+        out += " que le dio la exportación anterior, con el que Merivane ya ";
+        out += words(f.element.kind).feminine ? "la" : "lo";
+        out += " conoce (una primera exportación le daría ";
+        appendQuoted(out, text(f.firstExport));
+        out += ')';
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::KeptCodes& f) const {
+        appendCounted(out, f.count, "código", "códigos");
+        out += f.count == 1 ? " de la exportación anterior se conserva"
+                            : " de la exportación anterior se conservan";
+        out += ", de modo que Merivane reconoce por su código a cada elemento que ya tenía";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::PreviousCodesUnread& f) const {
+        out += f.tables.size == 1
+                   ? "No se han podido leer los códigos que dio la exportación anterior en esta "
+                     "tabla"
+                   : "No se han podido leer los códigos que dio la exportación anterior en estas "
+                     "tablas";
+        out +=
+            " (falta, está dañada o no es de una exportación de SAGA): sus elementos reciben códigos "
+            "nuevos, como en una primera exportación, y puede que no coincidan con los que Merivane ya "
+            "tenía";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::TimetableEmptied& f) const {
+        out += "DIASHORAST tenía ";
+        appendCounted(out, f.timeSlots, "franja horaria", "franjas horarias");
+        out +=
+            " de un horario ya calculado en Merivane, y la exportación la ha vaciado: Merivane tendrá que "
+            "calcular el horario de nuevo antes de importarlo";
+    }
+
+    template <typename Out>
+    void appendDetail(Out& out, const facts::NotInDocument& f) const {
+        out += "no está en este documento de SAGA, pero ";
+        appendCounted(out, f.lessons, "clase del horario", "clases del horario");
+        out += words(f.element.kind).feminine ? (f.lessons == 1 ? " la lleva" : " la llevan")
+                                              : (f.lessons == 1 ? " lo lleva" : " lo llevan");
+        out += ", y SAGA ";
+        out += f.lessons == 1 ? "la recibirá" : "las recibirá";
+        out += " con un identificador que no conoce";
     }
 
     const facts::Store& store_;
@@ -609,8 +699,13 @@ Sorted sortEntries(const FactReader& reader) {
         const ReportSection section = reader.section(first, last);
         byKind[indexOf(section)][static_cast<std::size_t>(head.kind)].push_back(
             {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
-        if (section == ReportSection::NeedsAttention)
-            (reader.fromTimetable(first) ? sorted.attentionFromTimetable : sorted.attentionFromSaga) = true;
+        if (section == ReportSection::NeedsAttention) {
+            if (reader.fromBothSides(first))
+                sorted.attentionFromTimetable = sorted.attentionFromSaga = true;
+            else
+                (reader.fromTimetable(first) ? sorted.attentionFromTimetable : sorted.attentionFromSaga) =
+                    true;
+        }
     });
     for (std::size_t s = 0; s < kReportSections; ++s)
         for (const auto& entries : byKind[s])
@@ -741,9 +836,11 @@ void ConversionReport::unplacedLessons(std::size_t count, const std::vector<std:
     store_.facts.emplace_back(facts::UnplacedLessons{static_cast<std::uint32_t>(count), list});
 }
 
-void ConversionReport::finishedReplacement(const std::vector<std::string>& tables) {
+void ConversionReport::finishedReplacement(const std::vector<std::string>& tables,
+                                           const std::vector<std::string>& keptNewer) {
     const auto list = store_.tables.add(tables, [this](const std::string& table) { return keep(table); });
-    store_.facts.emplace_back(facts::FinishedReplacement{list});
+    const auto kept = store_.tables.add(keptNewer, [this](const std::string& table) { return keep(table); });
+    store_.facts.emplace_back(facts::FinishedReplacement{list, kept});
 }
 
 void ConversionReport::lessonsOutsideTheirDay(std::size_t count, const std::vector<ReportLesson>& examples) {
@@ -751,6 +848,30 @@ void ConversionReport::lessonsOutsideTheirDay(std::size_t count, const std::vect
         return facts::Lesson{lesson.row, keep(lesson.day), keep(lesson.interval)};
     });
     store_.facts.emplace_back(facts::LessonsOutsideDay{static_cast<std::uint32_t>(count), list});
+}
+
+void ConversionReport::keptCode(ReportElementRef element, std::string_view table, std::string_view column,
+                                std::string_view code, std::string_view firstExport) {
+    store_.facts.emplace_back(
+        facts::KeptCode{keep(element), keep(table), keep(column), keep(code), keep(firstExport)});
+}
+
+void ConversionReport::keptCodes(std::string_view table, std::string_view column, std::size_t count) {
+    store_.facts.emplace_back(facts::KeptCodes{keep(table), keep(column), static_cast<std::uint32_t>(count)});
+}
+
+void ConversionReport::previousCodesUnread(const std::vector<std::string>& tables) {
+    const auto list = store_.tables.add(tables, [this](const std::string& table) { return keep(table); });
+    store_.facts.emplace_back(facts::PreviousCodesUnread{list});
+}
+
+void ConversionReport::timetableEmptied(std::size_t timeSlots) {
+    store_.facts.emplace_back(facts::TimetableEmptied{static_cast<std::uint32_t>(timeSlots)});
+}
+
+void ConversionReport::notInDocument(ReportElementRef element, std::string_view column, std::size_t lessons) {
+    store_.facts.emplace_back(
+        facts::NotInDocument{keep(element), keep(column), static_cast<std::uint32_t>(lessons)});
 }
 
 std::vector<ReportEntry> ConversionReport::entries() const {

@@ -143,7 +143,25 @@ public:
     void missingElement(ReportElementRef element, std::string_view catalogue, std::string_view column,
                         const std::vector<ReportAssignment>& assignments);
 
+    // The row kept code, the code the previous export gave it, where a
+    // first export would give firstExport.
+    void keptCode(ReportElementRef element, std::string_view table, std::string_view column,
+                  std::string_view code, std::string_view firstExport);
+    // count codes of table's column are those the previous export gave.
+    void keptCodes(std::string_view table, std::string_view column, std::size_t count);
+    // The catalogue tables of an earlier export (their names) whose codes
+    // could not be read: their rows got fresh codes.
+    void previousCodesUnread(const std::vector<std::string>& tables);
+    // DIASHORAST held timeSlots rows, a timetable Merivane had computed, which
+    // the export emptied.
+    void timetableEmptied(std::size_t timeSlots);
+
     // --- The import ---
+
+    // An element that lessons of the timetable name (through column of
+    // SOLUC) and that the document going to SAGA lacks: its identifier, and
+    // its name from the tables.
+    void notInDocument(ReportElementRef element, std::string_view column, std::size_t lessons);
 
     // Lessons (1-based SOLUC rows, the first of them; count in all) whose
     // code in column names no row of catalogue: SAGA gets the code where
@@ -160,8 +178,10 @@ public:
     // An export that a crash stopped between its renames left the exchange
     // directory half replaced; this run finished the replacement first,
     // putting tables (their files, "ASIGT.DBF"; none when every rename had
-    // been done) in place.
-    void finishedReplacement(const std::vector<std::string>& tables);
+    // been done) in place. keptNewer: the files of the tables that Merivane
+    // saved after that export, which this run left as they were.
+    void finishedReplacement(const std::vector<std::string>& tables,
+                             const std::vector<std::string>& keptNewer = {});
     // Lessons whose interval no DIASHORAST row gives their day, which SAGA
     // gets all the same: count in all, examples the first of them. Its entry
     // names no element.

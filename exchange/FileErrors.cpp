@@ -66,6 +66,25 @@ std::string openFailure(int error, const std::filesystem::path& path) {
     return "No se puede abrir " + quoted(path) + ": " + systemErrorText(error);
 }
 
+std::string notARegularFile(const NotARegularFile& error) {
+    const char* what = "no es un archivo";
+    switch (error.kind()) {
+    case NotARegularFile::Kind::Fifo:
+        what = "es una tubería";
+        break;
+    case NotARegularFile::Kind::Socket:
+        what = "es un socket";
+        break;
+    case NotARegularFile::Kind::CharacterDevice:
+    case NotARegularFile::Kind::BlockDevice:
+        what = "es un dispositivo";
+        break;
+    case NotARegularFile::Kind::Other:
+        break;
+    }
+    return quoted(error.path()) + " no es un archivo normal (" + what + ")";
+}
+
 std::string readFailure(int error, const std::filesystem::path& path) {
     return "No se puede leer " + quoted(path) + ": " + systemErrorText(error);
 }

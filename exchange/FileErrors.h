@@ -3,6 +3,8 @@
 // as plain facts.
 #pragma once
 
+#include "formats/FileLock.h"
+
 #include "formats/FormatError.h"
 
 #include <filesystem>
@@ -21,6 +23,9 @@ std::string systemErrorText(int error);
 
 std::string openFailure(int error, const std::filesystem::path& path);
 std::string readFailure(int error, const std::filesystem::path& path);
+// "'<path>' no es un archivo normal (es una tubería)": a pipe, socket or
+// device where a file was expected.
+std::string notARegularFile(const NotARegularFile& error);
 // A full disk and a file too large are named as such.
 std::string writeFailure(int error, const std::filesystem::path& path);
 // What the dBase engine found wrong with a table or a table definition, as a

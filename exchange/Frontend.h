@@ -27,14 +27,20 @@ public:
     virtual void showFinished(const std::string& text, const ConversionReport& report) = 0;
     // The error box.
     virtual void showError(const std::string& text) = 0;
+    // A question that the person answers yes or no, before a run does
+    // something they may not want. Nothing when the front end does not wait
+    // for a person (the command line, a run a host started): the run then
+    // goes ahead, and its report says what it did.
+    virtual std::optional<bool> ask(const std::string& /*question*/) { return std::nullopt; }
     // The hourglass.
     virtual void setBusy(bool busy) = 0;
 };
 
 // An error as the error box shows it: a full stop is added when the text's
-// last character sorts after ".".
+// last character sorts after ".", except after a question, which already
+// ends its sentence ("¿Ha elegido el documento correcto?").
 inline std::string errorBoxText(std::string text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.' && text.back() != '?') text += '.';
     return text;
 }
 

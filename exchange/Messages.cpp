@@ -165,6 +165,19 @@ std::string failedAfterFinishingReplacement(std::string_view error) {
            "anterior dejó a medias: todas son ahora las de esa exportación.";
 }
 
+std::string failedAfterFinishingReplacement(std::string_view error, const std::vector<std::string>& kept) {
+    if (kept.empty()) return failedAfterFinishingReplacement(error);
+    std::string text = std::string(error) +
+                       "\nAntes, esta conversión completó la sustitución de las tablas de Merivane que una "
+                       "exportación anterior dejó a medias: todas son ahora las de esa exportación salvo ";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) text += i + 1 == kept.size() ? " y " : ", ";
+        text += kept[i];
+    }
+    return text + (kept.size() == 1 ? ", que Merivane guardó después y se ha conservado tal como estaba."
+                                    : ", que Merivane guardó después y se han conservado tal como estaban.");
+}
+
 std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,
                                           std::string_view replaced) {
     return cannotSaveTable(table, why) + "; ya se habían sustituido " + std::string(replaced) +
@@ -202,6 +215,18 @@ std::string documentNotKeepable(const fs::path& path, std::string_view encoding)
     return "No se puede escribir el horario en " + quoted(path) +
            " dejando el resto del documento como está: " + named +
            " no lo permite; guárdelo en UTF-8 o ISO-8859-1 y vuelva a importar";
+}
+
+std::string documentNotKeepable(const fs::path& path, const XmlSpliceError& refusal) {
+    if (refusal.reason() == XmlSpliceError::Reason::Encoding)
+        return documentNotKeepable(path, refusal.encoding());
+    return "No se puede escribir el horario en " + quoted(path) +
+           " dejando el resto del documento como está: entre los hijos de su elemento raíz <" +
+           refusal.rootName() + "> está la referencia a la entidad '&" + refusal.entity() +
+           ";', cuyo texto puede tener otro <" + std::string(saga::kTimeTables) +
+           "> que quedaría junto al nuevo; los documentos de SAGA no usan entidades: "
+           "vuelva a exportarlo desde SAGA, o ponga el texto de la entidad en lugar de la referencia, "
+           "y vuelva a importar";
 }
 
 std::string cannotSaveDocument(const fs::path& path, int error) {
@@ -309,6 +334,14 @@ std::string noCodesLeft(std::string_view base, std::string_view table) {
            (table.empty() ? "" : " en la tabla " + std::string(table));
 }
 
+std::string emptyComputedTimetableQuestion(std::size_t timeSlots) {
+    return "Merivane ya ha calculado un horario (" + std::to_string(timeSlots) +
+           (timeSlots == 1 ? " franja horaria" : " franjas horarias") +
+           " en DIASHORAST). Exportar lo vacía, y Merivane tendrá que calcularlo de nuevo. ¿Exportar de "
+           "todos "
+           "modos?";
+}
+
 // --- The import -----------------------------------------------------------
 
 std::string noPlacedLessons() {
@@ -316,8 +349,21 @@ std::string noPlacedLessons() {
            "guardado en Merivane";
 }
 
+std::string documentChanged(const fs::path& path) {
+    return "El documento '" + path.string() +
+           "' ha cambiado mientras se importaba (otro programa lo ha guardado): vuelva a importar";
+}
+
+std::string tablesOfAnotherDocument(const fs::path& exchangeDirectory) {
+    return "Las tablas de Merivane de '" + exchangeDirectory.string() +
+           "' no corresponden a este documento: ninguna de sus asignaturas está en él. ¿Ha elegido el "
+           "documento correcto?";
+}
+
 std::string noDaysInTimetable() {
-    return "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane";
+    return "La tabla DIASHORAST no tiene días: el horario aún no se ha calculado en Merivane, o una "
+           "exportación "
+           "posterior lo ha vaciado; en los dos casos, calcúlelo y guárdelo en Merivane, y vuelva a importar";
 }
 
 std::string timetableTableNotFound(std::string_view table, const fs::path& directory) {

@@ -61,6 +61,9 @@ std::string replacementKeepsFailing();
 // A run's error after it finished an interrupted replacement, which the
 // person learns of here, the run's report being lost: a second line says so.
 std::string failedAfterFinishingReplacement(std::string_view error);
+// The same when it kept tables (their files) that Merivane saved after the
+// interrupted export: those are not that export's.
+std::string failedAfterFinishingReplacement(std::string_view error, const std::vector<std::string>& kept);
 // A table that cannot be saved once others were replaced: replaced lists
 // those ("ASIGNOMT, PROFT"), which the next conversion completes.
 std::string cannotSaveTableAfterReplacing(std::string_view table, std::string_view why,
@@ -82,6 +85,9 @@ std::string documentInUse(const std::filesystem::path& path);
 // time-table, for its encoding (as it declares it, empty when it declares
 // none).
 std::string documentNotKeepable(const std::filesystem::path& path, std::string_view encoding);
+// The same for either reason a splice refuses a document: its encoding, as
+// above, or an entity reference among its root's children.
+std::string documentNotKeepable(const std::filesystem::path& path, const XmlSpliceError& refusal);
 std::string cannotSaveDocument(const std::filesystem::path& path, int error);
 std::string cannotSaveDocument(const std::filesystem::path& path, std::string_view why);
 
@@ -123,11 +129,19 @@ std::string driveCKeptFromDocument(const std::filesystem::path& driveC);
 
 // base: UTF-8; table empty when the codes belong to no table.
 std::string noCodesLeft(std::string_view base, std::string_view table);
+// The question before an export empties a DIASHORAST that holds a computed
+// week of timeSlots rows.
+std::string emptyComputedTimetableQuestion(std::size_t timeSlots);
 
 // --- The import -----------------------------------------------------------
 
 std::string noPlacedLessons();
 std::string noDaysInTimetable();
+// Another program saved the document while an import read it.
+std::string documentChanged(const std::filesystem::path& path);
+// No subject of the placed lessons is in the document: the tables in
+// exchangeDirectory belong to another one.
+std::string tablesOfAnotherDocument(const std::filesystem::path& exchangeDirectory);
 // SOLUC or DIASHORAST, which Merivane writes when it saves a timetable,
 // missing from the exchange directory.
 std::string timetableTableNotFound(std::string_view table, const std::filesystem::path& directory);

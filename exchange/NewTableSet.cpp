@@ -5,8 +5,14 @@
 #include "exchange/FileErrors.h"
 #include "exchange/Messages.h"
 #include "exchange/TablesHeldElsewhere.h"
+#include "formats/DbfFile.h"
+#include "formats/FileIdentity.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -20,6 +26,22 @@ RenameFaultHook renameFaultHook = nullptr;
 
 void atRename(std::size_t index) {
     if (renameFaultHook) renameFaultHook(index);
+}
+
+// What the record keeps of the table that fileName's new one replaces: the
+// file a later run finds first under that name, looked at through the lock
+// held on it, so that nobody can save it in between unseen.
+std::optional<FileIdentity> replacedTable(const fs::path& directory, const std::string& fileName,
+                                          const HeldTableFiles& held) {
+    const std::optional<fs::path> found = findIgnoringCase(directory, fileName);
+    if (!found) return std::nullopt;
+    std::optional<FileIdentity> identity;
+    for (std::size_t i = 0; i < held.paths.size() && i < held.locks.size(); ++i)
+        if (held.paths[i] == *found) identity = identityOf(held.locks[i].get());
+    // Else a spelling that came after the tables were held.
+    if (!identity) identity = identityAt(*found);
+    if (!identity && errno != ENOENT) throw Error(cannotReplaceTables(readFailure(errno, *found)));
+    return identity;
 }
 
 }  // namespace
@@ -37,6 +59,61 @@ NewTableSet::NewTable& NewTableSet::find(const TableDef& def) {
     for (NewTable& t : tables_)
         if (t.name == def.name) return t;
     throw Error(misuse::tableNotCreated(def.name));
+}
+
+void NewTableSet::leaseHeldFiles() {
+    leases_.clear();
+    allLeased_ = true;
+    for (const auto& [name, files] : held_) {
+        for (std::size_t i = 0; i < files.locks.size() && i < files.paths.size(); ++i) {
+            heldAs_.try_emplace(files.paths[i], identityOf(files.locks[i].get()));
+            if (std::optional<WriteLease> lease = WriteLease::take(files.locks[i].get()))
+                leases_.push_back({files.paths[i], std::move(*lease)});
+            else
+                allLeased_ = false;
+        }
+    }
+}
+
+void NewTableSet::refuseTablesOpenedMeanwhile() {
+    std::vector<fs::path> files;
+    for (const auto& [name, held] : held_) files.insert(files.end(), held.paths.begin(), held.paths.end());
+    for (int round = 0;; ++round) {
+        const auto broken = std::find_if(leases_.begin(), leases_.end(),
+                                         [](const LeasedFile& leased) { return leased.lease.broken(); });
+        if (broken == leases_.end()) {
+            // Where a file got no lease, a program may have opened it unseen.
+            if (!allLeased_) refuseTablesHeldElsewhere(files);
+            return;
+        }
+        const std::string table = broken->file.stem().string();
+        if (round == 2) throw Error(tableInUse(table));  // something keeps opening it
+        const auto changed = [&] {
+            for (const auto& [name, held] : held_)
+                for (std::size_t i = 0; i < held.locks.size() && i < held.paths.size(); ++i)
+                    if (identityOf(held.locks[i].get()) != heldAs_[held.paths[i]])
+                        return std::optional<std::string>(held.paths[i].stem().string());
+            return std::optional<std::string>();
+        };
+        // A program that broke a lease waits in its open until the lease
+        // goes; once it has the file, the look through the open files names
+        // it. One that only tried, without waiting (another conversion that
+        // found the table in use), never shows: the leases are taken again,
+        // and a file open elsewhere by then gets none and is looked for.
+        leases_.clear();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do {
+            refuseTablesHeldElsewhere(files);
+            // One that wrote and closed the file already is gone from the
+            // open files, but not from the file.
+            if (const std::optional<std::string> written = changed()) {
+                refuseTablesHeldElsewhere(files);  // named, while it still has it open
+                throw Error(tableInUse(*written));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        leaseHeldFiles();
+    }
 }
 
 FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> defs) {
@@ -62,7 +139,31 @@ FinishedReplacement NewTableSet::holdOldTables(std::span<const TableDef* const> 
         holders.refuseHeldElsewhere(files);
         return held;
     });
+    leaseHeldFiles();
     return finished;
+}
+
+std::optional<Table> NewTableSet::readOldTable(const TableDef& def) const {
+    const auto held = held_.find(std::string(def.name));
+    if (held == held_.end()) return std::nullopt;
+    const auto found = findIgnoringCase(directory_, std::string(def.name) + std::string(kTableExtension));
+    if (!found) return std::nullopt;
+    const HeldTableFiles& files = held->second;
+    for (std::size_t i = 0; i < files.paths.size() && i < files.locks.size(); ++i) {
+        if (files.paths[i] != *found) continue;
+        // Read through the descriptor that holds the lock: a second open
+        // would meet our own exclusive lock.
+        std::string bytes;
+        try {
+            bytes = DbfFile::readBytes(files.locks[i].get(), *found);
+        } catch (const std::system_error& e) {
+            throw Error(readFailure(e.code().value(), *found));
+        } catch (const DbfFormatError& e) {
+            throw Error(invalidTable(*found, e));
+        }
+        return Table::fromBytes(found->filename().string(), std::move(bytes));
+    }
+    return std::nullopt;
 }
 
 Table& NewTableSet::create(const TableDef& def) {
@@ -112,12 +213,13 @@ void NewTableSet::replaceOldTables() {
 
     // Taken all or none: a table in use leaves the others free too.
     std::map<std::string, HeldTableFiles> heldNow;
-    std::vector<PendingRename> renames;
-    for (const NewTable& t : tables_) {
+    for (const NewTable& t : tables_)
         if (!held_.contains(t.name)) heldNow.emplace(t.name, holdTableFiles(directory_, t.fileName));
-        renames.push_back({t.file->temporaryPath().filename().string(), t.fileName});
-    }
     held_.merge(heldNow);
+    std::vector<PendingRename> renames;
+    for (const NewTable& t : tables_)
+        renames.push_back({t.file->temporaryPath().filename().string(), t.fileName,
+                           replacedTable(directory_, t.fileName, held_.at(t.name))});
 
     // From the first rename to the last the directory holds a mix of old and
     // new tables; nothing slow may happen in between. The files were flushed
@@ -130,6 +232,16 @@ void NewTableSet::replaceOldTables() {
     for (std::size_t i = 0; i < tables_.size(); ++i) {
         NewTable& t = tables_[i];
         atRename(i);
+        // The last look before anything is replaced: a program that opened
+        // an old table since it was held would write to a file nobody reads.
+        if (i == 0) {
+            try {
+                refuseTablesOpenedMeanwhile();
+            } catch (const Error&) {
+                record.done();
+                throw;
+            }
+        }
         try {
             placed.push_back(t.file->commit(AtomicFile::DirectorySync::Later));
         } catch (const std::system_error& e) {
@@ -150,6 +262,7 @@ void NewTableSet::replaceOldTables() {
     for (const NewTable& t : tables_) removeTableFile(directory_, t.name + std::string(kIndexExtension));
     atRename(tables_.size());
     record.done();
+    leases_.clear();
 }
 
 }  // namespace lantrevo

@@ -10,11 +10,14 @@
 #include "exchange/ReplacementRecord.h"
 #include "exchange/Table.h"
 #include "formats/AtomicFile.h"
+#include "formats/FileIdentity.h"
+#include "formats/FileLease.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,13 +39,22 @@ public:
 
     // Takes every file of these tables (in any letter case) for exclusive
     // use until the set is in place or given up, so that nobody reads the
-    // exchange directory while this run reads or replaces it. First it
+    // exchange directory while this run reads or replaces it. Where the file
+    // system grants it, each file also gets a write lease, which tells the
+    // run when any other program opens it meanwhile (a Windows program under
+    // Wine takes no lock that the run could see). First it
     // finishes a replacement that a crash cut short, and it returns what
     // that put in place. Throws "La tabla X está en uso por otro programa"
     // when another program holds a lock on one of them, and names the
     // program when it holds one open without a lock (as a Windows program
     // under Wine does), with nothing changed.
     FinishedReplacement holdOldTables(std::span<const TableDef* const> defs);
+
+    // The table that def's new one will replace, as holdOldTables holds it,
+    // read whole for looking at (read-only): nothing when there is none or
+    // the set does not hold it. A file that is no valid dBase table, or
+    // cannot be read, throws Error naming it, as Table::open does.
+    std::optional<Table> readOldTable(const TableDef& def) const;
 
     // Starts def's table anew: creates its temporary file, locked, and returns
     // the table, open in memory, empty, for appending rows. Fails, naming the
@@ -60,8 +72,11 @@ public:
     // tables were created. The old files of a table that holdOldTables did
     // not take are taken now: a table that another program holds stops
     // here, named, with nothing changed. Then the record of the renames is
-    // written and synced, the new files are renamed over the old ones one
-    // after another, the old ones under other letter cases are removed, and
+    // written and synced; just before the first rename, a table that another
+    // program opened since it was held (its lease broken, or, where no lease
+    // was granted, a look through the open files) stops the run, named,
+    // with nothing changed; then the new files are renamed over the old ones
+    // one after another, the old ones under other letter cases are removed, and
     // last the old ".MDX" index files and the record. The new tables stay
     // locked until all of that is done, so no other program opens a set
     // that is half old and half new. A rename that fails after the first
@@ -84,6 +99,20 @@ private:
     bool inMemory_ = false;
     std::vector<NewTable> tables_;
     std::map<std::string, HeldTableFiles> held_;  // by table name
+    // The leases on held_'s files, and whether every file got one.
+    struct LeasedFile {
+        std::filesystem::path file;
+        WriteLease lease;
+    };
+    std::vector<LeasedFile> leases_;
+    // What each held file was when the run held it, by path.
+    std::map<std::filesystem::path, std::optional<FileIdentity>> heldAs_;
+    bool allLeased_ = false;
+
+    void leaseHeldFiles();
+    // Throws Error, naming the table and the program, when another program
+    // opened one of the held files since they were held.
+    void refuseTablesOpenedMeanwhile();
 };
 
 // For the tests that kill a run between its renames: called before the

@@ -8,9 +8,11 @@
 
 #include "exchange/Error.h"
 #include "exchange/Messages.h"
+#include "formats/FileIdentity.h"
 #include "formats/UniqueFd.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,13 +27,17 @@ inline constexpr std::string_view kReplacementRecordName = ".lantrevo-sustitucio
 struct PendingRename {
     std::string temporary;
     std::string table;
+    // The table the temporary replaces, as it was when the record was
+    // written; nothing when there was none.
+    std::optional<FileIdentity> replaced;
 };
 
 class ReplacementRecord {
 public:
-    // Writes the record of renames and syncs it to disk. The record stays
-    // locked while this object lives, so that a run finds a replacement that
-    // is still going on in use rather than abandoned. Throws Error.
+    // Writes the record of renames, with what each one replaces, and syncs
+    // it to disk. The record stays locked while this object lives, so that a
+    // run finds a replacement that is still going on in use rather than
+    // abandoned. Throws Error.
     ReplacementRecord(const std::filesystem::path& directory, const std::vector<PendingRename>& renames);
     ReplacementRecord(const ReplacementRecord&) = delete;
     ReplacementRecord& operator=(const ReplacementRecord&) = delete;
@@ -50,20 +56,35 @@ private:
 struct FinishedReplacement {
     bool found = false;               // a record was there, and is now done
     std::vector<std::string> placed;  // the tables this run put in place, in the record's order
+    // The tables that somebody saved after the record was written (the
+    // timetabler, as a rule): their temporaries were dropped and they stay
+    // as they are. In the record's order.
+    std::vector<std::string> kept;
 
     void add(FinishedReplacement other) {
         found = found || other.found;
         placed.insert(placed.end(), other.placed.begin(), other.placed.end());
+        kept.insert(kept.end(), other.kept.begin(), other.kept.end());
     }
 };
 
-// Finishes the replacement whose record is in directory, if any: puts each
-// temporary that is still there in its table's place (one that is gone was
-// put there before the crash), removes the other letter cases of those
-// tables and their ".MDX" indexes, syncs the directory and removes the
-// record. Doing it twice does no harm. Throws Error when another run is
-// replacing the tables at this moment ("en uso"), and when the record
-// cannot be read or names files that are not a table's temporaries.
+// Finishes the replacement whose record is in directory, if any. Each
+// temporary that is still there (one that is gone was put in place before
+// the crash) takes its table's place while that table is the one the record
+// found, or is gone; a table that is there and is not the one recorded was
+// saved after the record, and keeps its content: its temporary is dropped
+// and nothing else of it changes. Then the other letter cases of the tables
+// not kept, and their ".MDX" indexes, are removed, the directory is synced
+// and the record removed. Doing it twice does no harm.
+//
+// A record may only name the exchange tables and their own temporaries; the
+// whole record is checked, and every file it would replace or remove, before
+// anything changes. Throws Error when another run is replacing the tables at
+// this moment ("en uso"), when the record cannot be read or names anything
+// else, and as the rest of the tool does ("La tabla X está en uso por otro
+// programa", "... es de solo lectura") when a file it would remove is
+// read-only or locked by another program, or a table it would replace is
+// read-only or being written by one; nothing changes then.
 FinishedReplacement finishInterruptedReplacement(const std::filesystem::path& directory);
 
 // Whether a record of a replacement is in directory.
@@ -79,7 +100,7 @@ auto afterFinishedReplacement(const FinishedReplacement& finished, Rest rest) {
         return rest();
     } catch (const Error& e) {
         if (!finished.found) throw;
-        throw Error(failedAfterFinishingReplacement(e.what()));
+        throw Error(failedAfterFinishingReplacement(e.what(), finished.kept));
     }
 }
 

@@ -21,7 +21,9 @@ namespace lantrevo {
 // what costs the timetable most first.
 enum class ReportKind : std::uint8_t {
     FinishedReplacement,  // tables an interrupted export left half replaced, put in place by this run
+    TimetableEmptied,     // a computed DIASHORAST that the export emptied
     UnplacedLessons,      // SOLUC lessons without a day, which SAGA does not get
+    NotInDocument,        // a group, teacher, subject or room of the timetable that the document lacks
     LessonOutsideDay,     // SOLUC lessons in an interval that DIASHORAST does not give their day
     TeacherInNoRow,       // an assigned teacher that no ASIGT row carries
     TeacherLeftOut,       // a co-teacher left out of some ASIGT rows
@@ -29,13 +31,16 @@ enum class ReportKind : std::uint8_t {
     RepeatedIdentifier,   // two elements with one SAGA identifier
     HoursNotANumber,
     ImpossibleHours,
-    GroupNameNotSplit,  // a group name not of the form "course level group"
-    UnreadEntity,       // a value that lacks an external entity's text, never read
-    LostCharacters,     // characters Windows-1252 lacks, stored as "?"
-    CutText,            // a text longer than its column
-    ChangedCode,        // a code numbered or shortened to stay unique
+    GroupNameNotSplit,    // a group name not of the form "course level group"
+    UnreadEntity,         // a value that lacks an external entity's text, never read
+    LostCharacters,       // characters Windows-1252 lacks, stored as "?"
+    CutText,              // a text longer than its column
+    ChangedCode,          // a code numbered or shortened to stay unique
+    KeptCode,             // a code kept from the previous export that a first export would not give
+    KeptCodes,            // how many codes of a table the previous export gave
+    PreviousCodesUnread,  // old catalogue tables whose codes could not be read
 };
-inline constexpr std::size_t kReportKinds = static_cast<std::size_t>(ReportKind::ChangedCode) + 1;
+inline constexpr std::size_t kReportKinds = static_cast<std::size_t>(ReportKind::PreviousCodesUnread) + 1;
 
 enum class ElementKind : std::uint8_t { Subject, Teacher, Room, Group, Code };
 
@@ -188,6 +193,23 @@ struct MissingElement {
     List<Assignment> assignments;
 };
 
+struct KeptCode {
+    static constexpr ReportKind kind = ReportKind::KeptCode;
+    Element element;
+    TextId table, column;
+    TextId code, firstExport;
+};
+
+// An element of the timetable, by its identifier and its name in the
+// tables, that the document it goes into does not have.
+struct NotInDocument {
+    static constexpr ReportKind kind = ReportKind::NotInDocument;
+    static constexpr std::string_view table = "SOLUC";
+    Element element;
+    TextId column;
+    std::uint32_t lessons;
+};
+
 // Its element is the code, which has no name.
 struct UnknownCode {
     static constexpr ReportKind kind = ReportKind::MissingElement;
@@ -220,12 +242,32 @@ struct FinishedReplacement {
     static constexpr ReportKind kind = ReportKind::FinishedReplacement;
     static constexpr std::string_view table = "", column = "";
     List<TextId> tables;  // their files
+    List<TextId> kept;    // the files of tables saved after the interrupted export, kept as they were
+};
+
+struct TimetableEmptied {
+    static constexpr ReportKind kind = ReportKind::TimetableEmptied;
+    static constexpr std::string_view table = "DIASHORAST", column = "DIA, HORA";
+    std::uint32_t timeSlots;  // the rows it held
+};
+
+struct KeptCodes {
+    static constexpr ReportKind kind = ReportKind::KeptCodes;
+    TextId table, column;
+    std::uint32_t count;
+};
+
+struct PreviousCodesUnread {
+    static constexpr ReportKind kind = ReportKind::PreviousCodesUnread;
+    static constexpr std::string_view table = "", column = "";
+    List<TextId> tables;  // their names
 };
 
 using Fact =
     std::variant<LostCharacters, CutText, ChangedCode, RepeatedIdentifier, UnreadEntity, GroupNameNotSplit,
                  HoursNotANumber, ImpossibleHours, TeacherInNoRow, TeacherLeftOut, MissingElement,
-                 UnknownCode, UnplacedLessons, LessonsOutsideDay, FinishedReplacement>;
+                 UnknownCode, UnplacedLessons, LessonsOutsideDay, FinishedReplacement, KeptCode, KeptCodes,
+                 PreviousCodesUnread, TimetableEmptied, NotInDocument>;
 
 // A report's facts in the order the run gave them, and what they refer to.
 struct Store {

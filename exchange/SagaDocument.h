@@ -5,6 +5,8 @@
 
 #include "exchange/Error.h"
 #include "exchange/Messages.h"
+#include "exchange/SagaIdentifiers.h"
+#include "formats/FileIdentity.h"
 #include "formats/FormatError.h"
 #include "formats/UniqueFd.h"
 #include "formats/XmlRootChildSplice.h"
@@ -38,8 +40,20 @@ public:
     // of the file that was there.
     void moveTo(UniqueFd file);
 
+    // The file held, through which the run reads the document: what it read
+    // is what it holds, even when another program renames a new document
+    // over the path meanwhile.
+    int fd() const { return held_.get(); }
+    // Throws Error "El documento '<path>' ha cambiado mientras se importaba
+    // (otro programa lo ha guardado): vuelva a importar" unless path still
+    // names the file held, with the size and modification time it had when
+    // it was taken. The lock keeps other conversions out, not SAGA or an
+    // editor, which take no lock.
+    void requireUnchanged(const std::filesystem::path& path) const;
+
 private:
     UniqueFd held_;
+    FileIdentity taken_;
 };
 
 // Returns what read() returns, read() reading the document at path in a
@@ -72,15 +86,23 @@ void requireSagaRoot(const std::filesystem::path& path, std::string_view rootNam
 // and the bound; "No se puede leer el archivo '<path>': <why>" for a file
 // that cannot be read; and "El archivo '<path>' no es un documento de SAGA: su
 // elemento raíz es '<name>', no 'document'" for well-formed XML of something
-// else, which no run may take for an empty school.
-RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path);
+// else, which no run may take for an empty school. identifiers, when given,
+// gets those of the document's catalogue, from the same reading.
+RootChildSplice planTimeTablesReplacement(const std::filesystem::path& path,
+                                          SagaIdentifiers* identifiers = nullptr);
+// The same through the open document fd (the one a DocumentLock holds, so
+// that the document read is the one held); path names it in messages.
+RootChildSplice planTimeTablesReplacement(int fd, const std::filesystem::path& path,
+                                          SagaIdentifiers* identifiers = nullptr);
 
 // Saves the document with the time-tables element that writeTimeTables
-// writes in place of the old ones, every other byte as SAGA wrote it, all at
-// once (a temporary file beside it, flushed, renamed over it with its
+// writes in place of the old ones, every other byte as SAGA wrote it (read
+// through lock, which holds the document the plan was made of), all at once
+// (a temporary file beside it, flushed, renamed over it with its
 // permissions); lock then holds the new file. Throws Error: "No se puede
-// guardar el archivo '<path>': <why>", and what writeTimeTables throws; the
-// file is then as it was.
+// guardar el archivo '<path>': <why>", what lock.requireUnchanged throws
+// when another program saved the document meanwhile, and what
+// writeTimeTables throws; the file at path is then as it was.
 void saveSagaDocumentWithTimeTables(const std::filesystem::path& path, const RootChildSplice& plan,
                                     DocumentLock& lock,
                                     const std::function<void(XmlWriter&)>& writeTimeTables);

@@ -89,6 +89,8 @@ std::optional<std::vector<UniqueFd>> lockAll(const std::vector<fs::path>& paths)
             locks.push_back(openLocked(path, LockMode::Exclusive));
         } catch (const std::system_error& e) {
             throw Error(openFailure(e.code().value(), path));
+        } catch (const NotARegularFile& e) {
+            throw Error(notARegularFile(e));
         }
         if (!locks.back()) return std::nullopt;
     }
@@ -119,6 +121,8 @@ void removeSpellings(const fs::path& dir, std::string_view name) {
             if (!lock) continue;  // in use: Windows would refuse to delete it
         } catch (const std::system_error&) {
             // Not readable, so its lock cannot be tested; try deleting all the same.
+        } catch (const NotARegularFile&) {
+            continue;  // named like a table, but none
         }
         ::unlink(path.c_str());
     }
@@ -279,6 +283,8 @@ void Table::lock() {
             fd = openLocked(*found, lockMode(access_));
         } catch (const std::system_error& e) {
             throw Error(openFailure(e.code().value(), *found));
+        } catch (const NotARegularFile& e) {
+            throw Error(notARegularFile(e));
         }
         if (!fd) break;
         if (isFileAt(fd.get(), *found)) {

@@ -13,29 +13,51 @@
 namespace lantrevo {
 namespace {
 
+// A row's code to the report: one kept from the previous export that a
+// first export would not give is named as such; any other as it was made.
+void noteCode(TableNotes& notes, const ColumnCodes& codes, std::size_t row, std::string_view column,
+              std::string_view base) {
+    const std::string& code = codes.codes[row];
+    if (codes.kept[row] && !codes.firstExport.empty() && codes.firstExport[row] != code)
+        notes.report().keptCode(notes.element(), notes.table().name, column, code, codes.firstExport[row]);
+    else if (!codes.kept[row])
+        notes.code(column, base, code);
+}
+
+// The identifiers of entries, for assignCodes.
+template <typename Entry>
+std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
+    std::vector<std::string> ids;
+    ids.reserve(entries.size());
+    for (const Entry& entry : entries) ids.push_back(entry.id);
+    return ids;
+}
+
 // Teachers and rooms: the name is the text of the first child node, and the
 // code is made from the first two initials.
-std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, NewTableSet& tables,
-                               const TableDef& def, TableNotes notes) {
+std::size_t buildPeopleOrRooms(const std::vector<SagaNamedEntry>& entries, const PreviousCodes& previous,
+                               NewTableSet& tables, const TableDef& def, TableNotes notes) {
     Table& table = tables.create(def);
-    UniqueCodes codes(columnWidth(def, col::ABREV), std::string(def.name));
+    std::vector<std::string> bases;
+    bases.reserve(entries.size());
+    for (const SagaNamedEntry& entry : entries) bases.emplace_back(leftChars(initials(entry.name), 2));
+    const ColumnCodes codes = assignCodes(def, col::ABREV, idsOf(entries), bases, previous);
     const auto abrev = table.column(col::ABREV);
     const auto nombre = table.column(col::NOMBRE);
     const auto idsaga = table.column(col::IDSAGA);
-    codes.reserve(entries.size());
     table.reserveRows(entries.size());
-    for (const SagaNamedEntry& entry : entries) {
-        const std::string base = initials(entry.name);
-        const std::string code = codes.make(leftChars(base, 2));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SagaNamedEntry& entry = entries[i];
         Table::NewRow row = table.appendRow();
-        row.setText(abrev, code);
+        row.setText(abrev, codes.codes[i]);
         row.setText(nombre, entry.name);
         row.setText(idsaga, entry.id);
         notes.row(entry.id, entry.name);
-        notes.code(col::ABREV, leftChars(base, 2), code);
+        noteCode(notes, codes, i, col::ABREV, bases[i]);
         notes.text(col::NOMBRE, entry.name);
         notes.text(col::IDSAGA, entry.id);
     }
+    if (codes.keptCount > 0) notes.report().keptCodes(def.name, col::ABREV, codes.keptCount);
     tables.save(def);
     return entries.size();
 }
@@ -61,64 +83,79 @@ void noteHours(TableNotes& notes, std::string_view hours) {
 
 }  // namespace
 
-std::size_t buildSubjectTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+std::size_t buildSubjectTable(const SagaCatalogue& catalogue, const PreviousCodes& previous,
+                              NewTableSet& tables, ConversionReport& report) {
     Table& table = tables.create(kSubjects);
+    const std::vector<SagaSubject>& subjects = catalogue.subjects;
     // COD is the key by which the timetabler's solution names a subject, so
     // it is made unique too, in a list of its own: a subject whose
     // identifier ends as an earlier one's does gets a numbered code instead
     // of taking over that subject's lessons.
-    UniqueCodes subjectCodes(columnWidth(kSubjects, col::COD), std::string(kSubjects.name));
-    UniqueCodes longCodes(columnWidth(kSubjects, col::CODLARGO), std::string(kSubjects.name));
+    std::vector<std::string> subjectBases, longBases;
+    subjectBases.reserve(subjects.size());
+    longBases.reserve(subjects.size());
+    for (const SagaSubject& subject : subjects) {
+        subjectBases.emplace_back(rightChars(subject.id, 4));
+        longBases.emplace_back(leftChars(subject.name, 5));
+    }
+    const std::vector<std::string> ids = idsOf(subjects);
+    const ColumnCodes subjectCodes = assignCodes(kSubjects, col::COD, ids, subjectBases, previous);
+    const ColumnCodes longCodes = assignCodes(kSubjects, col::CODLARGO, ids, longBases, previous);
     const auto cod = table.column(col::COD);
     const auto codlargo = table.column(col::CODLARGO);
     const auto nombre = table.column(col::NOMBRE);
     const auto idsaga = table.column(col::IDSAGA);
     const auto horas = table.column(col::HORAS);
-    const std::vector<SagaSubject>& subjects = catalogue.subjects;
-    subjectCodes.reserve(subjects.size());
-    longCodes.reserve(subjects.size());
     table.reserveRows(subjects.size());
     TableNotes notes(report, kSubjects, ElementKind::Subject, subjects.size(), false);
-    for (const SagaSubject& subject : subjects) {
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        const SagaSubject& subject = subjects[i];
         const std::string& id = subject.id;
         const std::string& name = subject.name;
         const std::string& hours = subject.hours;
-        const std::string code = subjectCodes.make(rightChars(id, 4));
-        const std::string longCode = longCodes.make(leftChars(name, 5));
         const std::string_view storedHours = hours.empty() ? std::string_view("4") : std::string_view(hours);
         Table::NewRow row = table.appendRow();
-        row.setText(cod, code);
-        row.setText(codlargo, longCode);
+        row.setText(cod, subjectCodes.codes[i]);
+        row.setText(codlargo, longCodes.codes[i]);
         row.setText(nombre, name);
         row.setText(idsaga, id);
         row.setText(horas, storedHours);
         notes.row(id, name);
-        notes.code(col::COD, rightChars(id, 4), code);
-        notes.code(col::CODLARGO, leftChars(name, 5), longCode);
+        noteCode(notes, subjectCodes, i, col::COD, subjectBases[i]);
+        noteCode(notes, longCodes, i, col::CODLARGO, longBases[i]);
         notes.text(col::NOMBRE, name);
         notes.text(col::IDSAGA, id);
         notes.text(col::HORAS, storedHours);
         noteHours(notes, storedHours);
     }
+    if (subjectCodes.keptCount + longCodes.keptCount > 0)
+        report.keptCodes(kSubjects.name, "COD, CODLARGO", subjectCodes.keptCount + longCodes.keptCount);
     tables.save(kSubjects);
     return subjects.size();
 }
 
-std::size_t buildTeacherTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+std::size_t buildTeacherTable(const SagaCatalogue& catalogue, const PreviousCodes& previous,
+                              NewTableSet& tables, ConversionReport& report) {
     return buildPeopleOrRooms(
-        catalogue.teachers, tables, kTeachers,
+        catalogue.teachers, previous, tables, kTeachers,
         TableNotes(report, kTeachers, ElementKind::Teacher, catalogue.teachers.size(), false));
 }
 
-std::size_t buildRoomTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+std::size_t buildRoomTable(const SagaCatalogue& catalogue, const PreviousCodes& previous, NewTableSet& tables,
+                           ConversionReport& report) {
     return buildPeopleOrRooms(
-        catalogue.locations, tables, kRooms,
+        catalogue.locations, previous, tables, kRooms,
         TableNotes(report, kRooms, ElementKind::Room, catalogue.locations.size(), true));
 }
 
-std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables, ConversionReport& report) {
+std::size_t buildGroupTable(const SagaCatalogue& catalogue, const PreviousCodes& previous,
+                            NewTableSet& tables, ConversionReport& report) {
     Table& table = tables.create(kGroups);
-    UniqueCodes codes(columnWidth(kGroups, col::ABREV), std::string(kGroups.name));
+    const std::vector<SagaGroup>& groups = catalogue.groups;
+    std::vector<std::string> bases;
+    bases.reserve(groups.size());
+    for (const SagaGroup& group : groups) bases.emplace_back(leftChars(initials(group.name), 3));
+    const ColumnCodes codes = assignCodes(kGroups, col::ABREV, idsOf(groups), bases, previous);
     const auto abrev = table.column(col::ABREV);
     const auto turno = table.column(col::TURNO);
     const auto nivel = table.column(col::NIVEL);
@@ -126,17 +163,14 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables,
     const auto grupo = table.column(col::GRUPO);
     const auto idsaga = table.column(col::IDSAGA);
     const auto descrip = table.column(col::DESCRIP);
-    codes.reserve(catalogue.groups.size());
-    table.reserveRows(catalogue.groups.size());
-    TableNotes notes(report, kGroups, ElementKind::Group, catalogue.groups.size(), false);
-    for (const SagaGroup& group : catalogue.groups) {
-        const std::string& id = group.id;
-        const std::string& name = group.name;
+    table.reserveRows(groups.size());
+    TableNotes notes(report, kGroups, ElementKind::Group, groups.size(), false);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string& id = groups[i].id;
+        const std::string& name = groups[i].name;
         const GroupName parts = splitGroupName(name);
-        const std::string base = initials(name);
-        const std::string code = codes.make(leftChars(base, 3));
         Table::NewRow row = table.appendRow();
-        row.setText(abrev, code);
+        row.setText(abrev, codes.codes[i]);
         row.setText(turno, "");
         row.setText(nivel, parts.nivel);
         row.setText(curso, parts.curso);
@@ -144,15 +178,16 @@ std::size_t buildGroupTable(const SagaCatalogue& catalogue, NewTableSet& tables,
         row.setText(idsaga, id);
         row.setText(descrip, parts.descrip);
         notes.row(id, name);
-        notes.code(col::ABREV, leftChars(base, 3), code);
+        noteCode(notes, codes, i, col::ABREV, bases[i]);
         if (!hasCourseLevelGroupForm(name))
             report.groupNameNotSplit(notes.element(), parts.curso, parts.nivel, parts.grupo);
         notes.text(col::NIVEL, parts.nivel);
         notes.text(col::IDSAGA, id);
         notes.text(col::DESCRIP, parts.descrip);
     }
+    if (codes.keptCount > 0) report.keptCodes(kGroups.name, col::ABREV, codes.keptCount);
     tables.save(kGroups);
-    return catalogue.groups.size();
+    return groups.size();
 }
 
 }  // namespace lantrevo

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace lantrevo {
 
@@ -32,6 +33,10 @@ public:
         : width_(width), table_(std::move(table)) {}
 
     std::string make(std::string_view base);
+    // Takes code as it is, for a row that keeps the code an earlier export
+    // gave it; false, and nothing taken, when the code does not fit the
+    // column, is empty or is taken already.
+    bool keep(std::string_view code);
     // Room for codes for this many rows, so the sets do not grow as they fill.
     void reserve(std::size_t rows) { used_.reserve(rows); }
 
@@ -45,5 +50,25 @@ private:
     // grows, so no smaller number can have become free since.
     std::unordered_map<std::string, unsigned long> lastNumber_;
 };
+
+class PreviousCodes;
+struct TableDef;
+
+// The codes of one code column of a catalogue table, for its rows in
+// document order (ids as the table stores them, bases as make() takes them).
+// A row whose identifier had a code in the previous export keeps it; the
+// others get codes from their bases as a first export gives them, skipping
+// every code a kept row holds. With nothing kept, these are a first
+// export's codes.
+struct ColumnCodes {
+    std::vector<std::string> codes;
+    std::vector<bool> kept;  // per row: the code is the previous export's
+    std::size_t keptCount = 0;
+    // Per row, the code a first export would give, when any code was kept;
+    // empty otherwise.
+    std::vector<std::string> firstExport;
+};
+ColumnCodes assignCodes(const TableDef& table, std::string_view column, const std::vector<std::string>& ids,
+                        const std::vector<std::string>& bases, const PreviousCodes& previous);
 
 }  // namespace lantrevo

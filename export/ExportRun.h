@@ -23,17 +23,21 @@ struct TableCount {
 };
 
 struct ExportReport {
-    bool completed = false;                   // false: no document to convert, and the run ended there
+    bool completed = false;  // false: no document to convert, or the person declined; the run ended there
+    bool declined = false;   // the person chose not to empty a computed timetable
     std::vector<TableCount> tables;           // rows written, in the order written
     ConversionReport conversion;              // what the tables could not carry, or had to change
     FinishedReplacement finishedReplacement;  // what an earlier, interrupted export left to do
 };
 
 // Asks for the document, loads it, rebuilds the six exchange tables and
-// reports through frontend; what the run's end means to a host is the
-// caller's to decide. Errors are thrown to the caller, which shows them; the
-// cursor is then back to normal, no table is left open and every old table
-// is as it was: the six new ones replace them all together, or none.
+// reports through frontend. Rows SAGA already had keep the codes the previous
+// export gave them. Before it empties a DIASHORAST that holds a computed
+// week it asks the person (Frontend::ask); "no" converts nothing, and a
+// front end that does not ask gets the export with a report line saying so; what the run's end means to a
+// host is the caller's to decide. Errors are thrown to the caller, which shows them; the cursor is then back
+// to normal, no table is left open and every old table is as it was: the six new ones replace them all
+// together, or none.
 ExportReport runExport(Session& session, Frontend& frontend);
 
 // The export of the document at path without writing anything: the six

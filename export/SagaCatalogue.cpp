@@ -1,7 +1,7 @@
 #include "export/SagaCatalogue.h"
 
 #include "exchange/SagaNames.h"
-#include "export/SagaValues.h"
+#include "exchange/SagaValues.h"
 #include "formats/FormatError.h"
 #include "formats/XmlElementReader.h"
 
@@ -168,6 +168,12 @@ private:
 SagaCatalogue readSagaCatalogue(const std::filesystem::path& path) {
     CatalogueReader reader;
     readXmlElements(path, reader);
+    return std::move(reader.catalogue);
+}
+
+SagaCatalogue readSagaCatalogue(int fd, const std::filesystem::path& path) {
+    CatalogueReader reader;
+    readXmlElements(fd, path, reader);
     return std::move(reader.catalogue);
 }
 

@@ -84,6 +84,8 @@ struct SagaCatalogue {
 // fault: nothing may be written from a catalogue that failed), and
 // std::system_error for a file that cannot be read.
 SagaCatalogue readSagaCatalogue(const std::filesystem::path& path);
+// The same through the open file fd (which stays open); path names it.
+SagaCatalogue readSagaCatalogue(int fd, const std::filesystem::path& path);
 // The same of a document held in memory; name stands for its path.
 SagaCatalogue readSagaCatalogue(std::string_view document, const std::filesystem::path& name);
 

@@ -37,6 +37,7 @@ public:
         return {kind_, id_, name_, static_cast<std::uint32_t>(rowNumber_ - 1)};
     }
     ConversionReport& report() { return report_; }
+    const TableDef& table() const { return table_; }
 
 private:
     ConversionReport& report_;

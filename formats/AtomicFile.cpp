@@ -137,6 +137,8 @@ void removeAbandonedTemporaries(const fs::path& directory, std::string_view targ
             fd = openLocked(it->path(), LockMode::Exclusive, O_NOFOLLOW);
         } catch (const std::system_error&) {
             continue;
+        } catch (const NotARegularFile&) {
+            continue;  // named like one, but no save of ours made it
         }
         if (!fd) continue;  // its save is running
         if (isFileAt(fd.get(), it->path())) ::unlink(it->path().c_str());
@@ -159,7 +161,8 @@ void requireWritable(const fs::path& path) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno, path);
 }
 
-UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write) {
+UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write,
+                     const std::function<void()>& beforeRename) {
     const std::filesystem::path target = resolveSymlink(path);
     struct stat original {};
     const bool replacing = ::stat(target.c_str(), &original) == 0;
@@ -168,6 +171,10 @@ UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void
     if (replacing) requireWritable(target);
     AtomicFile file(target, replacing ? std::optional<mode_t>(original.st_mode & 07777) : std::nullopt);
     write([&file](std::string_view bytes) { file.write(bytes); });
+    if (beforeRename) {
+        file.flush();
+        beforeRename();
+    }
     return file.commit();
 }
 

@@ -92,7 +92,11 @@ void requireWritable(const std::filesystem::path& path);
 // permissions; a file that may not be written is refused (requireWritable).
 // Returns the descriptor of the new file, still locked exclusively. Throws
 // std::system_error, or what write throws; the old file is then untouched.
+// beforeRename, when given, runs once the new file is written and flushed,
+// just before it takes the old one's place; what it throws leaves the old
+// file as it is.
 using ByteSink = std::function<void(std::string_view)>;
-UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write);
+UniqueFd replaceFile(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& write,
+                     const std::function<void()>& beforeRename = {});
 
 }  // namespace lantrevo

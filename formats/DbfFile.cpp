@@ -198,21 +198,25 @@ std::variant<DbfFile, DbfFormatError> DbfFile::tryParse(std::string bytes,
     return file;
 }
 
-DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode mode) {
+std::string DbfFile::readBytes(int fd, const std::filesystem::path& path) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw std::system_error(errno, std::generic_category(), path.string());
+    if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), path.string());
     if (!S_ISREG(st.st_mode)) invalid(Fault::NotAFile);
     std::string bytes(std::size_t(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
+        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::system_error(errno, std::generic_category(), path.string());
         if (n == 0) break;  // shrunk meanwhile; parse judges what is there
         done += std::size_t(n);
     }
     bytes.resize(done);
-    DbfFile file = parse(std::move(bytes), path);
+    return bytes;
+}
+
+DbfFile DbfFile::read(UniqueFd fd, const std::filesystem::path& path, LockMode mode) {
+    DbfFile file = parse(readBytes(fd.get(), path), path);
     file.fd_ = std::move(fd);
     file.lockMode_ = mode;
     return file;

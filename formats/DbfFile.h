@@ -55,6 +55,9 @@ public:
     // and with it the lock, until this object ends. A failed read throws
     // std::system_error, a bad table DbfFormatError.
     static DbfFile read(UniqueFd fd, const std::filesystem::path& path, LockMode mode);
+    // The bytes read() reads, for a caller that only looks at them (and
+    // keeps fd): the whole regular file behind fd. Throws as read() does.
+    static std::string readBytes(int fd, const std::filesystem::path& path);
     // A new table without records in dBase III+ form, to be saved at path.
     // Fields are C(1..254), N/F(1..20), L(1) or D(8); names are stored upper
     // case. Other fields throw DbfFormatError.

@@ -60,16 +60,43 @@ bool tryLock(int fd, LockMode mode) {
     return false;
 }
 
+namespace {
+
+// Refuses what fd is unless it is a regular file; fd was opened without
+// waiting, which a regular file ignores.
+void requireRegularFile(int fd, const std::filesystem::path& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), path.string());
+    if (S_ISREG(info.st_mode)) return;
+    if (S_ISDIR(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), path.string());
+    using Kind = NotARegularFile::Kind;
+    const Kind kind = S_ISFIFO(info.st_mode)   ? Kind::Fifo
+                      : S_ISSOCK(info.st_mode) ? Kind::Socket
+                      : S_ISCHR(info.st_mode)  ? Kind::CharacterDevice
+                      : S_ISBLK(info.st_mode)  ? Kind::BlockDevice
+                                               : Kind::Other;
+    throw NotARegularFile(path, kind);
+}
+
+}  // namespace
+
 UniqueFd openLocked(const std::filesystem::path& path, LockMode mode, int openFlags) {
-    openFlags |= O_CLOEXEC;
+    // A pipe's open would wait for its other end: nothing waits here. Nor
+    // does the open of a file on which another holds a lease, which is as
+    // good as a lock: it fails with EWOULDBLOCK.
+    openFlags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const auto leasedElsewhere = [] { return errno == EWOULDBLOCK || errno == EAGAIN; };
     UniqueFd fd;
     if (mode == LockMode::Exclusive) {
         fd = UniqueFd(::open(path.c_str(), O_RDWR | openFlags));
+        if (!fd && leasedElsewhere()) return {};
         if (!fd && !isWriteDenied(errno))
             throw std::system_error(errno, std::generic_category(), path.string());
     }
     if (!fd) fd = UniqueFd(::open(path.c_str(), O_RDONLY | openFlags));
+    if (!fd && leasedElsewhere()) return {};
     if (!fd) throw std::system_error(errno, std::generic_category(), path.string());
+    requireRegularFile(fd.get(), path);
     if (!tryLock(fd.get(), mode)) return {};
     return fd;
 }

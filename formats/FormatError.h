@@ -55,6 +55,8 @@ enum class XmlFault {
     ValueTooLong,             // a value past the parser's limit (number, in characters)
     TooDeep,                  // elements nested past the parser's limit (number, in levels)
     PastParserLimits,         // another of the parser's limits
+    LineTooLong,              // the line (the error's) holds more characters than the parser reads (number)
+    EntityPastParserLimits,   // text1's references nest deeper or stand for more than the parser expands
 };
 
 // A document that is not well-formed XML: which fault, where, and the values
@@ -151,22 +153,39 @@ private:
 };
 
 // A well-formed document whose own bytes cannot be kept around a new
-// element: libxml2 cannot tell where its tags lie in them (a stateful
-// encoding such as UTF-7), or its markup is not in ASCII (EBCDIC). encoding:
-// as the document declares it, empty when it declares none; rootName: its
-// root element's name.
+// element. For its encoding: libxml2 cannot tell where its tags lie in them
+// (a stateful encoding such as UTF-7 or ISO-2022-JP), its markup is not in
+// ASCII (EBCDIC), or a byte of a character may be an ASCII one (Shift_JIS).
+// For an entity reference among the root's children: what the entity
+// stands for lies in the document's declarations, out of the splice's
+// reach, and may hold the very children to replace. encoding: as the
+// document declares it, empty when it declares none; rootName: its root
+// element's name; entity: the first such reference's, without '&' and ';'.
 class XmlSpliceError : public FormatError {
 public:
+    enum class Reason { Encoding, EntityReferenceInRoot };
+
     XmlSpliceError(std::string encoding, std::string rootName)
         : FormatError("document bytes cannot be spliced in encoding " + encoding),
+          reason_(Reason::Encoding),
           encoding_(std::move(encoding)),
           rootName_(std::move(rootName)) {}
+    XmlSpliceError(std::string encoding, std::string rootName, std::string entity)
+        : FormatError("document bytes cannot be spliced around the reference to entity " + entity),
+          reason_(Reason::EntityReferenceInRoot),
+          encoding_(std::move(encoding)),
+          rootName_(std::move(rootName)),
+          entity_(std::move(entity)) {}
+    Reason reason() const { return reason_; }
     const std::string& encoding() const { return encoding_; }
     const std::string& rootName() const { return rootName_; }
+    const std::string& entity() const { return entity_; }
 
 private:
+    Reason reason_;
     std::string encoding_;
     std::string rootName_;
+    std::string entity_;
 };
 
 // A table file the dBase engine refuses, or a table it is asked to create

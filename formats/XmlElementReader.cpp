@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 
+#include <fcntl.h>
+
 namespace lantrevo {
 namespace {
 
@@ -112,6 +114,8 @@ void reference(void* ctx, const xmlChar* name) {
     if (ctx != r.main || !r.showing() || r.main->node == nullptr) return;
     const xmlNode* added = r.main->node->last;
     if (added && added->type == XML_ENTITY_REF_NODE) r.count([&] { r.expansion->countReference(added); });
+    if (r.showing())
+        r.visit([&] { r.visitor->entityReference(r.depth, reinterpret_cast<const char*>(name)); });
 }
 
 void read(XmlSource& source, XmlElementVisitor& visitor) {
@@ -156,6 +160,12 @@ std::uint64_t XmlElementVisitor::tagEndOffset() {
 
 void readXmlElements(const std::filesystem::path& path, XmlElementVisitor& visitor) {
     XmlSource source(path);
+    read(source, visitor);
+}
+
+void readXmlElements(int fd, const std::filesystem::path& name, XmlElementVisitor& visitor) {
+    // A descriptor of its own for the parser, on the same open file.
+    XmlSource source(UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), name.string());
     read(source, visitor);
 }
 

@@ -26,6 +26,11 @@ public:
     // startElement kept it, otherwise without its child elements; valid
     // during the call.
     virtual void endElement(int /*depth*/, std::string_view /*name*/, XmlNode /*element*/) {}
+    // An entity reference was read in the content of the element at depth
+    // (not one in an attribute value, nor one to a predefined entity such
+    // as "&amp;", which is text): name without '&' and ';'. What the entity
+    // stands for is not shown, not even the elements it holds.
+    virtual void entityReference(int /*depth*/, std::string_view /*name*/) {}
 
 protected:
     // During startElement, the offset in the document's bytes of the start
@@ -41,6 +46,9 @@ protected:
 // may have seen elements of a document that is then refused. An exception
 // the visitor throws stops the reading and comes out as it is.
 void readXmlElements(const std::filesystem::path& path, XmlElementVisitor& visitor);
+// The same for the open file fd, which stays open; name names it in errors.
+// Reads it from its start, whatever its offset.
+void readXmlElements(int fd, const std::filesystem::path& name, XmlElementVisitor& visitor);
 // The same for a document held in memory; name is the document's URL.
 void readXmlElements(std::string_view xml, const std::string& name, XmlElementVisitor& visitor);
 

@@ -19,6 +19,8 @@
 
 namespace lantrevo {
 
+struct EntityNotes;
+
 // The document's bytes: held in memory by the caller, or a file that is read
 // as the parser needs it and read again whole only when a fault must be
 // looked for in its bytes.
@@ -29,6 +31,9 @@ public:
     // Opens the file. Throws std::system_error when it cannot be read (a
     // directory included).
     explicit XmlSource(const std::filesystem::path& path);
+    // Reads the open file file; name names it in errors. Throws
+    // std::system_error as the constructor above does.
+    XmlSource(UniqueFd file, std::string name);
 
     const std::string& name() const { return name_; }
     std::size_t size() const { return size_; }
@@ -36,6 +41,10 @@ public:
     std::string_view bytes();
     // The encoding the XML declaration names, as declaredXmlEncoding.
     std::optional<std::string> declaredEncoding();
+    // Whether the bytes hold UTF-8 characters, as firstUtf8Character tells:
+    // a file is read a chunk at a time, and only until a byte shows it is
+    // not UTF-8, never whole.
+    bool holdsUtf8Characters();
 
     // Parses the document in ctxt, with the options every outside document
     // is read with: no network, no DTD loading, no entity substitution,
@@ -43,6 +52,14 @@ public:
     // refuses entity loops and exponential expansion. The document libxml2
     // built, when it built one, is the caller's.
     xmlDocPtr parse(xmlParserCtxtPtr ctxt);
+    // What the parse met of the document's entities: the declarations of
+    // its own DTD and the references it looked up, enough to tell why the
+    // parser refused to expand one. Nothing before the parse.
+    const EntityNotes* entityNotes() const { return entities_.get(); }
+
+    ~XmlSource();
+    XmlSource(const XmlSource&) = delete;
+    XmlSource& operator=(const XmlSource&) = delete;
 
 private:
     std::string name_;
@@ -50,6 +67,7 @@ private:
     UniqueFd file_;  // none for a document in memory
     std::size_t size_ = 0;
     std::optional<std::string> read_;
+    std::unique_ptr<EntityNotes> entities_;
 };
 
 // Throws what a document that the finished parse in ctxt leaves refused

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lantrevo {
@@ -96,21 +99,140 @@ bool writesAsciiAsItself(const std::string& encoding) {
     return converted && std::string_view(buffer, static_cast<std::size_t>(out - buffer)) == kMarkup;
 }
 
+// Which bytes of an encoding are characters of their own and which start a
+// longer sequence, found by converting them to UTF-8 alone.
+class ByteSequences {
+public:
+    enum class Kind { Character, Incomplete, Invalid };
+
+    explicit ByteSequences(const std::string& encoding) : cd_(iconv_open("UTF-8", encoding.c_str())) {}
+    ~ByteSequences() {
+        if (opened()) iconv_close(cd_);
+    }
+    ByteSequences(const ByteSequences&) = delete;
+    ByteSequences& operator=(const ByteSequences&) = delete;
+
+    bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // What bytes are, read from the initial shift state; for a character,
+    // out gets what it converts to, its shift state ended.
+    Kind convert(std::string_view bytes, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buffer[64];
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        char* to = buffer;
+        std::size_t room = sizeof buffer;
+        if (iconv(cd_, &in, &inLeft, &to, &room) == static_cast<std::size_t>(-1))
+            return errno == EINVAL ? Kind::Incomplete : Kind::Invalid;
+        if (iconv(cd_, nullptr, nullptr, &to, &room) == static_cast<std::size_t>(-1)) return Kind::Invalid;
+        out.assign(buffer, static_cast<std::size_t>(to - buffer));
+        return Kind::Character;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Whether every byte below 0x80 of a sequence that starts with prefix (and
+// of every longer sequence it starts) is refused: then no byte of a
+// character of several bytes is ever taken for markup or a blank.
+bool continuesWithoutAscii(ByteSequences& sequences, std::string& prefix, int& budget) {
+    std::string out;
+    for (int byte = 0; byte < 0x100; ++byte) {
+        if (--budget < 0) return false;
+        prefix.push_back(static_cast<char>(byte));
+        const ByteSequences::Kind kind = sequences.convert(prefix, out);
+        bool fine = byte < 0x80 ? kind == ByteSequences::Kind::Invalid
+                                : kind != ByteSequences::Kind::Incomplete || prefix.size() < 4;
+        if (fine && byte >= 0x80 && kind == ByteSequences::Kind::Incomplete)
+            fine = continuesWithoutAscii(sequences, prefix, budget);
+        prefix.pop_back();
+        if (!fine) return false;
+    }
+    return true;
+}
+
+// Whether the document's bytes may be spliced as they are: markup and
+// blanks are their ASCII bytes wherever they stand, and no byte of another
+// character is an ASCII byte, nor changes how the bytes after it read. So
+// are UTF-8 (a document that declares no encoding), the ISO-8859 and
+// Windows code pages, the other single-byte ones that extend ASCII, and
+// EUC-JP and EUC-KR, whose characters of two or three bytes have every
+// byte above 0x7F. Not so ISO-2022-JP, UTF-7 and HZ, which shift between
+// character sets with ASCII bytes; EBCDIC; nor Shift_JIS, Big5, GBK and
+// GB18030, where a byte after the first of a character may be ']', a
+// backslash or a digit. Told from what iconv makes of the bytes, not from
+// the encoding's name, which has many aliases.
+bool keepsAsciiApart(const std::string& encoding) {
+    if (encoding.empty() || isUtf8(encoding)) return true;
+    ByteSequences sequences(encoding);
+    if (!sequences.opened()) return false;
+    std::string out;
+    // ASCII is itself, each byte alone: no byte of it shifts to another set.
+    for (int byte = 1; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (sequences.convert(std::string_view(&c, 1), out) != ByteSequences::Kind::Character ||
+            out != std::string_view(&c, 1))
+            return false;
+    }
+    // The conversions it takes to look at every sequence of a multi-byte
+    // encoding of the EUC kind; one that needs more is not one of them.
+    int budget = 1 << 20;
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        std::string prefix(1, static_cast<char>(byte));
+        switch (sequences.convert(prefix, out)) {
+        case ByteSequences::Kind::Character:
+            if (std::any_of(out.begin(), out.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                return false;
+            break;
+        case ByteSequences::Kind::Incomplete:
+            if (!continuesWithoutAscii(sequences, prefix, budget)) return false;
+            break;
+        case ByteSequences::Kind::Invalid:
+            break;
+        }
+    }
+    return true;
+}
+
+// Whether the document's own bytes can be kept around a new child; the
+// answer for each encoding is worked out once.
+bool spliceable(const std::string& encoding) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = known.find(encoding);
+    if (found != known.end()) return found->second;
+    const bool answer = keepsAsciiApart(encoding) && (encoding.empty() || writesAsciiAsItself(encoding));
+    known.emplace(encoding, answer);
+    return answer;
+}
+
 // Finds, as the reader goes, the root's children of one name and the blanks
 // around the root's content.
 class SplicePlanner : public XmlElementVisitor {
 public:
-    SplicePlanner(std::string_view childName, UnitReader& units) : childName_(childName), units_(units) {}
+    SplicePlanner(std::string_view childName, UnitReader& units, XmlElementVisitor* alsoShow)
+        : childName_(childName), units_(units), alsoShow_(alsoShow) {}
 
     // A place the bytes do not show stops the planning, not the reading:
     // a document that is not well-formed is refused as such all the same.
-    bool startElement(int depth, std::string_view name, XmlNode) override {
+    bool startElement(int depth, std::string_view name, XmlNode element) override {
         if (!unplannable) unplannable = !tried([&] { start(depth, name); });
+        if (alsoShow_) alsoShow_->startElement(depth, name, element);
         return false;
     }
 
-    void endElement(int depth, std::string_view, XmlNode) override {
+    void endElement(int depth, std::string_view name, XmlNode element) override {
         if (!unplannable) unplannable = !tried([&] { end(depth); });
+        if (alsoShow_) alsoShow_->endElement(depth, name, element);
+    }
+
+    void entityReference(int depth, std::string_view name) override {
+        if (depth == 0 && !rootEntityReference) rootEntityReference = name;
+        if (alsoShow_) alsoShow_->entityReference(depth, name);
     }
 
     template <typename Step>
@@ -123,7 +245,12 @@ public:
         }
     }
 
+    // Only the root and its children need their place: asking libxml2 for
+    // an offset converts what it has read ahead back to the document's
+    // encoding, which for every element of a large 8-bit document costs
+    // more than the whole reading.
     void start(int depth, std::string_view name) {
+        if (depth > 1) return;
         const std::uint64_t tagEnd = tagEndOffset();
         if (depth == 0) {
             rootName = name;
@@ -131,12 +258,14 @@ public:
         } else if (depth == 1) {
             const std::uint64_t tagStart = backTo('<', tagEnd);
             const std::uint64_t blanks = blanksBefore(tagStart);
-            if (!firstChildBlanks) firstChildBlanks = blanksText(blanks, tagStart);
+            auto& firstBlanks = name == childName_ ? firstRemovedBlanks : firstKeptBlanks;
+            if (!firstBlanks) firstBlanks = blanksText(blanks, tagStart);
             if (name == childName_) removing_ = blanks;
         }
     }
 
     void end(int depth) {
+        if (depth > 1) return;
         const std::uint64_t end = tagEndOffset();
         if (depth == 1 && removing_) {
             removed.emplace_back(*removing_, end);
@@ -171,13 +300,19 @@ public:
     std::string rootName;
     std::uint64_t rootTagEnd = 0;
     std::uint64_t rootEnd = 0;
-    std::optional<std::string> firstChildBlanks;
+    // The blanks before the first child kept, and before the first one left
+    // out: the layout the new child follows.
+    std::optional<std::string> firstKeptBlanks;
+    std::optional<std::string> firstRemovedBlanks;
+    // The first entity reference among the root's children, if any.
+    std::optional<std::string> rootEntityReference;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> removed;
     bool unplannable = false;
 
 private:
     std::string_view childName_;
     UnitReader& units_;
+    XmlElementVisitor* alsoShow_;
     std::optional<std::uint64_t> removing_;
 };
 
@@ -196,11 +331,17 @@ void placeNewChild(RootChildSplice& splice, SplicePlanner& planner, UnitReader& 
     const std::size_t width = reader.width();
     const std::string lineEnd = lineEndOf(reader, size);
     // The children's indentation: what follows the last line end of the
-    // blanks before the first child, or before the root's end tag.
+    // blanks before the first child that stays; when none stays, before the
+    // first one left out, whose place the new child takes; when there was
+    // none, before the root's end tag. While a child stays, none left out
+    // is the model: the next import finds only those that stay and the new
+    // child, and must lay it out the same.
     const bool selfClosing = reader.at(planner.rootTagEnd) == '/';
     const std::uint64_t endTag = selfClosing ? 0 : planner.backTo('<', planner.rootEnd);
-    std::string blanks = planner.firstChildBlanks.value_or("");
-    if (!planner.firstChildBlanks && !selfClosing) {
+    const std::optional<std::string>& model =
+        planner.firstKeptBlanks ? planner.firstKeptBlanks : planner.firstRemovedBlanks;
+    std::string blanks = model.value_or("");
+    if (!model && !selfClosing) {
         blanks = planner.blanksText(planner.blanksBefore(endTag), endTag);
         if (blanks.find('\n') != std::string::npos) blanks += "  ";
     }
@@ -227,20 +368,22 @@ void placeNewChild(RootChildSplice& splice, SplicePlanner& planner, UnitReader& 
 
 template <typename ReadDocument>
 RootChildSplice plan(const ByteReader& readAt, std::uint64_t size, std::string_view childName,
-                     ReadDocument readDocument) {
+                     XmlElementVisitor* alsoShow, ReadDocument readDocument) {
     char head[4096];
     const std::size_t headSize = readAt(0, head, std::min<std::uint64_t>(sizeof head, size));
     const std::string_view start(head, headSize);
     const Units units = unitsOf(start, declaredXmlEncoding(start));
     UnitReader reader(readAt, size, units);
-    SplicePlanner planner(childName, reader);
+    SplicePlanner planner(childName, reader, alsoShow);
     readDocument(planner);
     const auto refuse = [&] {
         throw XmlSpliceError(declaredXmlEncoding(start).value_or(""), planner.rootName);
     };
     if (planner.unplannable) refuse();
-    if (units.width == 1 && !units.writerEncoding.empty() && !writesAsciiAsItself(units.writerEncoding))
-        refuse();
+    if (units.width == 1 && !spliceable(units.writerEncoding)) refuse();
+    if (planner.rootEntityReference)
+        throw XmlSpliceError(declaredXmlEncoding(start).value_or(""), planner.rootName,
+                             *planner.rootEntityReference);
 
     RootChildSplice splice;
     splice.rootName = planner.rootName;
@@ -280,20 +423,27 @@ ByteReader bytesOfFile(int fd, const std::filesystem::path& path) {
     };
 }
 
-RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName) {
+RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName,
+                                         XmlElementVisitor* alsoShow) {
     const UniqueFd file(::open(document.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) throw std::system_error(errno, std::generic_category(), document.string());
-    const off_t size = ::lseek(file.get(), 0, SEEK_END);
-    if (size < 0) throw std::system_error(errno, std::generic_category(), document.string());
-    const ByteReader readAt = bytesOfFile(file.get(), document);
-    return plan(readAt, static_cast<std::uint64_t>(size), childName,
-                [&](XmlElementVisitor& visitor) { readXmlElements(document, visitor); });
+    return planRootChildReplacement(file.get(), document, childName, alsoShow);
+}
+
+RootChildSplice planRootChildReplacement(int fd, const std::filesystem::path& name,
+                                         std::string_view childName, XmlElementVisitor* alsoShow) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), name.string());
+    if (S_ISDIR(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), name.string());
+    const ByteReader readAt = bytesOfFile(fd, name);
+    return plan(readAt, static_cast<std::uint64_t>(info.st_size), childName, alsoShow,
+                [&](XmlElementVisitor& visitor) { readXmlElements(fd, name, visitor); });
 }
 
 RootChildSplice planRootChildReplacement(std::string_view xml, const std::string& name,
-                                         std::string_view childName) {
+                                         std::string_view childName, XmlElementVisitor* alsoShow) {
     const ByteReader readAt = bytesOfMemory(xml);
-    return plan(readAt, xml.size(), childName,
+    return plan(readAt, xml.size(), childName, alsoShow,
                 [&](XmlElementVisitor& visitor) { readXmlElements(xml, name, visitor); });
 }
 

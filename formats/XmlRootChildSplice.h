@@ -5,6 +5,7 @@
 // root, laid out as the root's other children are.
 #pragma once
 
+#include "formats/XmlElementReader.h"
 #include "formats/XmlWriter.h"
 
 #include <cstdint>
@@ -36,9 +37,19 @@ struct RootChildSplice {
 
 // Reads the whole document as readXmlElements does (and refuses it as it
 // would), and plans the replacement of the root's children named childName.
-RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName);
+// Throws XmlSpliceError for a well-formed document whose bytes cannot be
+// kept around the new child: for its encoding, or for an entity reference
+// among the root's children.
+// alsoShow, when given, is shown every element on the way, as
+// readXmlElements shows them (its startElement cannot keep a subtree), so
+// that one reading serves the plan and what else the caller reads.
+RootChildSplice planRootChildReplacement(const std::filesystem::path& document, std::string_view childName,
+                                         XmlElementVisitor* alsoShow = nullptr);
+// The same for the open file fd, which stays open; name names it in errors.
+RootChildSplice planRootChildReplacement(int fd, const std::filesystem::path& name,
+                                         std::string_view childName, XmlElementVisitor* alsoShow = nullptr);
 RootChildSplice planRootChildReplacement(std::string_view xml, const std::string& name,
-                                         std::string_view childName);
+                                         std::string_view childName, XmlElementVisitor* alsoShow = nullptr);
 
 // Reads of a document's bytes: up to size of them from offset into buffer,
 // fewer only at its end. Throws std::system_error when a file cannot be read.

@@ -8,6 +8,9 @@
 #include "exchange/Session.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
 
 namespace lantrevo {
 
@@ -25,9 +28,20 @@ struct ImportReport {
 
 // Asks for the document, replaces its time-tables element with one built
 // from the exchange tables and saves it over its file, once, at the end.
+// The time-table is checked against the document: what it names that the
+// document lacks goes into the report, and tables none of whose subjects
+// the document has are refused as another document's.
 // The six tables it reads are taken for shared use before any is read and
 // held until the document is saved. Errors are thrown to the caller, which
 // shows them; the file is then untouched.
 ImportReport runImport(Session& session, Frontend& frontend);
+
+// The import of document from the tables of exchangeDirectory, with every
+// check of the import, and its summary and report, without writing the
+// document: the document the import would save goes to out, when given, a
+// chunk at a time. Fails as the import would.
+ImportReport checkImport(const std::filesystem::path& document,
+                         const std::filesystem::path& exchangeDirectory, char decimalSeparator,
+                         const std::function<void(std::string_view)>& out = {});
 
 }  // namespace lantrevo

@@ -5,6 +5,7 @@
 #include "exchange/Messages.h"
 #include "exchange/SagaNames.h"
 #include "formats/CodePage.h"
+#include "formats/Text.h"
 #include "import/PlacedLessons.h"
 
 #include <charconv>
@@ -16,19 +17,48 @@
 namespace lantrevo {
 namespace {
 
-// Code to the IDSAGA of the first row in table order that has it.
-using IdByCode = std::unordered_map<std::string, std::string>;
+// What a catalogue row says of its code: the IDSAGA of the first row in
+// table order that has it, and whether the document going to SAGA has that
+// identifier; the row's name only when it does not, for the report.
+struct KnownCode {
+    std::string id;
+    bool inDocument = true;
+    std::string name;
+};
+using IdByCode = std::unordered_map<std::string, KnownCode>;
 
-IdByCode idsByCode(const Table& table, std::string_view codeColumn) {
+// A catalogue table as the inputs look it up: its code and name columns,
+// and the kind of element it holds.
+struct Catalogue {
+    const Table& table;
+    std::string_view codeColumn;
+    std::string_view nameColumn;
+    ElementKind kind;
+};
+
+IdByCode idsByCode(const Catalogue& catalogue, const SagaIdentifiers* document) {
+    const Table& table = catalogue.table;
     IdByCode ids;
     ids.reserve(table.rowCount());
     const Table::Rows rows = table.rows();
     if (rows.empty()) return ids;
-    const auto code = table.column(codeColumn);
+    const auto code = table.column(catalogue.codeColumn);
     const auto idsaga = table.column(col::IDSAGA);
+    // A table the timetabler wrote without the name reads as nameless.
+    std::optional<Table::Column> name;
+    try {
+        if (document) name = table.column(catalogue.nameColumn);
+    } catch (const Error&) {
+    }
     for (const auto& row : rows) {
         std::string key = row.text(code);
-        if (!ids.contains(key)) ids.emplace(std::move(key), row.text(idsaga));
+        if (ids.contains(key)) continue;
+        KnownCode known{row.text(idsaga), true, {}};
+        if (document && !document->contains(catalogue.kind, known.id)) {
+            known.inDocument = false;
+            if (name) known.name = std::string(trim(row.text(*name)));
+        }
+        ids.emplace(std::move(key), std::move(known));
     }
     return ids;
 }
@@ -36,17 +66,44 @@ IdByCode idsByCode(const Table& table, std::string_view codeColumn) {
 // The catalogue tables are read only when the first lesson needs them.
 class LazyIds {
 public:
-    LazyIds(const Table& table, std::string_view codeColumn) : table_(table), codeColumn_(codeColumn) {}
-    const std::string* find(const std::string& code) {
-        if (!ids_) ids_ = idsByCode(table_, codeColumn_);
+    LazyIds(Catalogue catalogue, const SagaIdentifiers* document)
+        : catalogue_(catalogue), document_(document) {}
+    const KnownCode* find(const std::string& code) {
+        if (!ids_) ids_ = idsByCode(catalogue_, document_);
         const auto it = ids_->find(code);
         return it == ids_->end() ? nullptr : &it->second;
     }
+    const Catalogue& catalogue() const { return catalogue_; }
 
 private:
-    const Table& table_;
-    std::string_view codeColumn_;
+    Catalogue catalogue_;
+    const SagaIdentifiers* document_;
     std::optional<IdByCode> ids_;
+};
+
+// The elements that placed lessons name and the document going to SAGA
+// lacks, with how many lessons name each, in the order first met.
+class MissingFromDocument {
+public:
+    void add(const KnownCode& element, ElementKind kind, std::string_view column) {
+        const auto [it, added] = index_.try_emplace(&element, missing_.size());
+        if (added) missing_.push_back({&element, kind, column, 0});
+        ++missing_[it->second].lessons;
+    }
+    void report(ConversionReport& report) const {
+        for (const Missing& m : missing_)
+            report.notInDocument({m.kind, m.element->id, m.element->name}, m.column, m.lessons);
+    }
+
+private:
+    struct Missing {
+        const KnownCode* element;
+        ElementKind kind;
+        std::string_view column;
+        std::size_t lessons;
+    };
+    std::unordered_map<const KnownCode*, std::size_t> index_;
+    std::vector<Missing> missing_;
 };
 
 // The codes of one SOLUC column that no catalogue row has, with the lessons
@@ -117,14 +174,16 @@ private:
 // A one-item list of an input: its "id" is the catalogue's SAGA identifier
 // for the code, or the code itself when no row has it; left out when empty.
 void writeItem(XmlWriter& out, std::string_view listName, std::string_view itemName, LazyIds& ids,
-               const std::string& code, UnknownCodes& unknown, std::size_t row) {
+               std::string_view column, const std::string& code, UnknownCodes& unknown,
+               MissingFromDocument& missing, std::size_t row) {
     out.start(listName);
     out.start(itemName);
-    const std::string* id = ids.find(code);
-    const std::string& value = id ? *id : code;
+    const KnownCode* known = ids.find(code);
+    const std::string& value = known ? known->id : code;
     if (!value.empty()) out.attribute(saga::kId, fromAnsi(value));
     // An empty code is a lesson without that resource, not an unknown one.
-    if (!id && !code.empty()) unknown.add(code, row);
+    if (!known && !code.empty()) unknown.add(code, row);
+    if (known && !known->inDocument) missing.add(*known, ids.catalogue().kind, column);
     out.end();
     out.end();
 }
@@ -148,13 +207,19 @@ std::string formatIntervalNumber(double value, char decimal) {
 }
 
 void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const ActivityPairs& pairs,
-                 char decimal, ImportReport& report) {
+                 char decimal, ImportReport& report, const DocumentCheck& check) {
     out.start(saga::kInputs);
 
-    LazyIds subjectIds(t.nomAsg, col::COD);
-    LazyIds groupIds(t.grupos, col::ABREV);
-    LazyIds memberIds(t.profesor, col::ABREV);
-    LazyIds locationIds(t.aulas, col::ABREV);
+    const SagaIdentifiers* document = check.document;
+    LazyIds subjectIds({t.nomAsg, col::COD, col::NOMBRE, ElementKind::Subject}, document);
+    LazyIds groupIds({t.grupos, col::ABREV, col::DESCRIP, ElementKind::Group}, document);
+    LazyIds memberIds({t.profesor, col::ABREV, col::NOMBRE, ElementKind::Teacher}, document);
+    LazyIds locationIds({t.aulas, col::ABREV, col::NOMBRE, ElementKind::Room}, document);
+    MissingFromDocument missing;
+    // Placed lessons whose subject ASIGNOMT knows, and those of them whose
+    // subject the document has.
+    std::size_t knownSubjects = 0;
+    std::size_t subjectsInDocument = 0;
     UnknownCodes unknownGroups(col::CODGRUPO, kGroups.name);
     UnknownCodes unknownMembers(col::PROF, kTeachers.name);
     UnknownCodes unknownLocations(col::AULA, kRooms.name);
@@ -202,27 +267,44 @@ void writeInputs(XmlWriter& out, InputTables t, const DayIntervals& days, const 
         // row was listed because this very lesson names its code. A lesson
         // whose code is unknown would reach SAGA without a valid activity.
         const std::string subjectCode = row.text(asig);
-        const std::string* subjectId = subjectIds.find(subjectCode);
+        const KnownCode* subject = subjectIds.find(subjectCode);
+        const std::string* subjectId = subject ? &subject->id : nullptr;
         if (subjectId != lastSubjectId) {
             lastSubjectId = subjectId;
             activity = subjectId ? pairs.activityOf(*subjectId) : nullptr;
+        }
+        if (subject) {
+            ++knownSubjects;
+            if (subject->inDocument)
+                ++subjectsInDocument;
+            else
+                missing.add(*subject, ElementKind::Subject, col::ASIG);
         }
         if (activity)
             out.attribute(saga::kActivityAttr, *activity);
         else if (!unknownSubject)
             unknownSubject = unknownSubjectInSolution(fromAnsi(subjectCode), rowNumber);
 
-        writeItem(out, saga::kGroups, saga::kGroup, groupIds, row.text(codgrupo), unknownGroups, rowNumber);
-        writeItem(out, saga::kMembers, saga::kMember, memberIds, row.text(prof), unknownMembers, rowNumber);
-        writeItem(out, saga::kLocations, saga::kLocation, locationIds, row.text(aula), unknownLocations,
-                  rowNumber);
+        writeItem(out, saga::kGroups, saga::kGroup, groupIds, col::CODGRUPO, row.text(codgrupo),
+                  unknownGroups, missing, rowNumber);
+        writeItem(out, saga::kMembers, saga::kMember, memberIds, col::PROF, row.text(prof), unknownMembers,
+                  missing, rowNumber);
+        writeItem(out, saga::kLocations, saga::kLocation, locationIds, col::AULA, row.text(aula),
+                  unknownLocations, missing, rowNumber);
         out.end();
         ++report.inputs;
     }
     out.end();
     lessons.require();
     if (unknownSubject) throw Error(*unknownSubject);
+    // Not one subject in common: the tables are another school's, or the
+    // person chose another document. Nothing is written then. A document
+    // without subjects tells nothing of whose it is: its lessons are
+    // reported as the document lacking their subjects.
+    if (document && !document->none(ElementKind::Subject) && knownSubjects > 0 && subjectsInDocument == 0)
+        throw Error(tablesOfAnotherDocument(check.exchangeDirectory));
     misplaced.report(report.conversion);
+    missing.report(report.conversion);
     unknownGroups.report(report.conversion);
     unknownMembers.report(report.conversion);
     unknownLocations.report(report.conversion);

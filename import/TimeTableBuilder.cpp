@@ -10,7 +10,7 @@
 namespace lantrevo {
 
 void writeTimeTables(XmlWriter& out, const ImportTables& t, const DayIntervals& days, char decimal,
-                     ImportReport& report) {
+                     ImportReport& report, const DocumentCheck& check) {
     out.start(saga::kTimeTables);
     out.start(saga::kTimeTable);
     out.attribute(saga::kId, "tt" + std::to_string(saga::kTimeTableNumber));
@@ -22,7 +22,8 @@ void writeTimeTables(XmlWriter& out, const ImportTables& t, const DayIntervals& 
     writeUsedRows(out, saga::kMembers, saga::kMember, t.teachers, used.teachers, report.members);
     ActivityPairs pairs;
     writeActivities(out, t.subjects, used.subjects, pairs, report.activities);
-    writeInputs(out, {t.solution, t.groups, t.teachers, t.rooms, t.subjects}, days, pairs, decimal, report);
+    writeInputs(out, {t.solution, t.groups, t.teachers, t.rooms, t.subjects}, days, pairs, decimal, report,
+                check);
     out.end();
     out.end();
 }

@@ -7,14 +7,16 @@
 #include "import/DayIntervals.h"
 #include "import/ImportRun.h"
 #include "import/ImportTables.h"
+#include "import/ScheduleInputs.h"
 
 namespace lantrevo {
 
 // Writes the time-tables element. The tables are open; days are those of
 // DIASHORAST; decimal is the separator written in a fractional interval
-// number. Throws what writeInputs throws, once the element is written: the
-// caller then discards it.
+// number; check, what the time-table is checked against (writeInputs).
+// Throws what writeInputs throws, once the element is written: the caller
+// then discards it.
 void writeTimeTables(XmlWriter& out, const ImportTables& tables, const DayIntervals& days, char decimal,
-                     ImportReport& report);
+                     ImportReport& report, const DocumentCheck& check = {});
 
 }  // namespace lantrevo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -17,7 +18,7 @@ struct KindWords {
     std::string_view many;     // the index
     std::string_view anchor;   // the grids' anchors: "#profesor-3"
     std::string_view missing;  // a lesson without one
-    std::string_view clash;    // "coincidencia de ..."
+    std::string_view inText;   // within a sentence: "coincidencia de profesor", "profesor P-99"
 };
 
 constexpr std::array<KindWords, 3> kWords{{
@@ -42,7 +43,9 @@ std::array<Resource, 2> othersOf(Resource kind) {
 }
 
 // Fitted to one grid per A4 landscape page when printed; colours kept in
-// print, where browsers drop backgrounds by default.
+// print, where browsers drop backgrounds by default. A lesson naming what the
+// document lacks has a dashed outline drawn inside the solid one of a clash's
+// cell, so that a cell can show both.
 constexpr std::string_view kStyle = R"(
 html{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 body{margin:1.5em auto;max-width:78em;padding:0 1em;font:14px/1.35 "DejaVu Sans",Verdana,Arial,sans-serif;color:#1b1b1b;background:#fff}
@@ -67,8 +70,10 @@ nav li{break-inside:avoid}
 .semana td.choque{outline:3px solid #c62828;outline-offset:-3px}
 .semana td div{padding:3px 5px;overflow-wrap:anywhere}
 .semana td div+div{border-top:1px dashed #555}
+.semana td div.ausente{padding:7px 9px;outline:2px dashed #e65100;outline-offset:-5px}
 .semana b,.semana span{display:block}
 .semana span{font-size:.86em}
+.semana span.ausente{color:#8a3a00;font-weight:bold}
 .semana small{display:block;padding:2px 5px;color:#555;font-size:.8em}
 .falta{color:#666;font-style:italic}
 .aviso{color:#b71c1c;font-weight:bold}
@@ -143,6 +148,7 @@ public:
         // The lists close the page: the index leads to them, and the grids
         // they point to come first on paper.
         writeClashes();
+        writeLacking();
         writeOutside();
         out_.markup("</body>\n</html>\n");
     }
@@ -196,7 +202,13 @@ private:
         out_.markup(
                 "<nav aria-label=\"Índice\">\n<h2>Índice</h2>\n<p><a href=\"#coincidencias\">Coincidencias (")
             .number(layout_.clashes().size())
-            .markup(")</a> · <a href=\"#fuera\">Clases fuera del horario de su día (")
+            .markup(")</a> · ");
+        // Its list is left out when no lesson lacks anything, and so is its link.
+        if (layout_.lackingCount() > 0)
+            out_.markup("<a href=\"#faltan\">Clases con datos que faltan en el documento (")
+                .number(layout_.lackingCount())
+                .markup(")</a> · ");
+        out_.markup("<a href=\"#fuera\">Clases fuera del horario de su día (")
             .number(layout_.outside().size())
             .markup(")</a></p>\n");
         for (const Resource kind : kResources) {
@@ -291,6 +303,74 @@ private:
         closeList();
     }
 
+    // What the document's catalogue lacks of a lesson, by kind and
+    // identifier: "grupo G-X y profesor P-99".
+    void lackingWords(std::uint32_t lesson, std::uint8_t lacking) {
+        const TimetableLesson& l = timetable_.lessons()[lesson];
+        int left = std::popcount(lacking);
+        const auto separate = [&] {
+            --left;
+            if (left > 1) out_.markup(", ");
+            if (left == 1) out_.markup(" y ");
+        };
+        // The order of a lesson line: subject, group, teacher, room.
+        if (lacking & kLackingSubject) {
+            out_.markup("asignatura ").text(timetable_.activity(l.activity)->subject);
+            separate();
+        }
+        for (const Resource kind : kResources) {
+            if (!(lacking & (1u << index(kind)))) continue;
+            out_.markup(words(kind).inText)
+                .markup(" ")
+                .text(timetable_.resourceIds(kind)[l.resources[index(kind)]]);
+            separate();
+        }
+    }
+
+    void writeLacking() {
+        if (layout_.lackingCount() == 0) return;
+        openList("faltan", "Clases con datos que faltan en el documento", layout_.lackingCount(), "",
+                 "<p>Clases cuyo grupo, profesor, aula o asignatura no está en el documento de SAGA, como "
+                 "cuando el horario se importó en un documento que luego los perdió o en el de otro centro. "
+                 "En las rejillas se marcan con un recuadro naranja de trazos.</p>\n<table>\n<thead><tr>"
+                 "<th>Día</th><th>Hora</th><th>Asignatura</th><th>Grupo</th><th>Profesor</th><th>Aula</th>"
+                 "<th>No está en el documento</th></tr></thead>\n<tbody>\n");
+        const auto lessonCount = static_cast<std::uint32_t>(timetable_.lessons().size());
+        for (std::uint32_t lesson = 0; lesson < lessonCount; ++lesson) {
+            const std::uint8_t lacking = layout_.lacking(lesson);
+            if (!lacking) continue;
+            const TimetableLesson& l = timetable_.lessons()[lesson];
+            const std::uint32_t row = layout_.rowOf(lesson);
+            out_.markup("<tr><td>")
+                .text(dayNamed(l.day))
+                .markup("</td><td class=\"hora\">")
+                // A lesson in no cell has no times: its interval as it names it.
+                .text(row == kNoNumber ? std::string_view(timetable_.intervalIds()[l.interval])
+                                       : std::string_view(rowLabels_[row]))
+                .markup("</td><td>")
+                .text(layout_.subjectName(l.activity))
+                .markup("</td>");
+            resourceCells(l);
+            out_.markup("<td>");
+            lackingWords(lesson, lacking);
+            out_.markup("</td></tr>\n");
+        }
+        closeList();
+    }
+
+    // A lesson's group, teacher and room, a cell each, linked to their grids.
+    void resourceCells(const TimetableLesson& l) {
+        for (const Resource kind : kResources) {
+            out_.markup("<td>");
+            const std::uint32_t resource = l.resources[index(kind)];
+            if (resource == kNoNumber)
+                resourceName(kind, resource);
+            else
+                link(kind, resource);
+            out_.markup("</td>");
+        }
+    }
+
     // Why a lesson falls in no cell.
     void whyOutside(std::uint32_t lesson) {
         const TimetableLesson& l = timetable_.lessons()[lesson];
@@ -321,15 +401,7 @@ private:
                 .markup("</td><td>")
                 .text(layout_.subjectName(l.activity))
                 .markup("</td>");
-            for (const Resource kind : kResources) {
-                out_.markup("<td>");
-                const std::uint32_t resource = l.resources[index(kind)];
-                if (resource == kNoNumber)
-                    resourceName(kind, resource);
-                else
-                    link(kind, resource);
-                out_.markup("</td>");
-            }
+            resourceCells(l);
             out_.markup("<td>");
             whyOutside(lesson);
             out_.markup("</td></tr>\n");
@@ -411,10 +483,11 @@ private:
     // coloured: the lesson has its own colour, as it shares its cell.
     void writeLesson(Resource kind, std::uint32_t lesson, bool coloured) {
         const TimetableLesson& l = timetable_.lessons()[lesson];
+        const std::uint8_t lacking = layout_.lacking(lesson);
         if (coloured)
-            out_.markup("<div class=\"m").number(l.activity).markup("\">");
+            out_.markup("<div class=\"m").number(l.activity).markup(lacking ? " ausente\">" : "\">");
         else
-            out_.markup("<div>");
+            out_.markup(lacking ? "<div class=\"ausente\">" : "<div>");
         out_.markup("<b>").text(layout_.subjectName(l.activity)).markup("</b>");
         for (const Resource other : othersOf(kind)) {
             out_.markup("<span>");
@@ -430,9 +503,16 @@ private:
             for (const Resource other : kResources) {
                 if (!(others & (1u << index(other)))) continue;
                 if (!first) out_.markup(" y ");
-                out_.markup(words(other).clash);
+                out_.markup(words(other).inText);
                 first = false;
             }
+            out_.markup("</span>");
+        }
+        if (lacking) {
+            out_.markup("<span class=\"ausente\">")
+                .markup(std::popcount(lacking) > 1 ? "No están" : "No está")
+                .markup(" en el documento de SAGA: ");
+            lackingWords(lesson, lacking);
             out_.markup("</span>");
         }
         out_.markup("</div>");

@@ -1,7 +1,8 @@
 // The timetable page in HTML: one self-contained page (inline style, no
 // script, nothing from the network) with an index, the clashes, the lessons
-// that fall in no cell, and a week grid for each group, teacher and room,
-// laid out to print one grid per A4 landscape page.
+// that name what the document's catalogue lacks, the lessons that fall in no
+// cell, and a week grid for each group, teacher and room, laid out to print
+// one grid per A4 landscape page.
 #pragma once
 
 #include "timetable/HtmlOutput.h"

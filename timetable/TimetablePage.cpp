@@ -29,6 +29,7 @@ TimetablePageSummary summaryOf(const WeekLayout& layout) {
     for (const Resource kind : kResources) summary.grids[index(kind)] = layout.grids(kind).size();
     summary.clashes = layout.clashes().size();
     summary.outside = layout.outside().size();
+    summary.lacking = layout.lackingCount();
     return summary;
 }
 

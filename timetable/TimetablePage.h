@@ -17,6 +17,7 @@ struct TimetablePageSummary {
     std::array<std::size_t, 3> grids{};  // by Resource: groups, teachers, rooms
     std::size_t clashes = 0;
     std::size_t outside = 0;  // lessons in no cell
+    std::size_t lacking = 0;  // lessons naming what the document's catalogue lacks
 };
 
 // Beside the document, named after it: "escuela.xml" gives

@@ -28,6 +28,7 @@ WeekLayout::WeekLayout(const Timetable& timetable) : timetable_(timetable) {
         groupLessons(kind);
         findClashes(kind);
     }
+    countLacking();
 }
 
 std::vector<std::uint32_t> WeekLayout::layRows() {
@@ -98,11 +99,13 @@ void WeekLayout::nameEverything() {
     const TextIndex& activities = timetable_.activityIds();
     subjectNames_.resize(activities.size());
     subjectKeys_.resize(activities.size());
+    subjectLacking_.assign(activities.size(), false);
     for (std::uint32_t a = 0; a < activities.size(); ++a) {
         std::string_view name = activities[a];
         std::string_view key = activities[a];
         if (const TimetableActivity* activity = timetable_.activity(a)) {
             const CatalogueName* named = timetable_.subjectName(activity->subject);
+            subjectLacking_[a] = !named && !activity->subject.empty();
             if (named && !named->name.empty())
                 name = named->name;
             else if (!activity->name.empty())
@@ -183,6 +186,23 @@ void WeekLayout::findClashes(Resource kind) {
             return a.day != b.day ? a.day < b.day : a.row < b.row;
         });
     }
+}
+
+std::uint8_t WeekLayout::lacking(std::size_t lesson) const {
+    const TimetableLesson& l = timetable_.lessons()[lesson];
+    std::uint8_t bits = subjectLacking_[l.activity] ? kLackingSubject : 0;
+    for (const Resource kind : kResources) {
+        const std::uint32_t resource = l.resources[index(kind)];
+        if (resource != kNoNumber && catalogueOrders_[index(kind)][resource] == kNoNumber)
+            bits |= 1u << index(kind);
+    }
+    return bits;
+}
+
+void WeekLayout::countLacking() {
+    const std::size_t count = timetable_.lessons().size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (lacking(i)) ++lackingCount_;
 }
 
 }  // namespace lantrevo

@@ -1,7 +1,8 @@
 // How the timetable page lays a time-table out: the rows of its week grids,
 // the cell each lesson falls in, one grid per group, teacher and room with
-// the lessons it shows, the clashes, the lessons that fall in no cell, and
-// what the page calls each of them.
+// the lessons it shows, the clashes, the lessons that fall in no cell, the
+// lessons that name what the document's catalogue lacks, and what the page
+// calls each of them.
 #pragma once
 
 #include "timetable/Timetable.h"
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace lantrevo {
+
+// What the document's catalogue may lack of a lesson: the bits of its
+// group, teacher and room are 1 << index(Resource), this one its subject's.
+inline constexpr std::uint8_t kLackingSubject = 1u << 3;
 
 class WeekLayout {
 public:
@@ -69,6 +74,15 @@ public:
     // The kinds of clash a lesson is in, one bit per Resource.
     std::uint8_t clashKinds(std::size_t lesson) const { return clashKinds_[lesson]; }
 
+    // What the document's catalogue lacks of what a lesson names: a bit per
+    // Resource and kLackingSubject. What the lesson has none of (no room,
+    // an activity without a subject or that the time-table does not
+    // define) lacks nothing.
+    std::uint8_t lacking(std::size_t lesson) const;
+    // How many lessons lack something. They are not kept apart: lacking()
+    // reads only what naming the resources and subjects already keeps.
+    std::size_t lackingCount() const { return lackingCount_; }
+
     // What the page calls a resource: the catalogue's name, or its
     // identifier when the catalogue has none.
     std::string_view name(Resource kind, std::uint32_t resource) const {
@@ -92,6 +106,7 @@ private:
     void nameEverything();
     void groupLessons(Resource kind);
     void findClashes(Resource kind);
+    void countLacking();
 
     const Timetable& timetable_;
     std::vector<Row> rows_;
@@ -105,12 +120,15 @@ private:
     std::array<std::vector<std::uint32_t>, 3> starts_;
     std::array<std::vector<std::uint32_t>, 3> lessons_;
     std::array<std::vector<std::uint32_t>, 3> grids_;
+    // By resource number; kNoNumber for those the catalogue lacks.
     std::array<std::vector<std::uint32_t>, 3> catalogueOrders_;
     std::vector<Clash> clashes_;
     std::vector<std::uint8_t> clashKinds_;
     std::array<std::vector<std::string_view>, 3> names_;
     std::vector<std::string_view> subjectNames_;
     std::vector<std::string_view> subjectKeys_;
+    std::vector<bool> subjectLacking_;  // by activity number
+    std::size_t lackingCount_ = 0;
 };
 
 }  // namespace lantrevo

@@ -156,6 +156,8 @@ private slots:
     void handleArgument();
     void badHandleStillRunsTheVerbButReportsNothing();
     void completedExportReportsOne();
+    void exportOverAComputedTimetableAsksThePersonNotTheHost_data();
+    void exportOverAComputedTimetableAsksThePersonNotTheHost();
     void failedRunKeepsTheWindowAndTheStatus();
     void cancelAfterARunConvertsNothing_data();
     void cancelAfterARunConvertsNothing();
@@ -345,6 +347,46 @@ void MainWindowTest::completedExportReportsOne() {
     QVERIFY(std::filesystem::exists(f.dir / "MTEMP" / "ASIGNOMT.DBF"));
 }
 
+void MainWindowTest::exportOverAComputedTimetableAsksThePersonNotTheHost_data() {
+    QTest::addColumn<bool>("byHost");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("the person says no") << false << false;
+    QTest::newRow("the person says yes") << false << true;
+    QTest::newRow("started by the host") << true << false;
+}
+
+// Merivane has computed a week, which the export would empty: the person is
+// asked first, and "No" converts nothing. A host waits for its run and is
+// not asked; the report says so instead.
+void MainWindowTest::exportOverAComputedTimetableAsksThePersonNotTheHost() {
+    QFETCH(bool, byHost);
+    QFETCH(bool, answer);
+    Fixture f(byHost ? QStringList{"exportar", "0"} : QStringList{});
+    const std::filesystem::path exchange = f.dir / "MTEMP";
+    std::filesystem::create_directory(exchange);
+    f.form->session().exchangeOverride = exchange;
+    writeImportTables(exchange);
+    lantrevo::test::writeFile(f.dir / "saga.xml", "<?xml version=\"1.0\"?>\n<document/>\n");
+    f.dialogs.files.push_back(qpath(f.dir / "saga.xml"));
+    f.dialogs.answers = {answer};
+    const lantrevo::test::FileSnapshot before = lantrevo::test::snapshotFiles(exchange);
+    if (byHost)
+        f.show();
+    else
+        f.form->onExportClicked();
+
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
+    QCOMPARE(f.dialogs.questions,
+             byHost ? QStringList{}
+                    : QStringList{
+                          "Merivane ya ha calculado un horario (1 franja horaria en DIASHORAST). Exportar "
+                          "lo vacía, y Merivane tendrá que calcularlo de nuevo. ¿Exportar de todos modos?"});
+    const bool exported = byHost || answer;
+    QCOMPARE(f.dialogs.messages, exported ? QStringList{"Proceso finalizado"} : QStringList{});
+    if (!exported) QVERIFY(lantrevo::test::snapshotFiles(exchange) == before);
+    QCOMPARE(f.dialogs.reports.join("").contains("DIASHORAST tenía 1 franja horaria"), byHost);
+}
+
 // A host-started run that fails shows its error and leaves the window open,
 // for the person to read and try again; the host's status stays as it was.
 void MainWindowTest::failedRunKeepsTheWindowAndTheStatus() {
@@ -380,7 +422,9 @@ void MainWindowTest::cancelAfterARunConvertsNothing() {
     writeImportTables(exchange);
 
     // The earlier run chooses the document; the next dialog is cancelled.
+    // The export empties a computed DIASHORAST only once the person says so.
     f.dialogs.files = {qpath(document)};
+    f.dialogs.answers = {true};
     run == Run::Export ? f.form->onExportClicked() : f.form->onImportClicked();
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
     QCOMPARE(f.dialogs.messages, QStringList{"Proceso finalizado"});
@@ -571,7 +615,11 @@ void MainWindowTest::theRunGoesOnAfterDriveCIsChosen() {
     HomeWithoutDriveC home;
     Fixture f({});
     const std::filesystem::path document = f.dir / "saga.xml";
-    lantrevo::test::writeFile(document, "<?xml version=\"1.0\"?>\n<document/>\n");
+    // For the import, with the subject of its tables, which it looks for.
+    lantrevo::test::writeFile(document, run == Run::Import
+                                            ? "<?xml version=\"1.0\"?>\n<document><subjects><subject "
+                                              "id=\"S1\" name=\"Matem\"/></subjects></document>\n"
+                                            : "<?xml version=\"1.0\"?>\n<document/>\n");
     // The timetabler's prefix, which the search does not look in.
     const std::filesystem::path prefix = home / "otros" / "merivane";
     const std::filesystem::path exchange = prefix / "drive_c" / "MTEMP";

@@ -81,6 +81,17 @@ public:
         return next(reportFiles);
     }
     void error(QWidget*, const QString& text) override { errors << text; }
+    // The questions asked, and the answers to the next ones; "No" once they
+    // run out.
+    QStringList questions;
+    std::deque<bool> answers;
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        if (answers.empty()) return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {

@@ -5,6 +5,7 @@
 #include "tests/support/DbfDump.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequiredInCi.h"
+#include "tests/support/SampleSchool.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
 #include "tests/support/TableFixture.h"
@@ -438,6 +439,44 @@ TEST_F(CliFixture, HelpAndVersionInTheirShortAndLongForms) {
     }
 }
 
+// comprobar --importacion reads the tables as the import does and prints
+// what it would print, with the import's checks; the document, its folder
+// and the tables stay as they were.
+TEST_F(CliFixture, TheImportPreviewPrintsTheImportsSummaryAndWritesNothing) {
+    std::filesystem::remove_all(driveC);
+    const test::SampleCopy sample = test::copySampleSchool(tmp.path());
+    const auto sampleCli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        return test::runProcess(args, {{"LANTREVO_DRIVE_C", (tmp / "drive_c").string()}, {"LC_ALL", "C"}});
+    };
+    const test::FileSnapshot before = test::snapshotFiles(tmp.path());
+    const ProcessResult clean = sampleCli({"comprobar", sample.document.string(), "--importacion"});
+    EXPECT_EQ(clean.exitStatus, 0) << clean.err;
+    EXPECT_EQ(clean.out.rfind("días                  5\nfranjas horarias     40\n", 0), 0u) << clean.out;
+    EXPECT_EQ(clean.out.find("Informe"), std::string::npos) << clean.out;
+    EXPECT_EQ(test::snapshotFiles(tmp.path()), before);
+
+    // A teacher the document lost: the report says so, and the status is 4.
+    std::string xml = test::readFile(sample.document);
+    const std::string teacher = "<teacher id=\"P-0101\">Josep Prats Fabregat</teacher>";
+    ASSERT_NE(xml.find(teacher), std::string::npos);
+    xml.erase(xml.find(teacher), teacher.size());
+    test::writeFile(sample.document, xml);
+    const test::FileSnapshot edited = test::snapshotFiles(tmp.path());
+    const auto page = tmp / "vista.html";
+    const ProcessResult lost = sampleCli({"check", sample.document.string(), "--import", "--exchange",
+                                          sample.exchange.string(), "--horario", page.string()});
+    EXPECT_EQ(lost.exitStatus, 4) << lost.err;
+    EXPECT_NE(
+        lost.out.find("Profesor \"Josep Prats Fabregat\" (id P-0101): no está en este documento de SAGA"),
+        std::string::npos)
+        << lost.out;
+    EXPECT_NE(lost.out.find("\nPágina del horario: " + page.string() + "\n"), std::string::npos) << lost.out;
+    EXPECT_NE(readFile(page).find("<html"), std::string::npos);
+    std::filesystem::remove(page);
+    EXPECT_EQ(test::snapshotFiles(tmp.path()), edited);
+}
+
 // Each usage error says what is wrong, points to --help, exits with 2 and
 // touches nothing.
 TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
@@ -466,6 +505,10 @@ TEST_F(CliFixture, UsageErrorsSayWhatIsWrong) {
         {{"configurar", "/c"}, "sobra el argumento '/c'"},
         {{"comprobar"}, "falta el documento de SAGA después de 'comprobar'"},
         {{"check", doc, "--exchange", "/x"}, "la opción '--exchange' no vale con 'check'"},
+        {{"importar", doc, "--importacion"}, "la opción '--importacion' solo vale con 'comprobar'"},
+        {{"comprobar", doc, "--horario", "p.html"},
+         "la opción '--horario' solo vale con 'comprobar --importacion'"},
+        {{"comprobar", doc, "--import", "--horario="}, "el archivo de '--horario' está vacío"},
     };
     for (const auto& c : cases) {
         std::string line;

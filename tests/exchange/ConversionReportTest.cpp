@@ -213,6 +213,11 @@ TEST(ConversionReport, TheTextIsWrittenIntoAStringOfItsExactSize) {
     report.lostCharacters(element, "PROFT", "NOMBRE", "Łukasz €", bytes);
     report.cutText(element, "PROFT", "NOMBRE", bytes, 3);
     report.changedCode(element, "PROFT", "ABREV", bytes, bytes);
+    report.keptCode(element, "PROFT", "ABREV", bytes, bytes);
+    report.keptCodes("PROFT", "ABREV", 7);
+    report.previousCodesUnread({"PROFT", bytes});
+    report.timetableEmptied(40);
+    report.notInDocument(element, "PROF", 3);
     for (std::size_t k = 0; k < kReportKinds; ++k)
         EXPECT_GT(report.count(static_cast<ReportKind>(k)), 0u) << k;
     const std::string text = report.text();
@@ -367,6 +372,11 @@ TEST(ConversionReport, LinesNameTheElementFirstAndTheTableAndColumnsOnlyAtTheEnd
                           "d?");
     report.cutText({ElementKind::Room, "L3", "Laboratorio"}, "AULAT", "NOMBRE", "Laboratorio", 4);
     report.changedCode({ElementKind::Room, "L4", "Aula Roja"}, "AULAT", "ABREV", "AR", "AR1");
+    report.keptCode({ElementKind::Teacher, "P-1", "Josep Prats"}, "PROFT", "ABREV", "JP", "JP1");
+    report.keptCodes("PROFT", "ABREV", 36);
+    report.previousCodesUnread({"PROFT", "AULAT"});
+    report.timetableEmptied(40);
+    report.notInDocument({ElementKind::Group, "G-7", "ESO 1 A"}, "CODGRUPO", 13);
     for (std::size_t k = 0; k < kReportKinds; ++k)
         ASSERT_GT(report.count(static_cast<ReportKind>(k)), 0u) << k;
 

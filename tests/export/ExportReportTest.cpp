@@ -141,10 +141,13 @@ TEST_F(ReportFixture, EveryKindOfEntryNamesItsElementTableAndColumn) {
     }
     // The unread entity has a document of its own, below.
     kinds.insert(ReportKind::UnreadEntity);
-    // Every kind but the two about the import's lessons and the one about
-    // an interrupted replacement, which the killed-run test makes.
-    kinds.insert(
-        {ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay, ReportKind::FinishedReplacement});
+    // Every kind but the three about the import's lessons, the one about an
+    // interrupted replacement, which the killed-run test makes, and those of
+    // a second export over the first's tables, which the tests of stable
+    // codes make.
+    kinds.insert({ReportKind::UnplacedLessons, ReportKind::LessonOutsideDay, ReportKind::NotInDocument,
+                  ReportKind::FinishedReplacement, ReportKind::TimetableEmptied, ReportKind::KeptCode,
+                  ReportKind::KeptCodes, ReportKind::PreviousCodesUnread});
     EXPECT_EQ(kinds.size(), kReportKinds);
     // Nothing else: a subject, teacher or code the tables carry as they are
     // has no entry.
@@ -173,6 +176,9 @@ TEST_F(ReportFixture, TheFinalMessageCarriesTheReportAndAWholeSchoolHasNone) {
   </assigned-subjects></group></groups>
 </document>)");
     frontend.reports.clear();
+    // A first export: the codes of the tables just written would be kept.
+    std::filesystem::remove_all(exchange);
+    std::filesystem::create_directory(exchange);
     const ExportReport clean = exportDocument(plain);
     ASSERT_TRUE(clean.completed);
     EXPECT_TRUE(clean.conversion.empty());

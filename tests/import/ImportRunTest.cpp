@@ -191,7 +191,8 @@ TEST_F(ImportFixture, BuildsTheTimeTableWorkedOutByHand) {
     auto saved = XmlDocument::load(document);
     Lines top;
     for (const XmlNode& n : saved->documentElement().childNodes()) top.push_back(n.name());
-    EXPECT_EQ(top, (Lines{"subjects", "#comment", "groups", "extra", "time-tables"}));
+    EXPECT_EQ(top,
+              (Lines{"subjects", "#comment", "groups", "teachers", "locations", "extra", "time-tables"}));
     EXPECT_EQ(saved->selectNodes("/document/groups/group/time-tables").size(), 1u);
     EXPECT_EQ(saved->selectNodes("/document/extra")[0].text(), "Ñandú");
 
@@ -413,7 +414,9 @@ TEST_F(ImportFixture, LessonsOnlyOnDaysThatDiashorastDefines) {
          {},
          {lesson("0"), lesson("1")},
          {},
-         "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane"},
+         "La tabla DIASHORAST no tiene días: el horario aún no se ha calculado en Merivane, o una "
+         "exportación "
+         "posterior lo ha vaciado; en los dos casos, calcúlelo y guárdelo en Merivane, y vuelva a importar"},
         {"day 9",
          kMonday,
          {lesson("1"), lesson("9")},
@@ -686,13 +689,13 @@ TEST_F(ImportFixture, KeepsEveryByteOfTheDocumentButItsTimeTables) {
         {"quotes, references, DOCTYPE, comments, PIs, CDATA, tabs", "UTF-8",
          "<?xml version='1.0' encoding='utf-8'?>\n<?before x?>\n<!-- antes -->\n<!DOCTYPE document [\n"
          "<!ENTITY escuela \"IES R&#237;o\">\n]>\n<document name='&escuela;' x='&#233;&amp;&#x20AC;'>\n"
-         "\t<subjects><subject id='s1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
+         "\t<subjects><subject id='S-MAT1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
          "\t<?inside y?>\n\t" +
              withTimeTable +
              "\n\t<notes><![CDATA[<no> & ]]>&escuela;</notes>\n</document>\n<!-- after -->\n<?after?>\n",
          "<?xml version='1.0' encoding='utf-8'?>\n<?before x?>\n<!-- antes -->\n<!DOCTYPE document [\n"
          "<!ENTITY escuela \"IES R&#237;o\">\n]>\n<document name='&escuela;' x='&#233;&amp;&#x20AC;'>\n"
-         "\t<subjects><subject id='s1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
+         "\t<subjects><subject id='S-MAT1' name='Lengua &amp; Literatura'/></subjects>\n\t<!-- dentro -->\n"
          "\t<?inside y?>\n\t<notes><![CDATA[<no> & ]]>&escuela;</notes>@\n</document>\n<!-- after "
          "-->\n<?after?>\n",
          "\n\t", "Miércoles €"},

@@ -1,7 +1,8 @@
 // Export a school, let a simulated timetabler place every lesson (half
 // sessions and hours written with "." and "," among them), import the
 // solution, and check that every assignment came back with the right group,
-// teacher and subject identifiers, in the period where it was placed.
+// teacher and subject identifiers, in the period where it was placed, with
+// no group, teacher or room in two lessons at once.
 #include "bench/SchoolGenerator.h"
 #include "exchange/Error.h"
 #include "export/ExportRun.h"
@@ -27,13 +28,13 @@ using test::lessonsAssignedIn;
 using test::lessonsImportedIn;
 
 struct RoundTrip {
-    std::size_t placed = 0;
+    test::SimulatedSolution placed;
     ImportReport report;
     std::unique_ptr<XmlDocument> saved;
 };
 
 // The school through export, the simulated timetabler and import.
-RoundTrip roundTrip(const std::string& school) {
+RoundTrip roundTrip(const std::string& school, test::Week week = {}) {
     test::TempDir tmp;
     const auto exchange = tmp / "MTEMP";
     std::filesystem::create_directory(exchange);
@@ -46,7 +47,7 @@ RoundTrip roundTrip(const std::string& school) {
     frontend.nextFile = document.string();
     RoundTrip result;
     if (!runExport(session, frontend).completed) throw Error("the export did not complete");
-    result.placed = test::placeLessons(exchange);
+    result.placed = test::placeLessons(exchange, week);
     result.report = runImport(session, frontend);
     result.saved = XmlDocument::load(document);
     return result;
@@ -56,14 +57,35 @@ std::string idOf(const XmlNode& input, const std::string& list) {
     return input.selectNodes(list)[0].attribute("id").value_or("");
 }
 
+// Every group, teacher and room that has two or more inputs on one day and
+// interval, as "group G1 on day 1, i3".
+std::vector<std::string> clashesIn(const XmlDocument& doc) {
+    std::map<std::string, int> lessons;
+    for (const XmlNode& input : doc.selectNodes("/document/time-tables/time-table/inputs/input")) {
+        const std::string when = " on day " + *input.attribute("day") + ", " + *input.attribute("interval");
+        for (const auto& [kind, list] : {std::pair{"group ", "groups/group"},
+                                         {"teacher ", "members/member"},
+                                         {"room ", "locations/location"}}) {
+            const std::string id = idOf(input, list);
+            if (!id.empty()) ++lessons[kind + id + when];
+        }
+    }
+    std::vector<std::string> clashes;
+    for (const auto& [what, count] : lessons)
+        if (count > 1) clashes.push_back(what);
+    return clashes;
+}
+
 TEST(RoundTrip, EveryAssignedLessonComesBackWithItsIdentifiers) {
     const std::string school = bench::generateSchool(1, 7);
-    const RoundTrip trip = roundTrip(school);
-    ASSERT_GT(trip.placed, 1000u);
+    // The generated groups have more lessons than the default week holds.
+    const RoundTrip trip = roundTrip(school, test::kGeneratedSchoolWeek);
+    ASSERT_GT(trip.placed.lessons, 1000u);
+    ASSERT_EQ(trip.placed.unplaced, 0u);
     ASSERT_TRUE(trip.report.completed);
-    EXPECT_EQ(trip.report.inputs, trip.placed);
-    EXPECT_EQ(trip.report.days, 5u);
-    EXPECT_EQ(trip.report.intervals, 40u);
+    EXPECT_EQ(trip.report.inputs, trip.placed.lessons);
+    EXPECT_EQ(trip.report.days, 7u);
+    EXPECT_EQ(trip.report.intervals, 7u * 14u);
 
     const auto original = XmlDocument::parse(school, "school.xml");
     EXPECT_EQ(lessonsImportedIn(*trip.saved), lessonsAssignedIn(*original));
@@ -75,9 +97,10 @@ TEST(RoundTrip, EveryAssignedLessonComesBackWithItsIdentifiers) {
     for (const XmlNode& input : trip.saved->selectNodes("/document/time-tables/time-table/inputs/input")) {
         const int day = std::stoi(*input.attribute("day"));
         const int period = std::stoi(input.attribute("interval")->substr(1));
-        EXPECT_TRUE(day >= 1 && day <= 5 && period >= 1 && period <= 8);
+        EXPECT_TRUE(day >= 1 && day <= 7 && period >= 1 && period <= 14);
         EXPECT_TRUE(rooms.contains(idOf(input, "locations/location")));
     }
+    EXPECT_EQ(clashesIn(*trip.saved), std::vector<std::string>{});
 }
 
 // Subjects whose identifiers end in the same four characters (letter case
@@ -123,14 +146,18 @@ TEST(RoundTrip, LookAlikeCodesKeepEveryLessonOnItsOwnSubjectTeacherAndRoom) {
     const RoundTrip trip = roundTrip(kLookAlikes);
     ASSERT_TRUE(trip.report.completed);
     // G1: 3 + 3 + 3 + 4 + 4 lessons (2.5 hours give three), G2: 3 + 4 + 3.
-    ASSERT_EQ(trip.placed, 27u);
-    EXPECT_EQ(trip.report.inputs, trip.placed);
+    ASSERT_EQ(trip.placed.lessons, 27u);
+    ASSERT_EQ(trip.placed.unplaced, 0u);
+    EXPECT_EQ(trip.report.inputs, trip.placed.lessons);
 
     const auto original = XmlDocument::parse(kLookAlikes, "look-alikes.xml");
     EXPECT_EQ(lessonsImportedIn(*trip.saved), lessonsAssignedIn(*original));
 
-    // Each group's lessons fill its first periods one after another, the
-    // half sessions among them included; the rooms alternate.
+    // G1, placed first, fills its first periods one after another, the half
+    // sessions among them included. G2's lessons go to its first periods
+    // where their teacher is free too: T1 teaches G1 in periods 1 to 3 of
+    // Monday, T3 in 7, 8 and Tuesday's 1, T4 in Tuesday's 2 to 5. The rooms
+    // alternate, but for one the other group holds then.
     std::map<std::string, std::vector<std::pair<int, int>>> periods;
     std::map<std::string, int> lessonsInRoom;
     for (const XmlNode& input : trip.saved->selectNodes("/document/time-tables/time-table/inputs/input")) {
@@ -139,14 +166,21 @@ TEST(RoundTrip, LookAlikeCodesKeepEveryLessonOnItsOwnSubjectTeacherAndRoom) {
         periods[idOf(input, "groups/group")].emplace_back(day, interval);
         ++lessonsInRoom[idOf(input, "locations/location")];
     }
-    for (const auto& [group, placed] : periods) {
-        SCOPED_TRACE(group);
-        std::vector<std::pair<int, int>> expected;
-        for (std::size_t slot = 0; slot < placed.size(); ++slot)
-            expected.emplace_back(int(slot / 8) + 1, int(slot % 8) + 1);
-        EXPECT_EQ(placed, expected);
-    }
+    std::vector<std::pair<int, int>> firstPeriods;
+    for (int slot = 0; slot < 17; ++slot) firstPeriods.emplace_back(slot / 8 + 1, slot % 8 + 1);
+    EXPECT_EQ(periods["G1"], firstPeriods);
+    EXPECT_EQ(periods["G2"], (std::vector<std::pair<int, int>>{{1, 4},  // ZZ-MAT1, T1
+                                                               {1, 5},
+                                                               {1, 6},
+                                                               {1, 1},  // mat1, T3
+                                                               {1, 2},
+                                                               {1, 3},
+                                                               {2, 2},
+                                                               {1, 7},  // SUBJ-MAT1, T4
+                                                               {1, 8},
+                                                               {2, 1}}));
     EXPECT_EQ(periods.size(), 2u);
+    EXPECT_EQ(clashesIn(*trip.saved), std::vector<std::string>{});
     EXPECT_EQ(lessonsInRoom, (std::map<std::string, int>{{"L1", 14}, {"L2", 13}}));
 }
 

@@ -19,6 +19,10 @@ public:
     // The report of each completed run, as the person would read it.
     std::vector<std::string> reports;
     std::vector<std::string> errors;
+    // The questions the run asked, and the answer to each: nothing by
+    // default, as a front end that does not wait for a person answers.
+    std::vector<std::string> questions;
+    std::optional<bool> answer;
     int busyDepth = 0;
     int busyCalls = 0;
 
@@ -31,6 +35,10 @@ public:
         showMessage(text);
     }
     void showError(const std::string& text) override { errors.push_back(text); }
+    std::optional<bool> ask(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
     void setBusy(bool busy) override {
         busyDepth += busy ? 1 : -1;
         if (busy) ++busyCalls;

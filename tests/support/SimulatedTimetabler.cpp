@@ -5,6 +5,7 @@
 #include "tests/support/TableFixture.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,18 +52,80 @@ std::string halves(int count, char separator) {
     return std::to_string(count / 2) + separator + (count % 2 ? "5" : "0");
 }
 
+std::vector<std::string> roomCodes(const std::filesystem::path& dir) {
+    Table aulas(dir, std::string(kRooms.name), Table::Access::Shared);
+    aulas.open();
+    const auto abrev = aulas.column(col::ABREV);
+    std::vector<std::string> rooms;
+    for (const auto& row : aulas.rows()) rooms.push_back(row.text(abrev));
+    return rooms;
+}
+
+// The lessons placed so far: the slots of the week (day by day, period by
+// period, from 0) where each group and each teacher is busy, and the rooms
+// taken in each slot.
+class Occupancy {
+public:
+    static constexpr std::size_t kNoRoom = static_cast<std::size_t>(-1);
+
+    struct Place {
+        int slot;
+        std::size_t room;  // kNoRoom when AULAT has no rooms
+    };
+
+    Occupancy(int slots, std::size_t rooms)
+        : slots_(slots), roomCount_(rooms), roomsTaken_(std::size_t(slots) * rooms), roomsUsed_(slots) {}
+
+    // The busy slots of a group or a teacher, by slot; free at first.
+    std::vector<bool>& group(const std::string& code) { return busySlots(groups_, code); }
+    std::vector<bool>& teacher(const std::string& code) { return busySlots(teachers_, code); }
+
+    // The first slot where neither group nor teacher (when there is one) is
+    // busy and a room is free, with the first free room from firstRoom on;
+    // none when the week has no such slot.
+    std::optional<Place> find(const std::vector<bool>& group, const std::vector<bool>* teacher,
+                              std::size_t firstRoom) const {
+        for (int slot = 0; slot < slots_; ++slot) {
+            if (group[std::size_t(slot)] || (teacher && (*teacher)[std::size_t(slot)])) continue;
+            if (roomCount_ == 0) return Place{slot, kNoRoom};
+            if (roomsUsed_[std::size_t(slot)] == roomCount_) continue;
+            for (std::size_t i = 0; i < roomCount_; ++i) {
+                const std::size_t room = (firstRoom + i) % roomCount_;
+                if (!roomsTaken_[std::size_t(slot) * roomCount_ + room]) return Place{slot, room};
+            }
+        }
+        return std::nullopt;
+    }
+
+    void take(Place place, std::vector<bool>& group, std::vector<bool>* teacher) {
+        const auto slot = std::size_t(place.slot);
+        group[slot] = true;
+        if (teacher) (*teacher)[slot] = true;
+        if (place.room != kNoRoom) {
+            roomsTaken_[slot * roomCount_ + place.room] = true;
+            ++roomsUsed_[slot];
+        }
+    }
+
+private:
+    std::vector<bool>& busySlots(std::unordered_map<std::string, std::vector<bool>>& of,
+                                 const std::string& key) {
+        return of.try_emplace(key, std::size_t(slots_)).first->second;
+    }
+
+    int slots_;
+    std::size_t roomCount_;
+    std::unordered_map<std::string, std::vector<bool>> groups_;
+    std::unordered_map<std::string, std::vector<bool>> teachers_;
+    std::vector<bool> roomsTaken_;        // by slot, then room
+    std::vector<std::size_t> roomsUsed_;  // by slot
+};
+
 }  // namespace
 
-std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
+SimulatedSolution placeLessons(const std::filesystem::path& dir, Week week) {
     writeWeek(dir, week);
-
-    std::vector<std::string> rooms;
-    {
-        Table aulas(dir, std::string(kRooms.name), Table::Access::Shared);
-        aulas.open();
-        const auto abrev = aulas.column(col::ABREV);
-        for (const auto& row : aulas.rows()) rooms.push_back(row.text(abrev));
-    }
+    const std::vector<std::string> rooms = roomCodes(dir);
 
     Table asigt(dir, std::string(kAssignments.name), Table::Access::Shared);
     asigt.open();
@@ -76,31 +139,40 @@ std::size_t placeLessons(const std::filesystem::path& dir, Week week) {
                asig = soluc.column(col::ASIG), aula = soluc.column(col::AULA), dia = soluc.column(col::DIA),
                hora = soluc.column(col::HORA), sesiones = soluc.column(col::SESIONES);
 
-    const int slotsPerWeek = week.days * week.periods;
-    std::unordered_map<std::string, int> nextSlot;  // per group
-    std::size_t lessons = 0;
+    Occupancy occupied(week.days * week.periods, rooms.size());
+    SimulatedSolution solution;
     for (const auto& assignment : asigt.rows()) {
         const auto count = static_cast<long>(std::ceil(assignment.number(horas)));
-        const std::string group = assignment.text(cgrup);
+        const std::string group = assignment.text(cgrup), teacher = assignment.text(cprof);
+        std::vector<bool>& groupSlots = occupied.group(group);
+        std::vector<bool>* teacherSlots = teacher.empty() ? nullptr : &occupied.teacher(teacher);
         for (long i = 0; i < count; ++i) {
-            const int slot = nextSlot[group]++ % slotsPerWeek;
-            const int period = slot % week.periods + 1;
-            const bool halfSession = lessons % 2 == 1;
-            const char separator = lessons / 2 % 2 == 0 ? '.' : ',';
-            Table::NewRow lesson = soluc.appendRow();
-            lesson.setText(codgrupo, group);
-            lesson.setText(prof, assignment.text(cprof));
-            lesson.setText(asig, assignment.text(casig));
-            if (!rooms.empty()) lesson.setText(aula, rooms[lessons % rooms.size()]);
-            lesson.setNumber(dia, slot / week.periods + 1);
+            const std::size_t lesson = solution.lessons++;
+            const bool halfSession = lesson % 2 == 1;
+            const char separator = lesson / 2 % 2 == 0 ? '.' : ',';
+            Table::NewRow row = soluc.appendRow();
+            row.setText(codgrupo, group);
+            row.setText(prof, teacher);
+            row.setText(asig, assignment.text(casig));
+            row.setNumber(sesiones, halfSession ? 0.5 : 1);
+            const auto place =
+                occupied.find(groupSlots, teacherSlots, rooms.empty() ? 0 : lesson % rooms.size());
+            if (!place) {
+                row.setNumber(dia, 0);
+                row.setText(hora, halves(0, separator));
+                ++solution.unplaced;
+                continue;
+            }
+            occupied.take(*place, groupSlots, teacherSlots);
+            const int period = place->slot % week.periods + 1;
+            if (place->room != Occupancy::kNoRoom) row.setText(aula, rooms[place->room]);
+            row.setNumber(dia, place->slot / week.periods + 1);
             // The import takes a half session's period as 2 x HORA - 1.
-            lesson.setText(hora, halves(halfSession ? period + 1 : 2 * period, separator));
-            lesson.setNumber(sesiones, halfSession ? 0.5 : 1);
-            ++lessons;
+            row.setText(hora, halves(halfSession ? period + 1 : 2 * period, separator));
         }
     }
     soluc.close();
-    return lessons;
+    return solution;
 }
 
 }  // namespace lantrevo::test

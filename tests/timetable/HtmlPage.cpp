@@ -61,8 +61,15 @@ Cell cellOf(xmlNode* td) {
     for (xmlNode* div : children(td, "div")) {
         CellLesson lesson;
         lesson.subject = textOf(only(div, "b"));
-        for (xmlNode* span : children(div, "span"))
-            (hasClass(span, "aviso") ? lesson.warning : lesson.lines.emplace_back()) = textOf(span);
+        lesson.markedMissing = hasClass(div, "ausente");
+        for (xmlNode* span : children(div, "span")) {
+            if (hasClass(span, "aviso"))
+                lesson.warning = textOf(span);
+            else if (hasClass(span, "ausente"))
+                lesson.missing = textOf(span);
+            else
+                lesson.lines.push_back(textOf(span));
+        }
         cell.lessons.push_back(lesson);
     }
     return cell;

@@ -10,12 +10,15 @@
 
 namespace lantrevo::test {
 
-// A lesson as a cell shows it: its subject, the lines under it and the
-// warning of the clashes it is in, if any.
+// A lesson as a cell shows it: its subject, the lines under it, the
+// warning of the clashes it is in, if any, and whether it is marked as
+// naming what the document lacks, with the mark's text.
 struct CellLesson {
     std::string subject;
     std::vector<std::string> lines;
     std::string warning;
+    bool markedMissing = false;
+    std::string missing{};  // the braces let a test give only the first three
     auto operator<=>(const CellLesson&) const = default;
 };
 

@@ -43,7 +43,8 @@ TEST_F(TimetableCli, ThePageGoesBesideTheDocumentAndTheSummarySaysWhatItHolds) {
                          "  3 grupos, 2 profesores y 2 aulas\n"
                          "  5 clases en 2 días de 2 franjas horarias\n"
                          "  1 coincidencia\n"
-                         "  2 clases fuera del horario de su día\n");
+                         "  2 clases fuera del horario de su día\n"
+                         "  1 clase con datos que faltan en el documento\n");
     const test::HtmlPage html(readFile(page));
     EXPECT_EQ(html.grids().size(), 7u);
 }

@@ -4,6 +4,7 @@
 // document able to become markup, and the failures in the person's words.
 #include "exchange/Error.h"
 #include "exchange/SagaDocument.h"
+#include "exchange/Table.h"
 #include "formats/XmlDocument.h"
 #include "import/ImportRun.h"
 #include "tests/support/SampleSchool.h"
@@ -12,12 +13,15 @@
 #include "tests/timetable/HtmlPage.h"
 #include "timetable/TimetableHtml.h"
 #include "timetable/TimetablePage.h"
+#include "timetable/TimetableReader.h"
+#include "timetable/WeekLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -37,6 +41,7 @@ using test::writeFile;
 
 const fs::path kData = LANTREVO_TEST_DATA;
 const fs::path kClashDocument = kData / "timetable" / "clash.xml";
+const fs::path kLackingDocument = kData / "timetable" / "lacking.xml";
 
 std::string errorOf(const std::function<void()>& run) {
     try {
@@ -173,6 +178,37 @@ TEST(TimetablePage, EveryLessonOfTheSampleSchoolIsInItsCellOfItsGroupTeacherAndR
     EXPECT_EQ(html.tableRows("coincidencias").size(), summary.clashes);
 }
 
+// The sample is the first page a newcomer sees: the answer it ships with
+// places every lesson of SOLUC with no group, teacher or room in two lessons
+// at once.
+TEST(TimetablePage, TheSampleSchoolHasEveryLessonPlacedAndNoClash) {
+    TempDir tmp;
+    const fs::path document = importedSample(tmp);
+    const fs::path exchange = document.parent_path().parent_path();
+    std::size_t solutionRows = 0;
+    {
+        Table soluc(exchange, "SOLUC", Table::Access::Shared);
+        soluc.open();
+        solutionRows = soluc.rowCount();
+    }
+
+    const Timetable timetable = readTimetable(document);
+    const WeekLayout layout(timetable);
+    EXPECT_GT(timetable.lessons().size(), 300u);
+    EXPECT_EQ(timetable.lessons().size(), solutionRows);
+    EXPECT_TRUE(layout.outside().empty());
+    for (const WeekLayout::Clash& clash : layout.clashes())
+        ADD_FAILURE() << "a clash of " << layout.name(clash.kind, clash.resource) << " on "
+                      << timetable.days()[clash.day].name << ", row " << clash.row + 1 << ": "
+                      << clash.lessons.size() << " lessons";
+    for (const Resource kind : kResources) EXPECT_FALSE(layout.grids(kind).empty());
+
+    const TimetablePageSummary summary = writeTimetablePage(document, tmp / "horario.html");
+    EXPECT_EQ(summary.clashes, 0u);
+    EXPECT_EQ(summary.lessons, solutionRows);
+    EXPECT_TRUE(HtmlPage(readFile(tmp / "horario.html")).tableRows("coincidencias").empty());
+}
+
 TEST(TimetablePage, AClashIsMarkedInItsCellOnItsLessonsAndInTheList) {
     TempDir tmp;
     const fs::path page = tmp / "horario.html";
@@ -240,7 +276,11 @@ TEST(TimetablePage, LessonsOutsideTheirDayAreListedAndLeftOutOfEveryCell) {
     const Grid& unnamed = grids[2];
     EXPECT_EQ(unnamed.heading, "Grupo G-X");
     EXPECT_EQ(unnamed.cell("9:00\u201309:55", "Lunes").lessons,
-              (std::vector<test::CellLesson>{{"Lengua Castellana", {"Jordi Puig", "sin aula"}, ""}}));
+              (std::vector<test::CellLesson>{{"Lengua Castellana",
+                                              {"Jordi Puig", "sin aula"},
+                                              "",
+                                              true,
+                                              "No está en el documento de SAGA: grupo G-X"}}));
 }
 
 // Names and identifiers that try to end an element, open a script or leave
@@ -403,6 +443,139 @@ TEST(TimetablePage, ThePageReplacesAnOldOneAtOnceButNeverTheDocument) {
     EXPECT_EQ(errorOf([&] { writeTimetablePage(document, tmp / "no-existe" / "horario.html"); }),
               "No se puede guardar el archivo '" + (tmp / "no-existe" / "horario.html").string() +
                   "': no existe el archivo o la carpeta");
+}
+
+// A lesson a cell marks as naming what the document's catalogue lacks: the
+// grid's heading, the row and day, the subject, the mark and its text.
+using MarkedLesson = std::tuple<std::string, std::string, std::string, std::string, bool, std::string>;
+
+// Every lesson of every cell that has the mark or its text.
+std::vector<MarkedLesson> markedLessons(const HtmlPage& page) {
+    std::vector<MarkedLesson> marked;
+    for (const Grid& grid : page.grids())
+        for (std::size_t r = 0; r < grid.rows.size(); ++r)
+            for (std::size_t d = 0; d < grid.days.size(); ++d)
+                for (const test::CellLesson& lesson : grid.cells[r][d].lessons)
+                    if (lesson.markedMissing || !lesson.missing.empty())
+                        marked.emplace_back(grid.heading, grid.rows[r], grid.days[d], lesson.subject,
+                                            lesson.markedMissing, lesson.missing);
+    std::sort(marked.begin(), marked.end());
+    return marked;
+}
+
+TEST(TimetablePage, LessonsNamingWhatTheDocumentLacksAreMarkedInTheirCellsAndListed) {
+    TempDir tmp;
+    const fs::path page = tmp / "horario.html";
+    const TimetablePageSummary summary = writeTimetablePage(kLackingDocument, page);
+    const HtmlPage html(readFile(page));
+    EXPECT_EQ(summary.lessons, 8u);
+    EXPECT_EQ(summary.lacking, 5u);
+
+    // Each lesson in a cell that lacks something, in its group's, teacher's
+    // and room's grid; no other lesson is marked.
+    const std::string nine = "9:00\u201309:55", eight = "8:00\u201308:55";
+    struct Lacking {
+        std::string day, row, subject, missing;
+        std::array<std::string, 3> grids;
+    };
+    const Lacking lacking[] = {
+        {"Lunes", nine, "Historia", "profesor P-99", {"Grupo 1 ESO A", "Profesor P-99", "Aula Aula 1"}},
+        {"Martes", eight, "Matemáticas", "grupo G-99", {"Grupo G-99", "Profesor Luis Gil", "Aula Aula 2"}},
+        {"Martes", nine, "Física", "asignatura S-FIS", {"Grupo 1 ESO B", "Profesor Luis Gil", "Aula Aula 2"}},
+        {"Lunes", nine, "Matemáticas", "aula L-99", {"Grupo 1 ESO A", "Profesor Luis Gil", "Aula L-99"}},
+    };
+    std::vector<MarkedLesson> expected;
+    for (const Lacking& l : lacking)
+        for (const std::string& grid : l.grids)
+            expected.emplace_back(grid, l.row, l.day, l.subject, true,
+                                  "No está en el documento de SAGA: " + l.missing);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(markedLessons(html), expected);
+
+    // The mark leaves what the lesson shows as it was, in a cell of two
+    // lessons as in one of its own.
+    const auto grids = html.grids();
+    ASSERT_EQ(grids.size(), 3u + 4u + 4u);
+    ASSERT_EQ(grids[0].heading, "Grupo 1 ESO A");
+    const test::Cell& shared = grids[0].cell(nine, "Lunes");
+    EXPECT_TRUE(shared.clash);
+    EXPECT_EQ(
+        shared.lessons,
+        (std::vector<test::CellLesson>{
+            {"Historia", {"P-99", "Aula 1"}, "", true, "No está en el documento de SAGA: profesor P-99"},
+            {"Matemáticas", {"Luis Gil", "L-99"}, "", true, "No está en el documento de SAGA: aula L-99"}}));
+    ASSERT_EQ(grids[1].heading, "Grupo 1 ESO B");
+    EXPECT_EQ(grids[1].cell(eight, "Lunes").lessons,
+              (std::vector<test::CellLesson>{{"Tutoría", {"Eva Sanz", "sin aula"}, ""}}));
+
+    // The list, in document order; the one on a day the time-table lacks
+    // keeps its interval's identifier.
+    EXPECT_EQ(
+        html.tableRows("faltan"),
+        (std::vector<std::vector<std::string>>{
+            {"Lunes", nine, "Historia", "1 ESO A", "P-99", "Aula 1", "profesor P-99"},
+            {"Martes", eight, "Matemáticas", "G-99", "Luis Gil", "Aula 2", "grupo G-99"},
+            {"Martes", nine, "Física", "1 ESO B", "Luis Gil", "Aula 2", "asignatura S-FIS"},
+            {"Lunes", nine, "Matemáticas", "1 ESO A", "Luis Gil", "L-99", "aula L-99"},
+            {"9", "i1", "Física", "1 ESO A", "P-99", "L-99", "asignatura S-FIS, profesor P-99 y aula L-99"},
+        }));
+    const std::vector<std::string> title{"Clases con datos que faltan en el documento (5)"};
+    EXPECT_EQ(html.texts("//section[@id='faltan']/h2"), title);
+    EXPECT_EQ(html.texts("//nav//a[@href='#faltan']"), title);
+    // Its links lead to the grids they name.
+    const auto targets = html.texts("//section[@id='faltan']//td/a/@href");
+    EXPECT_EQ(targets.size(), 5u * 3u);
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(html.count("//section[@id='" + target.substr(1) + "' and @class='rejilla']"), 1u);
+    }
+}
+
+TEST(TimetablePage, ADocumentThatLacksNothingHasNoMarksAndNoListOfThem) {
+    TempDir tmp;
+    // Lessons without a teacher or a room, an activity without a subject or
+    // that the time-table does not define, a room the catalogue has without
+    // a name, a teacher by the identifier the exchange tables cut.
+    const fs::path nothing = tmp / "nada.xml";
+    writeFile(nothing,
+              "<document><subjects><subject id=\"S1\" name=\"Lengua\"/></subjects>"
+              "<teachers><teacher id=\"PROFESORA-CON-UN-IDENTIFICADOR-TAN-LARGO-QUE-LAS-TABLAS-LO-CORTAN\">"
+              "Eva Sanz</teacher></teachers><locations><location id=\"L3\"/></locations>"
+              "<groups><group id=\"G1\" name=\"1 ESO A\"/></groups><time-tables><time-table><days>"
+              "<day id=\"1\" name=\"Lunes\"><interval id=\"i1\" begin=\"8:00\" end=\"08:55\"/>"
+              "<interval id=\"i2\" begin=\"9:00\" end=\"09:55\"/></day></days><activities>"
+              "<activity id=\"a1\" name=\"Lengua\" subject=\"S1\"/><activity id=\"a2\" name=\"Tutoría\"/>"
+              "</activities><inputs>"
+              "<input day=\"1\" interval=\"i1\" activity=\"a1\"><groups><group id=\"G1\"/></groups>"
+              "<members><member id=\"PROFESORA-CON-UN-IDENTIFICADOR-TAN-LARGO-QUE-LAS-TABLAS-LO-C\"/>"
+              "</members><locations><location id=\"L3\"/></locations></input>"
+              "<input day=\"1\" interval=\"i2\" activity=\"a2\"><groups><group id=\"G1\"/></groups>"
+              "<locations><location id=\"\"/></locations></input>"
+              "<input day=\"1\" interval=\"i2\" activity=\"a9\"><groups><group id=\"G1\"/></groups>"
+              "<members><member/></members></input>"
+              "</inputs></time-table></time-tables></document>");
+    struct Case {
+        const char* name;
+        fs::path document;
+        std::size_t lessons;  // at least
+    };
+    const Case cases[] = {{"the sample school", importedSample(tmp), 300},
+                          {"lessons naming nothing or the identifier the tables cut", nothing, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path page = tmp / "horario.html";
+        const TimetablePageSummary summary = writeTimetablePage(c.document, page);
+        const std::string bytes = readFile(page);
+        const HtmlPage html(bytes);
+        EXPECT_GE(summary.lessons, c.lessons);
+        EXPECT_GE(html.count("//td/div"), c.lessons);
+        EXPECT_EQ(summary.lacking, 0u);
+        EXPECT_EQ(markedLessons(html), std::vector<MarkedLesson>{});
+        EXPECT_EQ(html.count("//*[contains(concat(' ', @class, ' '), ' ausente ')]"), 0u);
+        EXPECT_EQ(html.count("//section[@id='faltan'] | //a[@href='#faltan']"), 0u);
+        EXPECT_EQ(bytes.find("documento de SAGA"), std::string::npos);
+        EXPECT_EQ(bytes.find("faltan en el documento"), std::string::npos);
+    }
 }
 
 }  // namespace

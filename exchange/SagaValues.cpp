@@ -1,4 +1,4 @@
-#include "export/SagaValues.h"
+#include "exchange/SagaValues.h"
 
 #include "formats/CodePage.h"
 #include "formats/Text.h"
