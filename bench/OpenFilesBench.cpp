@@ -1,4 +1,6 @@
-// Prints what the search for other holders of the exchange tables costs,
+// Prints what the export's watch on the tables it replaces costs: write
+// leases taken on the six tables and looked at before the first rename.
+// Then what the search for other holders of the exchange tables costs,
 // median and maximum over repeated runs: over this machine's /proc as it is,
 // then with extra processes holding descriptors of every common kind (files,
 // pipes, sockets, devices), to stand for a desktop's process list. Each time
@@ -8,7 +10,9 @@
 //
 //   lantrevo-open-files-bench [PROCESSES [DESCRIPTORS [RUNS]]]
 //                              (default: 300 processes of 64 descriptors, 50 runs)
+#include "formats/FileLease.h"
 #include "formats/OpenFileHolders.h"
+#include "formats/UniqueFd.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -150,6 +154,31 @@ int argument(int argc, char* argv[], int index, int fallback) {
 
 }  // namespace
 
+// Leases on the six tables the export replaces, taken, looked at once and
+// let go, as a run does: median and maximum over runs.
+void measureLeases(const std::vector<fs::path>& tables, int runs) {
+    std::vector<double> times;
+    std::size_t granted = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<lantrevo::UniqueFd> files;
+        for (std::size_t t = 0; t < 6; ++t) files.emplace_back(::open(tables[t].c_str(), O_RDWR | O_CLOEXEC));
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::vector<lantrevo::WriteLease> leases;
+            for (const lantrevo::UniqueFd& file : files)
+                if (auto lease = lantrevo::WriteLease::take(file.get())) leases.push_back(std::move(*lease));
+            granted = leases.size();
+            for (const lantrevo::WriteLease& lease : leases)
+                if (lease.broken()) std::printf("a lease broke during the bench\n");
+        }
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("leases on the 6 tables the export replaces (%zu granted): median %.3f ms, max %.3f ms\n",
+                granted, times[times.size() / 2], times.back());
+}
+
 int main(int argc, char* argv[]) {
     const int processes = argument(argc, argv, 1, 300);
     const int descriptors = argument(argc, argv, 2, 64);
@@ -161,6 +190,7 @@ int main(int argc, char* argv[]) {
         tables.push_back(dir / table);
         lantrevo::test::writeFile(tables.back(), "dbf");
     }
+    measureLeases(tables, runs);
     const auto measureBoth = [&](const char* machine) {
         measure(machine, "nobody holds a table", tables, runs);
         const IdleProcesses tableHolder(1, 1, tables[5]);

@@ -99,6 +99,14 @@ std::string xmlFaultWords(const XmlParseError& e) {
     case XmlFault::TooDeep:
         return "los elementos se anidan más de " + std::to_string(e.number()) +
                " niveles, más de los que se pueden leer";
+    case XmlFault::LineTooLong:
+        return "la línea " + std::to_string(e.line()) + " pasa de " + thousands(e.number()) +
+               " caracteres, más de los que se pueden leer; "
+               "los documentos de SAGA no tienen líneas tan largas";
+    case XmlFault::EntityPastParserLimits:
+        return "la entidad '&" + e.text1() +
+               ";' encierra más referencias a otras entidades de las que el analizador XML admite; los "
+               "documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA";
     case XmlFault::PastParserLimits:
         return "el documento pasa de los límites del analizador XML (error n.º " + std::to_string(e.code()) +
                ")";

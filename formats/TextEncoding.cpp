@@ -45,6 +45,16 @@ std::size_t utf8SequenceLength(std::string_view bytes) {
     return length;
 }
 
+// The length of the sequence a UTF-8 lead byte starts; 0 for a byte that
+// starts none.
+std::size_t utf8LengthAnnounced(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
 std::optional<std::size_t> firstInvalidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -81,13 +91,18 @@ bool isAscii(std::string_view encoding) {
     return namesEncoding(encoding, "usascii") || namesEncoding(encoding, "ascii");
 }
 
+}  // namespace
+
+bool isUtf8(std::string_view encoding) { return namesEncoding(encoding, "utf8"); }
+
 bool isWindows1252(std::string_view encoding) {
     return namesEncoding(encoding, "windows1252") || namesEncoding(encoding, "cp1252");
 }
 
-}  // namespace
-
-bool isUtf8(std::string_view encoding) { return namesEncoding(encoding, "utf8"); }
+bool isLatin1(std::string_view encoding) {
+    return namesEncoding(encoding, "iso88591") || namesEncoding(encoding, "latin1") ||
+           namesEncoding(encoding, "l1");
+}
 
 std::optional<std::string> declaredXmlEncoding(std::string_view bytes) {
     bytes = withoutByteOrderMark(bytes);
@@ -139,6 +154,41 @@ std::optional<std::size_t> firstUtf8Character(std::string_view bytes) {
                                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (nonAscii == bytes.end() || firstInvalidUtf8(bytes)) return std::nullopt;
     return static_cast<std::size_t>(nonAscii - bytes.begin());
+}
+
+bool Utf8Evidence::add(std::string_view chunk) {
+    if (invalid_) return false;
+    const auto fail = [&] {
+        invalid_ = true;
+        return false;
+    };
+    if (!pending_.empty()) {
+        // The bytes the sequence cut at the end of the last chunk lacks.
+        const std::size_t length = utf8LengthAnnounced(static_cast<unsigned char>(pending_[0]));
+        const std::size_t taken = std::min(length - pending_.size(), chunk.size());
+        pending_.append(chunk.substr(0, taken));
+        chunk.remove_prefix(taken);
+        if (pending_.size() < length) return true;
+        if (utf8SequenceLength(pending_) != length) return fail();
+        pending_.clear();
+    }
+    std::size_t i = 0;
+    while (i < chunk.size()) {
+        if (static_cast<unsigned char>(chunk[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii_ = true;
+        const std::size_t length = utf8LengthAnnounced(static_cast<unsigned char>(chunk[i]));
+        if (length == 0) return fail();
+        if (i + length > chunk.size()) {
+            pending_ = std::string(chunk.substr(i));
+            return true;
+        }
+        if (utf8SequenceLength(chunk.substr(i, length)) != length) return fail();
+        i += length;
+    }
+    return true;
 }
 
 std::string likelyEncoding(std::string_view bytes) {

@@ -20,6 +20,10 @@ std::optional<std::string> declaredXmlEncoding(std::string_view bytes);
 
 // Whether encoding names UTF-8, however it is written ("utf-8", "UTF_8").
 bool isUtf8(std::string_view encoding);
+// The same for Windows-1252 ("windows-1252", "CP1252") and ISO-8859-1
+// ("ISO-8859-1", "latin1", "l1").
+bool isWindows1252(std::string_view encoding);
+bool isLatin1(std::string_view encoding);
 
 // The offset of the first byte that does not fit encoding (a name as an XML
 // declaration gives it, any letter case): a byte that starts no valid UTF-8
@@ -37,6 +41,25 @@ bool isEightBitWestern(std::string_view encoding);
 // them form valid UTF-8: text in UTF-8, which an 8-bit text almost never is
 // by chance.
 std::optional<std::size_t> firstUtf8Character(std::string_view bytes);
+
+// firstUtf8Character's question for a text read a chunk at a time: whether
+// it holds bytes above 0x7F that all form valid UTF-8. Looking stops at the
+// first byte that is not UTF-8, which in a text really written in an 8-bit
+// encoding is its first accented letter.
+class Utf8Evidence {
+public:
+    // Looks at the next chunk; false once the text cannot be UTF-8, when the
+    // rest need not be read.
+    bool add(std::string_view chunk);
+    // After the last chunk: whether the whole text holds UTF-8 characters.
+    bool holdsUtf8() const { return nonAscii_ && !invalid_ && pending_.empty(); }
+
+private:
+    // A sequence the last chunk ended inside of, completed by the next one.
+    std::string pending_;
+    bool nonAscii_ = false;
+    bool invalid_ = false;
+};
 
 // A document declared in an 8-bit Western encoding whose bytes hold UTF-8:
 // the parser would take every accented letter for two. The fault, at the

@@ -36,21 +36,59 @@ bool isPlain(char c, bool asciiOnly) {
     return c != '<' && c != '>' && c != '&' && c != '"';
 }
 
+// Whether the UTF-8 sequence at text[at], length bytes long as its lead
+// byte says, is one iconv takes: whole, no overlong form, no surrogate,
+// nothing past U+10FFFF.
+bool isValidUtf8(std::string_view text, std::size_t at, std::size_t length, char32_t code) {
+    if (length == 1 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    return code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// The characters Windows-1252 has between 0x80 and 0x9F, by byte; 0 where
+// it has none (0x81, 0x8D, 0x8F, 0x90, 0x9D), as iconv has none there.
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The byte of code in Windows-1252 or ISO-8859-1; -1 when it has none.
+int eightBitByte(char32_t code, bool windows1252) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
+    if (!windows1252) return code <= 0xFF ? static_cast<int>(code) : -1;
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] != 0 && kWindows1252High[i] == code) return 0x80 + i;
+    return -1;
+}
+
 }  // namespace
 
 // UTF-8 to the document's encoding through iconv; a character the encoding
-// lacks goes as "&#N;", itself converted.
+// lacks goes as "&#N;", itself converted. Windows-1252 and ISO-8859-1, the
+// encodings of most documents that are not in UTF-8, are converted here,
+// to the same bytes as iconv's: the import writes far more text than it
+// reads, and iconv takes some thirty instructions a byte.
 struct XmlWriter::Encoder {
+    enum class Table { None, Windows1252, Latin1 };
+
     iconv_t cd;
+    Table table;
     std::string out;
 
-    explicit Encoder(const std::string& encoding) : cd(iconv_open(encoding.c_str(), "UTF-8")) {
+    explicit Encoder(const std::string& encoding)
+        : cd(iconv_open(encoding.c_str(), "UTF-8")),
+          table(isWindows1252(encoding) ? Table::Windows1252
+                : isLatin1(encoding)    ? Table::Latin1
+                                        : Table::None) {
         if (cd == reinterpret_cast<iconv_t>(-1))
             throw CodePageError(CodePageError::Kind::Unavailable, "UTF-8", encoding);
     }
     ~Encoder() { iconv_close(cd); }
 
     void convert(std::string_view text) {
+        if (table != Table::None) return convertByTable(text);
         out.clear();
         std::size_t at = 0;
         char buffer[kChunk];
@@ -76,6 +114,27 @@ struct XmlWriter::Encoder {
         std::size_t room = sizeof buffer;
         iconv(cd, nullptr, nullptr, &to, &room);
         out.append(buffer, static_cast<std::size_t>(to - buffer));
+    }
+
+    void convertByTable(std::string_view text) {
+        out.clear();
+        for (std::size_t at = 0; at < text.size();) {
+            // Most of the text is markup and ASCII names, copied a run at a time.
+            std::size_t ascii = at;
+            while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+            out.append(text.data() + at, ascii - at);
+            at = ascii;
+            if (at == text.size()) break;
+            std::size_t length = 1;
+            const char32_t code = codePointAt(text, at, length);
+            const int byte =
+                isValidUtf8(text, at, length, code) ? eightBitByte(code, table == Table::Windows1252) : -1;
+            if (byte >= 0)
+                out += static_cast<char>(byte);
+            else
+                out += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
+            at += length;
+        }
     }
 
     void convertAscii(std::string_view ascii) {

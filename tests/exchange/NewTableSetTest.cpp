@@ -5,6 +5,7 @@
 #include "exchange/Error.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/NewTableSet.h"
+#include "exchange/ReplacementRecord.h"
 #include "exchange/Table.h"
 #include "formats/AtomicFile.h"
 #include "tests/support/TableFixture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,11 +57,13 @@ std::vector<std::string> firstColumnOf(const fs::path& dir, const std::string& n
 struct NewTableSetFixture : ::testing::Test {
     TempDir dir;
 
+    NewTableSetFixture() { writeOldTables(dir.path()); }
+
     // Old subjects and teachers, the teachers under another letter case, each
     // with an index file.
-    NewTableSetFixture() {
-        test::writeTable(dir.path(), kSubjects, {{"OLD1", "Old", "Vieja", "S0", "4"}});
-        test::writeTable(dir.path(), kTeachers, {{"OT", "Old Teacher", "", "", "P0"}});
+    static void writeOldTables(const fs::path& dir) {
+        test::writeTable(dir, kSubjects, {{"OLD1", "Old", "Vieja", "S0", "4"}});
+        test::writeTable(dir, kTeachers, {{"OT", "Old Teacher", "", "", "P0"}});
         fs::rename(dir / "PROFT.DBF", dir / "proft.dbf");
         test::writeFile(dir / "ASIGNOMT.MDX", "index");
         test::writeFile(dir / "Proft.mdx", "index");
@@ -187,6 +191,73 @@ TEST_F(NewTableSetFixture, ACrashLeavesTheOldTablesAndTemporariesTheNextSaveRemo
     EXPECT_EQ(temporariesIn(dir.path()).size(), 2u);
     removeAbandonedTemporaries(dir.path());
     EXPECT_TRUE(test::snapshotFiles(dir.path()) == old) << "not the old tables alone";
+}
+
+void dieBeforeTheFirstRename(std::size_t index) {
+    if (index == 0) ::_exit(0);
+}
+
+// The record of the renames says what each old table was as the set found
+// it, under whatever letter case, or that there was none: after a crash
+// between the renames, the next run puts in place the tables nobody touched,
+// and keeps one that Merivane saved since, with its index.
+TEST(NewTableSetTest, ACrashBetweenTheRenamesLeavesWhatTheOldTablesWereForTheNextRun) {
+    const struct {
+        const char* what;
+        std::string savedFile;  // what Merivane saves after the crash; none when empty
+        std::vector<std::string> kept;
+        std::set<std::string> files;  // after the next run
+    } cases[] = {
+        {"nobody touched them", "", {}, {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF"}},
+        {"Merivane saved the teachers in place, under their letter case",
+         "proft.dbf",
+         {"PROFT.DBF"},
+         {"ASIGNOMT.DBF", "proft.dbf", "Proft.mdx", "AULAT.DBF"}},
+        {"Merivane made the rooms, which were not there",
+         "AULAT.DBF",
+         {"AULAT.DBF"},
+         {"ASIGNOMT.DBF", "PROFT.DBF", "AULAT.DBF"}},
+    };
+    const TableDef* defs[] = {&kSubjects, &kTeachers, &kRooms};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        NewTableSetFixture::writeOldTables(dir.path());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                setRenameFaultHook(dieBeforeTheFirstRename);
+                NewTableSet tables(dir.path());
+                tables.holdOldTables(defs);
+                NewTableSetFixture::build(tables);
+                tables.create(kRooms).appendRow();
+                tables.save(kRooms);
+                tables.replaceOldTables();
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the set did not reach its renames";
+        ASSERT_TRUE(replacementPending(dir.path()));
+        if (!c.savedFile.empty()) test::writeFile(dir / c.savedFile, "saved by Merivane");
+
+        const FinishedReplacement finished = finishInterruptedReplacement(dir.path());
+        std::vector<std::string> placed;
+        for (const TableDef* def : defs) {
+            const std::string file = std::string(def->name) + ".DBF";
+            if (std::find(c.kept.begin(), c.kept.end(), file) == c.kept.end()) placed.push_back(file);
+        }
+        EXPECT_EQ(finished.placed, placed);
+        EXPECT_EQ(finished.kept, c.kept);
+        EXPECT_EQ(filesIn(dir.path()), c.files);
+        if (!c.savedFile.empty()) {
+            EXPECT_EQ(test::readFile(dir / c.savedFile), "saved by Merivane");
+        }
+        EXPECT_EQ(firstColumnOf(dir.path(), "ASIGNOMT"), std::vector<std::string>{"NEW1"});
+    }
 }
 
 }  // namespace

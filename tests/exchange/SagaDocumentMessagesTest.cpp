@@ -53,6 +53,14 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
     const std::string notXml = "El archivo '" + file.string() + "' no es un documento XML válido (línea ";
     const std::string named = "El archivo '" + file.string() + "' ";
     const std::string expanding = expandingFarBeyondItsSize();
+    // Twenty entities, each naming the next: little text, more nesting than
+    // the parser expands.
+    std::string chain = "<?xml version=\"1.0\"?>\n<!DOCTYPE document [";
+    for (int i = 0; i < 20; ++i)
+        chain += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">";
+    chain +=
+        "<!ENTITY e20 \"end\">]>\n<document>\n<subjects><subject id=\"s1\">&e0;</subject></subjects>\n"
+        "</document>\n";
     struct Case {
         const char* label;
         std::string bytes;
@@ -74,8 +82,24 @@ TEST(SagaDocumentMessagesTest, EachFailureIsNamedWithItsLineAndWhatToDo) {
          notXml + "3, columna 1): falta el elemento raíz: se esperaba una etiqueta de inicio ('<')"},
         {"entity loop", test::readFile(kData / "entity-loop.xml"),
          notXml + "8, columna 25): las entidades se hacen referencia unas a otras sin fin"},
+        // libxml2 calls this a loop too; no entity of it references itself.
         {"exponential entities", test::readFile(kData / "billion-laughs.xml"),
-         notXml + "16, columna 28): las entidades se hacen referencia unas a otras sin fin"},
+         named +
+             "no es un documento válido (línea 16): al expandir la entidad '&lol9;' el texto pasa de "
+             "16777216 caracteres, demasiado para un archivo de " +
+             std::to_string(test::readFile(kData / "billion-laughs.xml").size()) +
+             " bytes; los documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA"},
+        {"entities nested past the parser's limits", chain,
+         notXml +
+             "4, columna 32): la entidad '&e0;' encierra más referencias a otras entidades de las que el "
+             "analizador XML admite; los documentos de SAGA no usan entidades: vuelva a exportarlo desde "
+             "SAGA"},
+        {"a line longer than the parser reads",
+         "<?xml version=\"1.0\"?>\n<document>\n<subjects>" + std::string(10'500'000, ' ') +
+             "</subjects>\n</document>\n",
+         notXml +
+             "3, columna 10003968): la línea 3 pasa de 10.000.000 caracteres, más de los que se pueden leer; "
+             "los documentos de SAGA no tienen líneas tan largas"},
         {"a slip before a Latin-1 letter is the slip", kPlain + "\n<document>\n<a></b>\n<c n=\"\xF3\"/>\n",
          notXml + "3, columna 8): la etiqueta de cierre </b> no corresponde a la etiqueta <a> abierta en la "
                   "línea 3"},
@@ -186,6 +210,38 @@ TEST(SagaDocumentMessagesTest, DocumentsInTheEncodingTheyDeclareLoad) {
         SCOPED_TRACE(bytes);
         test::writeFile(file, bytes);
         EXPECT_EQ(loadError(file), "(no error)");
+    }
+}
+
+// A document whose bytes the import cannot keep around its time-table, and
+// why: its encoding, or an entity reference among its root's children,
+// whose text may hold another time-tables.
+TEST(SagaDocumentMessagesTest, DocumentsTheImportCannotRewriteInPlaceSayWhy) {
+    const fs::path path = "/escola/saga.xml";
+    const std::string cannot =
+        "No se puede escribir el horario en '/escola/saga.xml' dejando el resto del documento como está: ";
+    EXPECT_EQ(documentNotKeepable(path, XmlSpliceError("ISO-2022-JP", "document")),
+              cannot +
+                  "su codificación, ISO-2022-JP, no lo permite; guárdelo en UTF-8 o ISO-8859-1 y vuelva a "
+                  "importar");
+    EXPECT_EQ(documentNotKeepable(path, XmlSpliceError("", "document", "horario")),
+              cannot +
+                  "entre los hijos de su elemento raíz <document> está la referencia a la entidad "
+                  "'&horario;', cuyo texto puede tener otro <time-tables> que quedaría junto al nuevo; los "
+                  "documentos de SAGA no usan entidades: vuelva a exportarlo desde SAGA, o ponga el texto de "
+                  "la entidad en lugar de la referencia, y vuelva a importar");
+
+    test::TempDir dir;
+    const fs::path file = dir / "saga.xml";
+    const std::string refused = "No se puede escribir el horario en '" + file.string() +
+                                "' dejando el resto del documento como está: ";
+    for (const std::string& bytes :
+         {declaring("ISO-2022-JP") + "\n<document><subjects/></document>\n",
+          kPlain + "\n<!DOCTYPE document [<!ENTITY t "
+                   "\"<time-tables/>\">]>\n<document>&t;<subjects/></document>\n"}) {
+        SCOPED_TRACE(bytes);
+        test::writeFile(file, bytes);
+        EXPECT_EQ(loadError(file).substr(0, refused.size()), refused);
     }
 }
 

@@ -1,6 +1,7 @@
 // Whole export runs: a small school in ISO-8859-1 read back with an
 // independent dBase reader, and the runs that must touch nothing.
 #include "exchange/Error.h"
+#include "exchange/NewTableSet.h"
 #include "exchange/Table.h"
 #include "export/ExportRun.h"
 #include "tests/support/DbfDump.h"
@@ -16,6 +17,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lantrevo {
 namespace {
@@ -207,6 +213,56 @@ TEST_F(ExportFixture, ATableAnotherProgramHoldsOpenStopsTheRunBeforeAnythingChan
     EXPECT_TRUE(exportFile(school).completed);
 }
 
+// A program that opens a table after the run held it, as a Windows program
+// under Wine does without a lock, just before the first rename: the run
+// stops before anything is replaced, names the program, and the program's
+// write lands in the table that stays.
+pid_t lateOpener = -1;
+std::filesystem::path lateOpened;
+
+void openTheTableJustBeforeTheFirstRename(std::size_t rename) {
+    if (rename != 0) return;
+    lateOpener = ::fork();
+    if (lateOpener == 0) {
+        const int file = ::open(lateOpened.c_str(), O_WRONLY | O_APPEND);
+        if (file < 0 || ::write(file, "!", 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    // The opener waits in its open while the run's lease on the table is
+    // breaking; the kernel lists that lease as such.
+    for (int tries = 0; tries < 500; ++tries) {
+        if (test::readFile("/proc/locks").find("BREAK") != std::string::npos) return;
+        ::usleep(10'000);
+    }
+}
+
+TEST_F(ExportFixture, ATableAnotherProgramOpensDuringTheRunStopsItBeforeTheFirstRename) {
+    exportFile(oldSchool());
+    const auto before = snapshot();
+    lateOpened = exchange / "ASIGNOMT.DBF";
+    setRenameFaultHook(openTheTableJustBeforeTheFirstRename);
+    std::string message = "(sin error)";
+    try {
+        exportFile(school);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    setRenameFaultHook(nullptr);
+    ASSERT_GT(lateOpener, 0);
+    // Its write is done once it has the file open.
+    for (int tries = 0; tries < 500 && test::readFile(lateOpened).back() != '!'; ++tries) ::usleep(10'000);
+    ::kill(lateOpener, SIGTERM);
+    ::waitpid(lateOpener, nullptr, 0);
+
+    EXPECT_EQ(message.rfind("La tabla ASIGNOMT.DBF está en uso por otro programa (", 0), 0u) << message;
+    EXPECT_NE(message.find("proceso " + std::to_string(lateOpener) + ")"), std::string::npos) << message;
+    auto after = snapshot();
+    EXPECT_EQ(after["ASIGNOMT.DBF"], before.at("ASIGNOMT.DBF") + "!");
+    after["ASIGNOMT.DBF"] = before.at("ASIGNOMT.DBF");
+    EXPECT_TRUE(after == before) << "a table was replaced, or a temporary or the record was left";
+}
+
 // Hours too large for ASIGT's number column stop the run in the assignment
 // step, after the four catalogue tables were built.
 const char* const kHoursTooLarge = R"(<document>
@@ -253,9 +309,12 @@ TEST_F(ExportFixture, ARunThatFailsLeavesEveryOldTableByteForByte) {
 TEST_F(ExportFixture, AssignmentsTakeTheCodesOfTheTablesOfTheSameRun) {
     exportFile(oldSchool());
     exportFile(school);
-    // The old tables gave T2 the code "OP" and G1 "O"; the new ones give T2
-    // "MÁ1" and G1 "1EA".
-    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGT.DBF").front(), "MAT1|MÁ1|1EA|||ESO|1|A|4.0|1111");
+    // The old tables gave T2 the code "OP" and G1 "O", which they keep,
+    // although a first export would give them "MÁ1" and "1EA": ASIGT names
+    // them by the codes of the new PROFT and GRUPOST.
+    EXPECT_EQ(dumpWithDbfread(exchange / "ASIGT.DBF").front(), "MAT1|OP|O|||ESO|1|A|4.0|1111");
+    EXPECT_EQ(dumpWithDbfread(exchange / "PROFT.DBF")[1], "OP|Marta Álvarez||~|T2");
+    EXPECT_EQ(dumpWithDbfread(exchange / "GRUPOST.DBF")[0].substr(0, 2), "O|");
 }
 
 // No file: a cancelled dialog, in a fresh process or after a run that chose

@@ -90,6 +90,42 @@ TEST(TextEncodingTest, TheLikelyEncodingOfSchoolText) {
     EXPECT_FALSE(isEightBitWestern("ISO-8859-5"));
 }
 
+// A file is looked at for UTF-8 a chunk at a time: wherever the chunks
+// end, even inside a character, the answer is the one for the whole text.
+TEST(TextEncodingTest, Utf8IsFoundInChunksAsInTheWholeText) {
+    struct Case {
+        const char* label;
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"ASCII only", "<a n=\"Educacion\"/>", false},
+        {"two-byte letters", "<a n=\"Educaci\xC3\xB3n F\xC3\xADsica\"/>", true},
+        {"three- and four-byte characters", "\xE2\x82\xAC 5 \xF0\x9F\x93\x9A", true},
+        {"a byte-order mark and ASCII", "\xEF\xBB\xBF<a/>", true},
+        {"Latin-1", "<a n=\"Educaci\xF3n\"/>", false},
+        {"UTF-8, then a Latin-1 letter", "\xC3\xB3 ... \xF3n", false},
+        {"a sequence cut at the end", "Educaci\xC3\xB3n \xE2\x82", false},
+        {"a lead byte followed by ASCII",
+         "\xE2\x82"
+         "A",
+         false},
+        {"an overlong form", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(firstUtf8Character(c.text).has_value(), c.utf8);
+        for (std::size_t size = 1; size <= c.text.size(); ++size) {
+            SCOPED_TRACE("chunks of " + std::to_string(size));
+            Utf8Evidence evidence;
+            for (std::size_t at = 0; at < c.text.size(); at += size)
+                if (!evidence.add(std::string_view(c.text).substr(at, size))) break;
+            EXPECT_EQ(evidence.holdsUtf8(), c.utf8);
+        }
+    }
+}
+
 TEST(TextEncodingTest, LinesAndBytesForMessages) {
     const std::string text = "a\nb\nc\xF3";
     EXPECT_EQ(lineOfOffset(text, 0), 1);

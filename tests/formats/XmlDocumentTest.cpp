@@ -287,6 +287,125 @@ TEST(XmlDocumentTest, EntitiesThatStandForFarMoreTextThanTheDocumentAreRefused) 
     }
 }
 
+// libxml2 refuses to expand entities that reference each other without
+// end, and entities whose references nest too deep or too many, with one
+// error code for both; only the first are a loop.
+TEST(XmlDocumentTest, EntityLoopsAreToldApartFromEntitiesTheParserWillNotExpand) {
+    const auto repeated = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    // Each level references the one below ten times; lol0 is "lol".
+    const auto laughs = [&](int levels) {
+        std::string entities = "<!ENTITY lol0 \"lol\">";
+        for (int i = 1; i <= levels; ++i)
+            entities += "<!ENTITY lol" + std::to_string(i) + " \"" +
+                        repeated("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+        return entities;
+    };
+    // e0 references e1, which references e2, and so on; the last is "end".
+    std::string chain;
+    for (int i = 0; i < 20; ++i)
+        chain += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">";
+    chain += "<!ENTITY e20 \"end\">";
+    // The entities are declared on line 2, the references are on line 4.
+    const auto document = [](const std::string& entities, const std::string& body) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE document [" + entities + "]>\n<document>\n" + body +
+               "\n</document>\n";
+    };
+    const std::string limit = std::to_string(std::size_t(16) << 20);
+    struct Case {
+        const char* label;
+        std::string xml;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"two entities that reference each other",
+         document("<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">", "<t>&a;</t>"), "loop at line 4"},
+        {"an entity that references itself", document("<!ENTITY a \"x&a;\">", "<t>&a;</t>"),
+         "loop at line 4"},
+        {"a loop reached through an entity outside it",
+         document("<!ENTITY c \"&a;\"><!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">", "<t n=\"&c;\"/>"),
+         "loop at line 4"},
+        {"nine levels of ten references in an element", document(laughs(9), "<t>&lol9;</t>"),
+         "&lol9; line 4 over " + limit},
+        {"the same in an attribute", document(laughs(9), "<t n=\"&lol9;\"/>"), "&lol9; line 4 over " + limit},
+        {"a smaller entity referenced before",
+         document("<!ENTITY s \"small\">" + laughs(9), "<s>&s;</s><t>&lol9;</t>"),
+         "&lol9; line 4 over " + limit},
+        {"a hundred references to a word, which the parser will not expand",
+         document(laughs(2), "<t>&lol2;</t>"), "&lol2; past the parser's limits at line 4"},
+        {"twenty entities each naming the next", document(chain, "<t>&e0;</t>"),
+         "&e0; past the parser's limits at line 4"},
+        {"a loop elsewhere in the declarations is not this one",
+         document("<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">" + laughs(9), "<t>&lol9;</t>"),
+         "&lol9; line 4 over " + limit},
+    };
+    TempDir dir;
+    const fs::path file = dir / "entities.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(file, c.xml);
+        const auto outcome = [&](std::vector<ReadValues> (*read)(const fs::path&)) -> std::string {
+            try {
+                read(file);
+                return "read";
+            } catch (const XmlEntityExpansionError& e) {
+                return "&" + e.entity() + "; line " + std::to_string(e.line()) + " over " +
+                       std::to_string(e.limit());
+            } catch (const XmlParseError& e) {
+                if (e.fault() == XmlFault::EntityLoop) return "loop at line " + std::to_string(e.line());
+                if (e.fault() == XmlFault::EntityPastParserLimits)
+                    return "&" + e.text1() + "; past the parser's limits at line " + std::to_string(e.line());
+                return "fault " + std::to_string(static_cast<int>(e.fault())) + ": " + e.detail();
+            }
+        };
+        EXPECT_EQ(outcome(readTree), c.outcome);
+        EXPECT_EQ(outcome(readStream), c.outcome);
+    }
+}
+
+// libxml2 reads no text and looks no further ahead than 10,000,000
+// characters: a line that long is named as such, a text that long over
+// many lines as a value too long, never as memory that ran out.
+TEST(XmlDocumentTest, TextsAndLinesPastTheParsersLengthAreNamed) {
+    const std::size_t past = 10'500'000;
+    std::string manyLines;
+    for (std::size_t i = 0; i < past / 80; ++i) manyLines += std::string(79, 'x') + "\n";
+    struct Case {
+        const char* label;
+        std::string body;
+        XmlFault fault;
+        int line;
+    };
+    const Case cases[] = {
+        {"a text on one line", "<e>" + std::string(past, 'x') + "</e>", XmlFault::LineTooLong, 3},
+        {"blanks inside a start tag on one line", "<e a=\"1\"" + std::string(past, ' ') + "/>",
+         XmlFault::LineTooLong, 3},
+        {"a text over many lines", "<e>" + manyLines + "</e>", XmlFault::ValueTooLong, 0},
+    };
+    TempDir dir;
+    const fs::path file = dir / "long.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(file, "<?xml version=\"1.0\"?>\n<document>\n" + c.body + "\n</document>\n");
+        for (const auto read :
+             {+[](const fs::path& f) { XmlDocument::load(f); }, +[](const fs::path& f) { readStream(f); }}) {
+            try {
+                read(file);
+                ADD_FAILURE() << "read";
+            } catch (const XmlParseError& e) {
+                EXPECT_EQ(e.fault(), c.fault) << e.detail();
+                EXPECT_EQ(e.number(), 10'000'000);
+                if (c.line > 0) {
+                    EXPECT_EQ(e.line(), c.line);
+                }
+            }
+        }
+    }
+}
+
 TEST(XmlDocumentTest, ExternalEntitiesAreNeverRead) {
     TempDir dir;
     writeFile(dir / "secret.txt", "SECRET-CONTENT");
@@ -336,7 +455,7 @@ TEST(XmlDocumentTest, UnreadableDocumentsThrowTheirLineAndDetail) {
         {kData / "empty.xml", 1, "Document is empty"},
         {noRoot, 3, "Start tag expected, '<' not found"},
         {kData / "entity-loop.xml", 8, "Detected an entity reference loop"},
-        {kData / "billion-laughs.xml", 16, "Detected an entity reference loop"},
+        {kData / "billion-laughs.xml", 16, "entity 'lol9' takes the expanded text past 16777216 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());

@@ -99,5 +99,30 @@ TEST(XmlWriter, EscapesValuesAndWritesTheDocumentsEncoding) {
     EXPECT_THROW(written(minified, "no-such-encoding"), CodePageError);
 }
 
+// Windows-1252 and ISO-8859-1 are converted without iconv; the bytes are
+// those iconv writes, which it does under the names ("MS-ANSI", "CP819")
+// the writer does not take for them.
+TEST(XmlWriter, WritesWindows1252AndLatin1AsIconvDoes) {
+    const XmlLayout minified{false, "\n", "  ", 0};
+    const std::string values[] = {
+        "Lunes",
+        "Año, Educación Física, Llengua Catalana: l·l, ç",
+        "Œuvre “2€” – 5‰ ™ Ÿ ž",
+        // C1 controls: ISO-8859-1 has them all, Windows-1252 not 0x81.
+        "\xC2\x80\xC2\x81\xC2\x9F",
+        // Past both: Greek, CJK, a character past the BMP.
+        "\xCE\xA9 \xE3\x81\x9C \xF0\x9D\x84\x9E",
+        // Not UTF-8: a Latin-1 byte, a cut sequence, an overlong form, a
+        // surrogate, a stray continuation byte, and a sequence cut at the end.
+        "Educaci\xF3n \xC3( \xC0\xAF \xED\xA0\x80 \x80 \xE2\x82",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(written(minified, "windows-1252", value), written(minified, "MS-ANSI", value));
+        EXPECT_EQ(written(minified, "ISO-8859-1", value), written(minified, "CP819", value));
+    }
+    EXPECT_NE(written(minified, "windows-1252", values[2]), written(minified, "ISO-8859-1", values[2]));
+}
+
 }  // namespace
 }  // namespace lantrevo

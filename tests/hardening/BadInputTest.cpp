@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace lantrevo {
 namespace {
 
@@ -222,7 +224,10 @@ const BadInput kBadInputs[] = {
      [](School& s) { test::writeTable(s.exchange, kDayHours, {}); },
      [](const School&) {
          return std::string(
-             "La tabla DIASHORAST no tiene días: el horario aún no se ha generado en Merivane");
+             "La tabla DIASHORAST no tiene días: el horario aún no se ha calculado en Merivane, o una "
+             "exportación "
+             "posterior lo ha vaciado; en los dos casos, calcúlelo y guárdelo en Merivane, y vuelva a "
+             "importar");
      }},
     {"DIASHORAST truncated", Runs::Import,
      [](School& s) { s.patchTable("DIASHORAST", [](std::string& b) { b.resize(b.size() - 10); }); },
@@ -284,6 +289,23 @@ const BadInput kBadInputs[] = {
                 "': el horario aún no se ha generado o no se ha guardado en Merivane; genérelo y guárdelo "
                 "allí "
                 "antes de importar";
+     }},
+    // A pipe named like a table: its open would wait for a writer forever.
+    {"a pipe named like a catalogue table", Runs::Both,
+     [](School& s) {
+         fs::remove(s.table("ASIGNOMT"));
+         ASSERT_EQ(::mkfifo(s.table("ASIGNOMT").c_str(), 0644), 0);
+     },
+     [](const School& s) {
+         return "'" + s.table("ASIGNOMT").string() + "' no es un archivo normal (es una tubería)";
+     }},
+    {"a pipe named like SOLUC", Runs::Import,
+     [](School& s) {
+         fs::remove(s.table("SOLUC"));
+         ASSERT_EQ(::mkfifo(s.table("SOLUC").c_str(), 0644), 0);
+     },
+     [](const School& s) {
+         return "'" + s.table("SOLUC").string() + "' no es un archivo normal (es una tubería)";
      }},
     // A catalogue table missing is no sign of a timetable not saved.
     {"GRUPOST missing", Runs::Import, [](School& s) { fs::remove(s.table("GRUPOST")); },

@@ -7,6 +7,7 @@
 // export's renames leaves a mixed set, with the record of the renames that
 // remain: the next run finishes them before anything else.
 #include "bench/SchoolGenerator.h"
+#include "exchange/ConversionReport.h"
 #include "exchange/ExchangeTables.h"
 #include "exchange/NewTableSet.h"
 #include "exchange/ReplacementRecord.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SimulatedTimetabler.h"
+#include "tests/support/TableFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -284,17 +286,6 @@ struct ExportKillFixture : KilledRunFixture {
     std::string solution;
 
     void prepareOldAndNewSets() {
-        // The new set: this document's tables, made elsewhere.
-        const fs::path reference = tmp / "reference";
-        fs::create_directory(reference);
-        {
-            Session session;
-            session.exchangeOverride = reference;
-            test::ScriptedFrontend frontend;
-            frontend.nextFile = document.string();
-            ASSERT_TRUE(runExport(session, frontend).completed);
-        }
-        newSet = exportedTablesIn(reference);
         // The old set: another school's tables, with the timetabler's answer.
         const std::string current = readFile(document);
         writeFile(document, bench::generateSchool(kSchoolTimes, 2));
@@ -304,6 +295,20 @@ struct ExportKillFixture : KilledRunFixture {
         for (const TableDef* def : kExportedTables) oldFiles[fileOf(def)] = readFile(exchange / fileOf(def));
         solution = readFile(exchange / "SOLUC.DBF");
         oldSet = exportedTablesIn(exchange);
+        // The new set: this document's tables, made elsewhere over a copy
+        // of the old set, whose codes an export keeps.
+        const fs::path reference = tmp / "reference";
+        fs::create_directory(reference);
+        for (const auto& [name, bytes] : oldFiles) writeFile(reference / name, bytes);
+        writeFile(reference / "SOLUC.DBF", solution);
+        {
+            Session session;
+            session.exchangeOverride = reference;
+            test::ScriptedFrontend frontend;
+            frontend.nextFile = document.string();
+            ASSERT_TRUE(runExport(session, frontend).completed);
+        }
+        newSet = exportedTablesIn(reference);
         for (std::size_t t = 0; t < oldSet.size(); ++t)
             ASSERT_NE(oldSet[t], newSet[t]) << "the sets must differ in every table";
     }
@@ -468,15 +473,18 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
                 for (std::size_t t = kill; t < tableCount; ++t)
                     expected.push_back(fileOf(kExportedTables[t]));
                 EXPECT_EQ(report.finishedReplacement.placed, expected);
-                // The person is told, in the run's report, for information.
+                // The person is told, in the run's report, for information
+                // (where the codes the export kept are too).
                 const std::string said = report.conversion.text();
-                EXPECT_NE(said.find("\nPara su información (1):\n"), std::string::npos) << said;
-                EXPECT_NE(
-                    said.find("  Una exportación anterior se interrumpió mientras sustituía las tablas"),
-                    std::string::npos)
-                    << said;
+                const std::size_t forInformation = said.find("\nPara su información (");
+                ASSERT_NE(forInformation, std::string::npos) << said;
+                const std::size_t line =
+                    said.find("\n  Una exportación anterior se interrumpió mientras sustituía las tablas",
+                              forInformation);
+                ASSERT_NE(line, std::string::npos) << said;
+                const std::string finishedLine = said.substr(line + 1, said.find('\n', line + 1) - line - 1);
                 if (!expected.empty()) {
-                    EXPECT_NE(said.find(expected.back()), std::string::npos) << said;
+                    EXPECT_NE(finishedLine.find(expected.back()), std::string::npos) << finishedLine;
                 }
             }
             EXPECT_TRUE(exportedTablesIn(exchange) == newSet) << "not the whole new set";
@@ -485,6 +493,110 @@ TEST_F(ExportKillFixture, KillBetweenTheRenamesIsFinishedByTheNextRun) {
             EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
         }
     }
+}
+
+// Merivane works on the tables it finds: after an export killed between its
+// renames, it saves DIASHORAST in place, a full week. The next run keeps
+// that table as Merivane saved it, drops its temporary, and puts the
+// export's other tables in place.
+TEST_F(ExportKillFixture, ATableMerivaneSavedAfterTheKillKeepsItsContent) {
+    prepareOldAndNewSets();
+    const std::string current = readFile(document);
+    const fs::path record = exchange / kReplacementRecordName;
+    const std::size_t tableCount = std::size(kExportedTables);
+    const std::size_t dayHours = tableCount - 1;
+    ASSERT_EQ(kExportedTables[dayHours], &kDayHours);
+
+    const fs::path scratch = tmp / "saved-by-merivane";
+    fs::create_directory(scratch);
+    test::TableRows week;
+    for (int day = 1; day <= 5; ++day)
+        for (int hour = 1; hour <= 8; ++hour) {
+            const std::string slot = std::to_string(day) + "-" + std::to_string(hour);
+            week.push_back({slot, slot, std::to_string(day), "Día " + std::to_string(day),
+                            std::to_string(hour), std::to_string(7 + hour) + ":00",
+                            std::to_string(8 + hour) + ":00", "60"});
+        }
+    test::writeTable(scratch, kDayHours, week);
+    const std::string saved = readFile(scratch / fileOf(&kDayHours));
+    std::vector<std::string> expectedSet = newSet;
+    expectedSet[dayHours] = withoutDate(saved);
+
+    enum class NextRun { Import, Export, FinishAlone };
+    for (const std::size_t kill : {std::size_t(0), std::size_t(3), dayHours}) {
+        for (const NextRun nextRun : {NextRun::Import, NextRun::Export, NextRun::FinishAlone}) {
+            SCOPED_TRACE("killed before rename " + std::to_string(kill) + ", then " +
+                         (nextRun == NextRun::Import   ? "an import"
+                          : nextRun == NextRun::Export ? "an export"
+                                                       : "the finish alone"));
+            writeFile(document, current);
+            restoreOldSet();
+            killBeforeRename = kill;
+            const test::ChildResult killed = test::waitForChild(test::startChild([&] {
+                setRenameFaultHook(killAtChosenRename);
+                exportDocument();
+            }));
+            ASSERT_EQ(killed.signal, SIGKILL);
+            ASSERT_TRUE(fs::exists(record));
+            writeFile(exchange / fileOf(&kDayHours), saved);
+            std::vector<std::string> placed;
+            for (std::size_t t = kill; t < dayHours; ++t) placed.push_back(fileOf(kExportedTables[t]));
+
+            FinishedReplacement finished;
+            switch (nextRun) {
+            case NextRun::Import: {
+                // Whatever it makes of the set, it finished the set first.
+                const test::ChildResult next = test::runInChild([&] { importDocument(); });
+                EXPECT_EQ(next.exitCode, 0) << next.report;
+                break;
+            }
+            case NextRun::Export: {
+                Session session;
+                session.exchangeOverride = exchange;
+                test::ScriptedFrontend frontend;
+                frontend.nextFile = document.string();
+                const ExportReport report = runExport(session, frontend);
+                EXPECT_TRUE(report.completed);
+                finished = report.finishedReplacement;
+                break;
+            }
+            case NextRun::FinishAlone:
+                finished = finishInterruptedReplacement(exchange);
+                break;
+            }
+            if (nextRun != NextRun::Import) {
+                EXPECT_TRUE(finished.found);
+                EXPECT_EQ(finished.placed, placed);
+                EXPECT_EQ(finished.kept, std::vector<std::string>{fileOf(&kDayHours)});
+            }
+            // The export goes on to write its whole set anew.
+            if (nextRun != NextRun::Export) {
+                EXPECT_TRUE(exportedTablesIn(exchange) == expectedSet)
+                    << "not the new set with the DIASHORAST Merivane saved";
+                EXPECT_TRUE(readFile(exchange / fileOf(&kDayHours)) == saved);
+            }
+            EXPECT_FALSE(fs::exists(record));
+            EXPECT_TRUE(temporariesIn(exchange).empty());
+            EXPECT_TRUE(readFile(exchange / "SOLUC.DBF") == solution) << "SOLUC changed";
+        }
+    }
+
+    // What the report of such a run says.
+    ConversionReport report;
+    report.finishedReplacement({"GRUPOST.DBF", "ASIGT.DBF"}, {"DIASHORAST.DBF"});
+    EXPECT_NE(report.text().find("  Una exportación anterior se interrumpió mientras sustituía las tablas de "
+                                 "Merivane; antes de leerlas o escribirlas, esta conversión ha completado la "
+                                 "sustitución, de modo que todas son las de esa exportación salvo "
+                                 "DIASHORAST.DBF, que se ha conservado tal como estaba, porque Merivane la "
+                                 "guardó después de la exportación interrumpida (GRUPOST.DBF, ASIGT.DBF)\n"),
+              std::string::npos)
+        << report.text();
+    ConversionReport two;
+    two.finishedReplacement({}, {"AULAT.DBF", "ASIGT.DBF", "DIASHORAST.DBF"});
+    EXPECT_NE(two.text().find("salvo AULAT.DBF, ASIGT.DBF y DIASHORAST.DBF, que se han conservado tal como "
+                              "estaban, porque Merivane las guardó después de la exportación interrumpida\n"),
+              std::string::npos)
+        << two.text();
 }
 
 // A run that finishes the set and then stops, before it has read a table

@@ -6,9 +6,13 @@
 //
 // One prefix, made once, with the sample school in its drive C for each
 // test. Without Wine or Xvfb the test is skipped, and fails when CI=true.
+#include "exchange/Error.h"
+#include "exchange/NewTableSet.h"
+#include "export/ExportRun.h"
 #include "formats/OpenFileHolders.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequiredInCi.h"
+#include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 #include "tests/wine/HostRun.h"
@@ -18,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,11 +52,14 @@ std::vector<std::string> changedSince(const FileSnapshot& before, const FileSnap
     return changed;
 }
 
-// The Windows program holding one file, for as long as this object lasts.
+// The Windows program holding one file, for as long as this object lasts;
+// with later, it opens the file only when told (tell()) and appends "!".
 class WindowsHolder {
 public:
-    WindowsHolder(const WinePrefix& prefix, const QString& windowsPath) {
-        prefix.start(process_, QStringLiteral("C:\\Lantrevo\\ShareModeHolder.exe"), {windowsPath},
+    WindowsHolder(const WinePrefix& prefix, const QString& windowsPath, bool later = false) {
+        QStringList arguments{windowsPath};
+        if (later) arguments.prepend(QStringLiteral("--later"));
+        prefix.start(process_, QStringLiteral("C:\\Lantrevo\\ShareModeHolder.exe"), arguments,
                      prefix.environment());
     }
     ~WindowsHolder() {
@@ -77,6 +85,11 @@ public:
     }
     // Ends its standard input: it closes the file and ends.
     void release() { process_.closeWriteChannel(); }
+    // Tells a holder started with later to open its file now.
+    void tell() {
+        process_.write("go\n");
+        process_.waitForBytesWritten(5000);
+    }
     QString output() const { return QString::fromLocal8Bit(output_); }
 
 private:
@@ -186,6 +199,50 @@ TEST_F(TablesHeldByWindowsProgramTest, TheConversionsRefuseWhileAWindowsProgramH
             << r.err;
         EXPECT_EQ(changedSince(before, snapshot()), std::vector<std::string>{});
     }
+}
+
+// A friendly Windows program (sharing reading and writing, taking no lock)
+// that opens a table after the export held it, just before the first
+// rename. The run's lease on the table makes Wine refuse the open, as
+// Windows refuses a file another program has in use (a sharing violation):
+// the program writes nothing into a table the export then replaces, and the
+// export, which nobody else has the table open against, completes.
+WindowsHolder* lateOpener = nullptr;
+
+void tellTheWindowsProgramBeforeTheFirstRename(std::size_t rename) {
+    if (rename != 0 || !lateOpener) return;
+    lateOpener->tell();
+    lateOpener->waitFor("closed");
+}
+
+TEST_F(TablesHeldByWindowsProgramTest, AWindowsProgramThatOpensATableDuringAnExportIsRefusedAndLosesNothing) {
+    const fs::path table = exchange() / "ASIGNOMT.DBF";
+    WindowsHolder holder(prefix(), QStringLiteral("C:\\MTEMP\\ASIGNOMT.DBF"), true);
+    // Started, and waiting for its line, before the export begins.
+    QThread::msleep(1000);
+
+    Session session;
+    session.exchangeOverride = exchange();
+    test::ScriptedFrontend frontend;
+    frontend.nextFile = document().string();
+    lateOpener = &holder;
+    setRenameFaultHook(tellTheWindowsProgramBeforeTheFirstRename);
+    std::string message = "(sin error)";
+    try {
+        runExport(session, frontend);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    setRenameFaultHook(nullptr);
+    lateOpener = nullptr;
+
+    // ERROR_SHARING_VIOLATION.
+    EXPECT_NE(holder.output().indexOf(QStringLiteral("failed=32")), -1) << holder.output().toStdString();
+    EXPECT_EQ(message, "(sin error)");
+    EXPECT_EQ(frontend.messages, std::vector<std::string>{"Proceso finalizado"});
+    EXPECT_NE(test::readFile(table).back(), '!');
+    for (const auto& entry : fs::directory_iterator(exchange()))
+        EXPECT_EQ(entry.path().filename().string().find("lantrevo"), std::string::npos) << entry.path();
 }
 
 }  // namespace
