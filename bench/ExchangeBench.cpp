@@ -7,6 +7,8 @@
 // measurement runs in a child process, so its peak memory is its own.
 //
 //   lantrevo-bench [N ...]      (default: 1 10 100)
+#include "bench/BenchFrontend.h"
+#include "bench/ChildRun.h"
 #include "bench/SchoolGenerator.h"
 #include "bench/SchoolSizes.h"
 #include "export/ExportRun.h"
@@ -35,66 +37,16 @@ namespace {
 
 using namespace lantrevo;
 
-// Answers the file dialog with one path and stays silent otherwise. The
-// report is put in words, as the window and the command line do, so that
-// the run's time includes it.
-class BenchFrontend : public Frontend {
-public:
-    explicit BenchFrontend(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> chooseXmlFile() override { return path_; }
-    void showMessage(const std::string&) override {}
-    void showFinished(const std::string&, const ConversionReport& report) override {
-        reportBytes = report.text().size();
-    }
-    std::size_t reportBytes = 0;
-    void showError(const std::string&) override {}
-    void setBusy(bool) override {}
+using bench::BenchFrontend;
 
-private:
-    std::string path_;
-};
-
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs work in a child process: its wall time and its peak resident memory.
-Measure inChild(const std::function<void()>& work) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) std::exit(1);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            work();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "error: %s\n", e.what());
-            _exit(1);
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (write(pipeFds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    Measure m;
-    if (read(pipeFds[0], &m.seconds, sizeof m.seconds) != sizeof m.seconds) m.seconds = -1;
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.peakKiB = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) m.seconds = -1;
-    return m;
-}
+using Measure = bench::ChildRun;
+const auto inChild = bench::runInChild;
 
 // The fastest of three runs, each prepared afresh, with the highest peak:
 // the disk's write-back makes the time of one large save vary from run to
 // run.
 Measure bestOfThree(const std::function<void()>& prepare, const std::function<void()>& work) {
-    Measure best{-1, 0};
+    Measure best;
     for (int run = 0; run < 3; ++run) {
         prepare();
         const Measure m = inChild(work);
@@ -170,7 +122,7 @@ int main(int argc, char** argv) {
         row("export (ref: stream)", n, exported, streamParse);
         if (exported.seconds < 0) continue;  // its error is on stderr
 
-        test::placeLessons(exchange);
+        test::placeLessons(exchange, test::kGeneratedSchoolWeek);
         // The import reads its document once and writes it again with the
         // time-table: its floor is streaming the document in and writing
         // the new one out.
@@ -186,8 +138,9 @@ int main(int argc, char** argv) {
         });
         const Measure writeOut =
             bestOfThree([] {}, [&] { copyBytes(imports, (tmp / "written.xml").string()); });
-        const Measure floor{streamParse.seconds + writeOut.seconds,
-                            std::max(streamParse.peakKiB, writeOut.peakKiB)};
+        Measure floor;
+        floor.seconds = streamParse.seconds + writeOut.seconds;
+        floor.peakKiB = std::max(streamParse.peakKiB, writeOut.peakKiB);
         row("write the output", n, writeOut, writeOut);
         row("floor: stream + write", n, floor, floor);
         row("import (ref: floor)", n, imported, floor);
