@@ -14,13 +14,15 @@ namespace lantrevo {
 namespace {
 
 // A row's code to the report: one kept from the previous export that a
-// first export would not give is named as such; any other as it was made.
+// first export would not give is named as such; any other as a first
+// export tells it, so that a school that did not change gets the same
+// report again.
 void noteCode(TableNotes& notes, const ColumnCodes& codes, std::size_t row, std::string_view column,
               std::string_view base) {
     const std::string& code = codes.codes[row];
     if (codes.kept[row] && !codes.firstExport.empty() && codes.firstExport[row] != code)
         notes.report().keptCode(notes.element(), notes.table().name, column, code, codes.firstExport[row]);
-    else if (!codes.kept[row])
+    else
         notes.code(column, base, code);
 }
 

@@ -201,8 +201,10 @@ TEST_F(TwoExports, NewRowsSkipKeptCodesAndTheReportNamesCodesAFirstExportWouldNo
                   "P-3 conserva el código «JP2» que le dio la exportación anterior, con el que Merivane "
                   "ya lo conoce (una primera exportación le daría «JP3»)",
               }));
-    EXPECT_EQ(report.conversion.count(ReportKind::ChangedCode), 1u);  // P-9's JP3
-    EXPECT_EQ(report.conversion.count(ReportKind::KeptCodes), 4u);    // one per catalogue table
+    // Numbered codes as a first export tells them: P-9's JP3, and Aula
+    // Rosa's AR1, kept, and the code a first export gives it too.
+    EXPECT_EQ(report.conversion.count(ReportKind::ChangedCode), 2u);
+    EXPECT_EQ(report.conversion.count(ReportKind::KeptCodes), 4u);  // one per catalogue table
 
     // ASIGT names the assigned teacher, P-1, by the code he kept.
     Table assignments(exchange, std::string(kAssignments.name), Table::Access::Shared);
