@@ -6,16 +6,27 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_dbf_reader fuzz_export fuzz_import fuzz_document_splice fuzz_status_file fuzz_handle_argument
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan fuzz format check-format clean
+.PHONY: deps deps-run configure build build-run run test test-asan fuzz format check-format clean
 
 deps:
 	@./scripts/install-deps.sh
 
-build:
+# Only what building and running the tool needs.
+deps-run:
+	@./scripts/install-deps.sh run
+
+configure:
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: deps build
+# The window, the converter and the simulated timetabler, and nothing of
+# the tests, the benches or the Windows programs.
+build-run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lantrevo lantrevo-cli lantrevo-simulate
+
+run: deps-run build-run
 	@./scripts/run-sample.sh $(BUILD_DIR)
 
 test: deps build

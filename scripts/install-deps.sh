@@ -4,18 +4,30 @@
 # missing, and makes the Spanish locale that the decimal-separator tests run
 # under. qt6-translations-l10n gives Qt's own dialogs their Spanish.
 # Runs apt-get and localedef only as root and only for what is missing.
+#
+#   install-deps.sh        everything: the build, the tests, the package
+#   install-deps.sh run    only what building and running the tool needs
+#                          (no Wine, cross-compilers, clang or test tools)
 set -eu
 
-PACKAGES="cmake make ninja-build g++ pkg-config
+# What configuring the project and building the window, the converter and
+# the simulated timetabler need.
+RUN_PACKAGES="cmake make ninja-build g++ pkg-config
 qt6-base-dev qt6-translations-l10n libgl-dev libxml2-dev libgtest-dev
+fonts-liberation
+libxcb1-dev libxcb-damage0-dev"
+
+PACKAGES="$RUN_PACKAGES
 help2man
-fonts-liberation xvfb xauth x11-utils xdotool openbox
+xvfb xauth x11-utils xdotool openbox
 python3-dbfread shapelib libshp-dev
-libxcb1-dev libxcb-damage0-dev
 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 dpkg-dev
 clang libclang-rt-14-dev clang-format
 locales"
+
+only_run=false
+[ "${1:-}" = run ] && only_run=true && PACKAGES=$RUN_PACKAGES
 
 missing=""
 for p in $PACKAGES; do
@@ -37,7 +49,7 @@ if [ -n "$missing" ]; then
     apt-get install -y -qq --no-install-recommends $missing
 fi
 
-if ! has_spanish_locale; then
+if ! $only_run && ! has_spanish_locale; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "Missing locale: es_ES.UTF-8" >&2
         echo "Run as root, or: sudo localedef -i es_ES -f UTF-8 es_ES.UTF-8" >&2
