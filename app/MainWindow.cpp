@@ -426,6 +426,10 @@ void MainWindow::showTimetable(QWidget* parent, const std::filesystem::path& doc
 // it, and its report says what it did.
 std::optional<bool> MainWindow::ask(const std::string& question) {
     if (launch_ == Launch::ByHost) return std::nullopt;
+    // The run asks with its hourglass showing; the person answers with the
+    // usual pointer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     return dialogs_->question(this, QString::fromStdString(question));
 }
 

@@ -28,6 +28,14 @@ void atRename(std::size_t index) {
     if (renameFaultHook) renameFaultHook(index);
 }
 
+// The descriptor through which held locks the file at path; -1 for a file
+// it does not hold.
+int heldDescriptor(const HeldTableFiles& held, const fs::path& path) {
+    for (std::size_t i = 0; i < held.paths.size() && i < held.locks.size(); ++i)
+        if (held.paths[i] == path) return held.locks[i].get();
+    return -1;
+}
+
 // What the record keeps of the table that fileName's new one replaces: the
 // file a later run finds first under that name, looked at through the lock
 // held on it, so that nobody can save it in between unseen.
@@ -35,11 +43,9 @@ std::optional<FileIdentity> replacedTable(const fs::path& directory, const std::
                                           const HeldTableFiles& held) {
     const std::optional<fs::path> found = findIgnoringCase(directory, fileName);
     if (!found) return std::nullopt;
-    std::optional<FileIdentity> identity;
-    for (std::size_t i = 0; i < held.paths.size() && i < held.locks.size(); ++i)
-        if (held.paths[i] == *found) identity = identityOf(held.locks[i].get());
+    const int fd = heldDescriptor(held, *found);
     // Else a spelling that came after the tables were held.
-    if (!identity) identity = identityAt(*found);
+    std::optional<FileIdentity> identity = fd >= 0 ? identityOf(fd) : identityAt(*found);
     if (!identity && errno != ENOENT) throw Error(cannotReplaceTables(readFailure(errno, *found)));
     return identity;
 }
@@ -91,7 +97,8 @@ void NewTableSet::refuseTablesOpenedMeanwhile() {
         const auto changed = [&] {
             for (const auto& [name, held] : held_)
                 for (std::size_t i = 0; i < held.locks.size() && i < held.paths.size(); ++i)
-                    if (identityOf(held.locks[i].get()) != heldAs_[held.paths[i]])
+                    if (const auto as = heldAs_.find(held.paths[i]);
+                        as != heldAs_.end() && identityOf(held.locks[i].get()) != as->second)
                         return std::optional<std::string>(held.paths[i].stem().string());
             return std::optional<std::string>();
         };
@@ -148,22 +155,19 @@ std::optional<Table> NewTableSet::readOldTable(const TableDef& def) const {
     if (held == held_.end()) return std::nullopt;
     const auto found = findIgnoringCase(directory_, std::string(def.name) + std::string(kTableExtension));
     if (!found) return std::nullopt;
-    const HeldTableFiles& files = held->second;
-    for (std::size_t i = 0; i < files.paths.size() && i < files.locks.size(); ++i) {
-        if (files.paths[i] != *found) continue;
-        // Read through the descriptor that holds the lock: a second open
-        // would meet our own exclusive lock.
-        std::string bytes;
-        try {
-            bytes = DbfFile::readBytes(files.locks[i].get(), *found);
-        } catch (const std::system_error& e) {
-            throw Error(readFailure(e.code().value(), *found));
-        } catch (const DbfFormatError& e) {
-            throw Error(invalidTable(*found, e));
-        }
-        return Table::fromBytes(found->filename().string(), std::move(bytes));
+    // Read through the descriptor that holds the lock: a second open would
+    // meet our own exclusive lock.
+    const int fd = heldDescriptor(held->second, *found);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = DbfFile::readBytes(fd, *found);
+    } catch (const std::system_error& e) {
+        throw Error(readFailure(e.code().value(), *found));
+    } catch (const DbfFormatError& e) {
+        throw Error(invalidTable(*found, e));
     }
-    return std::nullopt;
+    return Table::fromBytes(found->filename().string(), std::move(bytes));
 }
 
 Table& NewTableSet::create(const TableDef& def) {

@@ -26,13 +26,10 @@ void noteCode(TableNotes& notes, const ColumnCodes& codes, std::size_t row, std:
         notes.code(column, base, code);
 }
 
-// The identifiers of entries, for assignCodes.
+// The identifier of a row, for assignCodes.
 template <typename Entry>
-std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
-    std::vector<std::string> ids;
-    ids.reserve(entries.size());
-    for (const Entry& entry : entries) ids.push_back(entry.id);
-    return ids;
+auto idsOf(const std::vector<Entry>& entries) {
+    return [&entries](std::size_t row) { return std::string_view(entries[row].id); };
 }
 
 // Teachers and rooms: the name is the text of the first child node, and the
@@ -100,9 +97,9 @@ std::size_t buildSubjectTable(const SagaCatalogue& catalogue, const PreviousCode
         subjectBases.emplace_back(rightChars(subject.id, 4));
         longBases.emplace_back(leftChars(subject.name, 5));
     }
-    const std::vector<std::string> ids = idsOf(subjects);
-    const ColumnCodes subjectCodes = assignCodes(kSubjects, col::COD, ids, subjectBases, previous);
-    const ColumnCodes longCodes = assignCodes(kSubjects, col::CODLARGO, ids, longBases, previous);
+    const ColumnCodes subjectCodes =
+        assignCodes(kSubjects, col::COD, idsOf(subjects), subjectBases, previous);
+    const ColumnCodes longCodes = assignCodes(kSubjects, col::CODLARGO, idsOf(subjects), longBases, previous);
     const auto cod = table.column(col::COD);
     const auto codlargo = table.column(col::CODLARGO);
     const auto nombre = table.column(col::NOMBRE);

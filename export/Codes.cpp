@@ -44,7 +44,8 @@ std::string UniqueCodes::make(std::string_view base) {
     }
 }
 
-ColumnCodes assignCodes(const TableDef& table, std::string_view column, const std::vector<std::string>& ids,
+ColumnCodes assignCodes(const TableDef& table, std::string_view column,
+                        const std::function<std::string_view(std::size_t row)>& idOf,
                         const std::vector<std::string>& bases, const PreviousCodes& previous) {
     const std::size_t width = columnWidth(table, column);
     const std::size_t idWidth = columnWidth(table, col::IDSAGA);
@@ -56,11 +57,11 @@ ColumnCodes assignCodes(const TableDef& table, std::string_view column, const st
     // Kept codes first, so that no new row takes one that a later row keeps.
     // A second row with the same identifier finds its code taken, and gets a
     // fresh one.
-    if (!previous.empty()) {
+    if (const PreviousCodes::CodesById* previousCodes = previous.codesOf(table, column)) {
         for (std::size_t row = 0; row < bases.size(); ++row) {
-            const auto code = previous.code(table, column, storedText(ids[row], idWidth));
-            if (code && codes.keep(*code)) {
-                result.codes[row] = *code;
+            const auto code = previousCodes->find(std::string(storedText(idOf(row), idWidth)));
+            if (code != previousCodes->end() && codes.keep(code->second)) {
+                result.codes[row] = code->second;
                 result.kept[row] = true;
                 ++result.keptCount;
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,7 +56,8 @@ class PreviousCodes;
 struct TableDef;
 
 // The codes of one code column of a catalogue table, for its rows in
-// document order (ids as the table stores them, bases as make() takes them).
+// document order (bases as make() takes them; idOf(row), the row's
+// identifier, asked only when the previous export left codes to keep).
 // A row whose identifier had a code in the previous export keeps it; the
 // others get codes from their bases as a first export gives them, skipping
 // every code a kept row holds. With nothing kept, these are a first
@@ -68,7 +70,8 @@ struct ColumnCodes {
     // empty otherwise.
     std::vector<std::string> firstExport;
 };
-ColumnCodes assignCodes(const TableDef& table, std::string_view column, const std::vector<std::string>& ids,
+ColumnCodes assignCodes(const TableDef& table, std::string_view column,
+                        const std::function<std::string_view(std::size_t row)>& idOf,
                         const std::vector<std::string>& bases, const PreviousCodes& previous);
 
 }  // namespace lantrevo

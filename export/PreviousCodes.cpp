@@ -5,6 +5,7 @@
 #include "exchange/Table.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace lantrevo {
@@ -24,13 +25,9 @@ struct CodeColumns {
 
 }  // namespace
 
-std::optional<std::string_view> PreviousCodes::code(const TableDef& table, std::string_view column,
-                                                    std::string_view id) const {
+const PreviousCodes::CodesById* PreviousCodes::codesOf(const TableDef& table, std::string_view column) const {
     const auto codes = codes_.find(keyOf(table, column));
-    if (codes == codes_.end()) return std::nullopt;
-    const auto found = codes->second.find(std::string(id));
-    if (found == codes->second.end()) return std::nullopt;
-    return std::string_view(found->second);
+    return codes == codes_.end() ? nullptr : &codes->second;
 }
 
 void PreviousCodes::add(const TableDef& table, std::string_view column, std::string_view id,

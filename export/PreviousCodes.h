@@ -8,7 +8,6 @@
 #include "exchange/ExchangeTables.h"
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,13 +19,12 @@ class NewTableSet;
 
 class PreviousCodes {
 public:
-    // The code that column of table held for the row whose IDSAGA, as
-    // stored, is id; nothing when no row had it, or the row had no code.
-    // The first row with the identifier answers, as every lookup by IDSAGA.
-    std::optional<std::string_view> code(const TableDef& table, std::string_view column,
-                                         std::string_view id) const;
+    // IDSAGA, as stored, to the code column of table held for the first row
+    // with it, as every lookup by IDSAGA finds; rows without a code are not
+    // there. Nothing when the previous export left no such codes.
+    using CodesById = std::unordered_map<std::string, std::string>;
+    const CodesById* codesOf(const TableDef& table, std::string_view column) const;
     void add(const TableDef& table, std::string_view column, std::string_view id, std::string_view code);
-    bool empty() const { return codes_.empty(); }
 
     // Catalogue tables of an earlier export that could not be read for
     // their codes (missing beside others that are there, not dBase tables,
@@ -36,7 +34,7 @@ public:
 
 private:
     // By "TABLE.COLUMN", IDSAGA to code.
-    std::map<std::string, std::unordered_map<std::string, std::string>, std::less<>> codes_;
+    std::map<std::string, CodesById, std::less<>> codes_;
 };
 
 // The codes of the old ASIGNOMT (COD and CODLARGO), PROFT, AULAT and GRUPOST

@@ -164,13 +164,12 @@ TEST_F(TwoExports, RowsSagaAlreadyHadKeepTheirCodes) {
         const auto after = allCodes();
         for (const auto& [column, codes] : after) {
             SCOPED_TRACE(column);
-            std::set<std::string> kept, seen;
+            std::set<std::string> seen;
             for (const auto& [id, code] : codes) {
                 EXPECT_TRUE(seen.insert(folded(code)).second) << "code " << code << " given twice";
                 const auto old = before.at(column).find(id);
                 if (old == before.at(column).end()) continue;
                 EXPECT_EQ(code, old->second) << id << " moved";
-                kept.insert(folded(code));
             }
         }
         EXPECT_GT(report.conversion.count(ReportKind::KeptCodes), 0u);
